@@ -1,0 +1,32 @@
+# Installs what the build and the tests need when it is missing (Debian, as root).
+# Sourced by the scripts in scripts/.
+
+pelmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+pelmora_packages=(
+  cmake make g++ clang libgtest-dev libgmock-dev googletest
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  wine wine64 xvfb xauth locales fonts-ipafont-gothic imagemagick x11-utils
+)
+
+pelmora_ensure_deps() {
+  local missing=() p
+  for p in "${pelmora_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "error: these packages are missing and only root can install them: ${missing[*]}" >&2
+      return 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq >/dev/null
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+  # Wine takes code page 932 from the Japanese locale.
+  if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
+  fi
+}

@@ -1,0 +1,63 @@
+# Wine settings for running the Windows programs here: Japanese locale (system code
+# page 932), a private prefix inside the build folder, a virtual desktop of 1024 x 768
+# on an X display (Xvfb when there is none). Sourced by the scripts in scripts/.
+
+pelmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+export LANG=ja_JP.UTF-8
+export LC_ALL=ja_JP.UTF-8
+export WINEPREFIX="${WINEPREFIX:-$pelmora_root/build/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEARCH=win64
+
+pelmora_wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+pelmora_wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+
+# Starts Xvfb on a free display for this prefix unless DISPLAY is set, and keeps it
+# for later calls with the same prefix.
+pelmora_ensure_display() {
+  [ -n "${DISPLAY:-}" ] && return 0
+  local state="$WINEPREFIX.display" n
+  if [ -f "$state" ]; then
+    read -r n pid <"$state"
+    if kill -0 "$pid" 2>/dev/null; then export DISPLAY=":$n"; return 0; fi
+  fi
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    local pid=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "$n $pid" >"$state"
+      export DISPLAY=":$n"
+      return 0
+    fi
+  done
+  echo "error: could not start Xvfb" >&2
+  return 1
+}
+
+# Makes the prefix once (under a lock, as tests may start in parallel) and keeps a
+# wineserver running, so that no Wine process holds a caller's pipes.
+pelmora_wine_prepare() {
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  pelmora_ensure_display || return 1
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.pelmora-ready" ]; then
+      "$pelmora_wine" wineboot -i >"$WINEPREFIX.boot.log" 2>&1 </dev/null
+      "$pelmora_wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >>"$WINEPREFIX.boot.log" 2>&1 </dev/null
+      "$pelmora_wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >>"$WINEPREFIX.boot.log" 2>&1 </dev/null
+      "$pelmora_wineserver" -w
+      touch "$WINEPREFIX/.pelmora-ready"
+    fi
+    "$pelmora_wineserver" -p >/dev/null 2>&1 </dev/null || true
+  ) 9>"$WINEPREFIX.lock"
+}
+
+# Sets the Windows version that Wine reports to one executable (win98, win31, win10, ...).
+pelmora_wine_version() {
+  local exe=$1 version=$2
+  "$pelmora_wine" reg add "HKCU\\Software\\Wine\\AppDefaults\\$exe" /v Version /d "$version" /f >/dev/null 2>&1 </dev/null
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// The desktop list view as the commands use it. The program's own implementation
+// talks to the shell's list view in the shell's process; the tests put a simulated
+// desktop in its place.
+
+#include <cstdint>
+#include <string>
+
+struct IconPoint {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+class DesktopAccess {
+ public:
+  virtual ~DesktopAccess() = default;
+
+  // Finds the desktop list view afresh (the platform query included); may show the
+  // unknown-platform message. Every command calls it once, first.
+  virtual void LocateDesktopListView() = 0;
+
+  // The item count as the list view answers it (0 when there is no list view).
+  virtual std::int64_t GetIconCount() = 0;
+
+  // The position loop's buffer. Open returns false when the buffer could not be made;
+  // the requests are then skipped and answer zeros.
+  virtual bool OpenPositionBuffer() = 0;
+  virtual IconPoint GetIconPosition(int index) = 0;
+  virtual void ClosePositionBuffer() = 0;
+
+  // The label loop's buffer, likewise. A label is the bytes before its zero byte, at
+  // most 220 of them, in the system code page.
+  virtual bool OpenLabelBuffer() = 0;
+  virtual std::string GetIconLabel(int index) = 0;
+  virtual void CloseLabelBuffer() = 0;
+
+  // Moves an item; each coordinate reaches the list view as its low 16 bits.
+  virtual bool SetIconPosition(int index, std::int32_t x, std::int32_t y) = 0;
+};
+
+// Where the commands find the desktop; the program sets its own at start-up.
+DesktopAccess& Desktop();
+void SetDesktop(DesktopAccess* desktop);

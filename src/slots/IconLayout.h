@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// One captured desktop icon.
+struct IconEntry {
+  // Bytes of label, its terminating zero byte included.
+  std::uint16_t labelLength = 0;
+  // The label as the list view gave it (system code page), labelLength bytes; normally
+  // the last one is zero, but a label read from a damaged file is kept as stored.
+  std::vector<char> label;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+struct IconLayout {
+  // Number of entries; a list holds at most 65,535 of them.
+  std::uint16_t count = 0;
+  std::vector<IconEntry> entries;
+};
+
+// The one program-wide layout, filled and emptied again by each command.
+extern IconLayout CurrentLayout;
+
+// Empties CurrentLayout and releases what it owns.
+void ClearLayout();
+
+// The label's text: its bytes up to the first zero byte, or all of its stored bytes when
+// none of them is zero.
+std::string_view LabelText(const IconEntry& entry);

@@ -1,0 +1,84 @@
+#pragma once
+
+// The platform services that the portable core needs: files, the message box and the
+// screen size. The Win32 implementation is the program's; the POSIX one serves the
+// native tests. Tests may put their own in place with SetServices.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Local date and time of a file's last writing, at the two-second resolution of the
+// MS-DOS date format where that format can express it.
+struct LocalTimeStamp {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// A file opened by FileServices; closed when the object goes.
+class OpenFile {
+ public:
+  virtual ~OpenFile() = default;
+  // Reads up to out.size() bytes; returns how many arrived (fewer only at the end or on failure).
+  virtual std::size_t Read(std::span<std::byte> out) = 0;
+  // Writes every byte or reports failure.
+  virtual bool Write(std::span<const std::byte> data) = 0;
+  virtual bool Seek(std::uint64_t offset) = 0;
+  // Pushes what was written through to the disk.
+  virtual bool Flush() = 0;
+  // The time of last writing in local time; empty when the platform cannot tell it.
+  virtual std::optional<LocalTimeStamp> LastWriteTime() = 0;
+};
+
+// Paths are 8-bit texts in the system code page, used as they stand.
+class FileServices {
+ public:
+  virtual ~FileServices() = default;
+  // Whether a file or a folder of that name exists (a search on the full path).
+  virtual bool Exists(const std::string& path) = 0;
+  // Whether a folder, or a file that is neither hidden nor system, stands under that name.
+  virtual bool FolderEntryExists(const std::string& path) = 0;
+  // Makes the last component of path as a folder.
+  virtual bool MakeFolder(const std::string& path) = 0;
+  // Opens an existing file for reading bytes; null when it cannot be opened.
+  virtual std::unique_ptr<OpenFile> OpenForReading(const std::string& path) = 0;
+  // Creates a file for writing bytes, or cuts an existing one to length 0; null on failure.
+  virtual std::unique_ptr<OpenFile> CreateForWriting(const std::string& path) = 0;
+  // Puts from in place of to, replacing to if it exists, in one step.
+  virtual bool ReplaceFile(const std::string& from, const std::string& to) = 0;
+  virtual bool RemoveFile(const std::string& path) = 0;
+};
+
+enum class MessageButtons { Ok = 0, OkCancel = 1 };
+
+struct ScreenSize {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+// The program's texts are UTF-8 here; the Win32 side shows them through the Unicode functions.
+class UserServices {
+ public:
+  virtual ~UserServices() = default;
+  // A modal message box; its answer is of no use to any caller.
+  virtual void ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons) = 0;
+  // The primary display's size at this moment.
+  virtual ScreenSize GetScreenSize() = 0;
+};
+
+FileServices& Files();
+UserServices& User();
+// Puts other services in place (null: the platform's own again).
+void SetServices(FileServices* files, UserServices* user);
+
+// The platform's own services.
+FileServices& PlatformFileServices();
+UserServices& PlatformUserServices();
