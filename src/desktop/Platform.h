@@ -1,0 +1,7 @@
+#pragma once
+
+#include <cstdint>
+
+// The platform id that the system last reported (1: Windows 95 family, 2: NT family);
+// rewritten by every search for the desktop list view, 0 before the first one.
+extern std::int32_t PlatformId;
