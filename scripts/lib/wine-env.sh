@@ -46,13 +46,14 @@ pelmora_wine_prepare() {
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.pelmora-ready" ]; then
-      "$pelmora_wine" wineboot -i >"$WINEPREFIX.boot.log" 2>&1 </dev/null
-      "$pelmora_wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >>"$WINEPREFIX.boot.log" 2>&1 </dev/null
-      "$pelmora_wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >>"$WINEPREFIX.boot.log" 2>&1 </dev/null
-      "$pelmora_wineserver" -w
+      # 9>&-: the wineserver that these start outlives them and must not hold the lock.
+      "$pelmora_wine" wineboot -i >"$WINEPREFIX.boot.log" 2>&1 </dev/null 9>&-
+      "$pelmora_wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >>"$WINEPREFIX.boot.log" 2>&1 </dev/null 9>&-
+      "$pelmora_wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >>"$WINEPREFIX.boot.log" 2>&1 </dev/null 9>&-
+      "$pelmora_wineserver" -w 9>&-
       touch "$WINEPREFIX/.pelmora-ready"
     fi
-    "$pelmora_wineserver" -p >/dev/null 2>&1 </dev/null || true
+    "$pelmora_wineserver" -p >/dev/null 2>&1 </dev/null 9>&- || true
   ) 9>"$WINEPREFIX.lock"
 }
 
