@@ -29,8 +29,9 @@ class DesktopAccess {
   virtual IconPoint GetIconPosition(int index) = 0;
   virtual void ClosePositionBuffer() = 0;
 
-  // The label loop's buffer, likewise. A label is the bytes before its zero byte, at
-  // most 220 of them, in the system code page.
+  // The label loop's buffer, likewise. A label is the bytes before its zero byte, in the
+  // system code page: at most 220 of them on the NT family's way (the process-memory
+  // way, whatever the bitness of either side), at most 259 on the Windows 95 family's.
   virtual bool OpenLabelBuffer() = 0;
   virtual std::string GetIconLabel(int index) = 0;
   virtual void CloseLabelBuffer() = 0;

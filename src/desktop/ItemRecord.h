@@ -1,0 +1,85 @@
+#pragma once
+
+// The list view's item record (LVITEMA) as bytes, laid out for the process that owns the
+// list view, and the other plain values that cross into that process. Portable: the
+// Win32 layer decides which layout applies and moves the bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "desktop/DesktopAccess.h"
+
+// Where the fields that this program uses lie in the item record. The record is taken
+// up to and including iIndent, as far as the list view reads or writes it for a text
+// request; the text area follows right after it.
+struct ItemRecordLayout {
+  std::size_t size = 0;
+  std::size_t maskOffset = 0;
+  std::size_t itemOffset = 0;
+  std::size_t subItemOffset = 0;
+  std::size_t textOffset = 0;
+  // Bytes of the text pointer: a pointer of the list view's process.
+  std::size_t textWidth = 0;
+  std::size_t textMaxOffset = 0;
+};
+
+// The record of a 32-bit process: ten 32-bit fields, the text pointer at offset 20.
+inline constexpr ItemRecordLayout kItemRecord32{40, 0, 4, 8, 20, 4, 24};
+// The record of a 64-bit process: the text pointer is 8 bytes wide and aligned to 8, so
+// it moves to offset 24 and everything after it moves along; lParam is 8 bytes at 40,
+// iIndent at 48, and the record is padded to 56.
+inline constexpr ItemRecordLayout kItemRecord64{56, 0, 4, 8, 24, 8, 32};
+
+// LVIF_TEXT: only the label is asked for.
+inline constexpr std::uint32_t kItemTextMask = 1;
+
+// The position buffer: a point, x then y, signed 32-bit each.
+inline constexpr std::size_t kPositionBufferSize = 8;
+// The label buffer: a 32-bit record and the 260-byte text area after it.
+inline constexpr std::size_t kLabelBufferSize = 300;
+// The text capacity that label requests are made with.
+inline constexpr std::int32_t kLabelTextCapacity = 260;
+// What the process-memory way copies of the text area each way; a label arrives cut to
+// this many bytes, so slots saved by either build of the program hold the same bytes.
+inline constexpr std::size_t kCopiedLabelBytes = 220;
+
+enum class ProcessBits { Bits32, Bits64 };
+
+const ItemRecordLayout& ItemRecordFor(ProcessBits bits);
+
+// The bitness of the list view's process. thisIs64Bit: how this program was built;
+// thisIsWow64: whether this 32-bit program runs on a 64-bit system; targetIsWow64: the
+// system's answer for the list view's process, empty when it would not tell. Without an
+// answer the shell is taken to be of the system's own bitness.
+ProcessBits ListViewProcessBits(bool thisIs64Bit, bool thisIsWow64, std::optional<bool> targetIsWow64);
+
+// Bytes to reserve for a buffer that is asked for with size bytes. Sizes that hold an
+// item record count it as a 32-bit record; a wider record moves what follows it, so the
+// reservation grows by the difference and the text area keeps its size.
+std::size_t ReservedSize(std::size_t size, const ItemRecordLayout& record);
+
+// Bytes that a label request copies each way: the record and the first size - 40 bytes
+// of the text area (220 for the usual 260).
+std::size_t LabelCopySize(std::size_t size, const ItemRecordLayout& record);
+
+// Field writers and readers over the record's bytes, little-endian as the platform's.
+// Each needs record.size bytes.
+void WriteRecordMask(std::span<std::byte> bytes, const ItemRecordLayout& record, std::uint32_t mask);
+void WriteRecordItem(std::span<std::byte> bytes, const ItemRecordLayout& record, std::int32_t item);
+void WriteRecordSubItem(std::span<std::byte> bytes, const ItemRecordLayout& record, std::int32_t subItem);
+void WriteRecordText(std::span<std::byte> bytes, const ItemRecordLayout& record, std::uint64_t address,
+                     std::int32_t capacity);
+std::uint64_t ReadRecordTextAddress(std::span<const std::byte> bytes, const ItemRecordLayout& record);
+
+// The bytes before the first zero byte, never beyond the span.
+std::string ReadTerminatedText(std::span<const std::byte> bytes);
+
+// The point that a position request leaves in the first 8 bytes.
+IconPoint ReadPoint(std::span<const std::byte> bytes);
+
+// The position request's lParam: the low 16 bits of x, and those of y above them
+// (MAKELPARAM); the list view takes each half as a signed 16-bit number.
+std::uint32_t PackPosition(std::int32_t x, std::int32_t y);

@@ -1,0 +1,276 @@
+#include "desktop/ListViewAccess.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "desktop/Platform.h"
+#include "slots/Services.h"
+
+namespace {
+
+constexpr std::string_view kUnknownPlatformText =
+    "\u30a6\u30a3\u30f3\u30c9\u30a6\u30ba\u306e\u30d7\u30e9\u30c3\u30c8\u30d5\u30a9\u30fc\u30e0"
+    "\u304c\u4e0d\u660e\u3067\u3059";  // ウィンドウズのプラットフォームが不明です
+constexpr std::string_view kVersionErrorCaption =
+    "\u30d0\u30fc\u30b8\u30e7\u30f3\u30a8\u30e9\u30fc";  // バージョンエラー
+
+// The size of the 8-bit version record, which the query checks.
+constexpr DWORD kVersionRecordSize = 148;
+static_assert(sizeof(OSVERSIONINFOA) == kVersionRecordSize);
+
+constexpr std::int32_t kWindows95Family = 1;
+constexpr std::int32_t kNtFamily = 2;
+
+// The rights that the process-memory way needs: reserve, read and write memory.
+constexpr DWORD kProcessMemoryRights = PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE;
+
+struct QueryHandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+
+// Reads a zero-terminated text of this process, no further than limit bytes.
+std::string ReadTextAt(const char* text, std::size_t limit) {
+  std::size_t length = 0;
+  while (length < limit && text[length] != '\0') {
+    ++length;
+  }
+  return std::string(text, length);
+}
+
+}  // namespace
+
+void CheckPlatform() {
+  // Zero-filled, so that a query that fails leaves platform 0, an unknown one.
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = kVersionRecordSize;
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+  GetVersionExA(&info);
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+  PlatformId = static_cast<std::int32_t>(info.dwPlatformId);
+}
+
+HWND LocateDesktopListView() {
+  CheckPlatform();
+  HWND window = nullptr;
+  if (PlatformId == kWindows95Family) {
+    window = FindWindowA("Progman", "Program Manager");
+  } else if (PlatformId == kNtFamily) {
+    window = FindWindowExA(nullptr, nullptr, "Progman", nullptr);
+  } else {
+    User().ShowMessage(kUnknownPlatformText, kVersionErrorCaption, MessageButtons::OkCancel);
+    return nullptr;
+  }
+  // No test between the searches: one that found nothing leaves a null parent, and the
+  // next one then looks among the top-level windows.
+  window = FindWindowExA(window, nullptr, "SHELLDLL_DefView", nullptr);
+  return FindWindowExA(window, nullptr, "SysListView32", nullptr);
+}
+
+void ExchangeViewUnmapper::operator()(void* view) const { UnmapViewOfFile(view); }
+
+void ExchangeLocalReleaser::operator()(void* memory) const { VirtualFree(memory, 0, MEM_RELEASE); }
+
+void ExchangeRemoteReleaser::operator()(void* memory) const {
+  VirtualFreeEx(process, memory, 0, MEM_RELEASE);
+}
+
+ExchangeBuffer::ExchangeBuffer(ExchangeBuffer&& other) noexcept
+    : way_(other.way_),
+      record_(other.record_),
+      size_(std::exchange(other.size_, 0)),
+      handle_(std::move(other.handle_)),
+      view_(std::move(other.view_)),
+      remote_(std::move(other.remote_)),
+      local_(std::move(other.local_)),
+      transfers_(std::exchange(other.transfers_, {})) {}
+
+ExchangeBuffer& ExchangeBuffer::operator=(ExchangeBuffer&& other) noexcept {
+  if (this != &other) {
+    // Released in order first: member-wise moving would close the handle before the
+    // remote memory that needs it is released.
+    Close();
+    way_ = other.way_;
+    record_ = other.record_;
+    size_ = std::exchange(other.size_, 0);
+    handle_ = std::move(other.handle_);
+    view_ = std::move(other.view_);
+    remote_ = std::move(other.remote_);
+    local_ = std::move(other.local_);
+    transfers_ = std::exchange(other.transfers_, {});
+  }
+  return *this;
+}
+
+ExchangeBuffer::~ExchangeBuffer() { Close(); }
+
+void ExchangeBuffer::Close() {
+  local_.reset();
+  remote_.reset();
+  view_.reset();
+  handle_.reset();
+}
+
+bool ExchangeBuffer::Usable() const {
+  if (way_ == ExchangeWay::Mapping) {
+    return handle_ != nullptr && view_ != nullptr;
+  }
+  return handle_ != nullptr && remote_ != nullptr && local_ != nullptr;
+}
+
+std::span<std::byte> ExchangeBuffer::Local() const {
+  void* memory = way_ == ExchangeWay::Mapping ? view_.get() : local_.get();
+  if (memory == nullptr) {
+    return {};
+  }
+  return {static_cast<std::byte*>(memory), size_};
+}
+
+std::uint64_t ExchangeBuffer::RemoteAddress() const {
+  const void* address = way_ == ExchangeWay::Mapping ? view_.get() : remote_.get();
+  return reinterpret_cast<std::uintptr_t>(address);
+}
+
+bool ExchangeBuffer::CopyToRemote(std::size_t count) {
+  ++transfers_.toRemote;
+  SIZE_T written = 0;
+  return WriteProcessMemory(handle_.get(), remote_.get(), local_.get(), std::min(count, size_), &written) != FALSE;
+}
+
+bool ExchangeBuffer::CopyFromRemote(std::size_t count) {
+  ++transfers_.fromRemote;
+  SIZE_T read = 0;
+  return ReadProcessMemory(handle_.get(), remote_.get(), local_.get(), std::min(count, size_), &read) != FALSE;
+}
+
+const ItemRecordLayout& NativeRecordLayout() {
+  return ItemRecordFor(sizeof(void*) == 8 ? ProcessBits::Bits64 : ProcessBits::Bits32);
+}
+
+const ItemRecordLayout& ListViewRecordLayout(DWORD processId) {
+  BOOL selfIsWow64 = FALSE;
+  IsWow64Process(GetCurrentProcess(), &selfIsWow64);
+  // A handle of its own, with the one right the question needs: the exchange's handle
+  // keeps exactly the memory rights.
+  const std::unique_ptr<void, QueryHandleCloser> query(
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  std::optional<bool> targetIsWow64;
+  BOOL answer = FALSE;
+  if (query != nullptr && IsWow64Process(query.get(), &answer) != FALSE) {
+    targetIsWow64 = answer != FALSE;
+  }
+  return ItemRecordFor(ListViewProcessBits(sizeof(void*) == 8, selfIsWow64 != FALSE, targetIsWow64));
+}
+
+ExchangeBuffer OpenExchangeBuffer(HWND window, std::size_t size) {
+  ExchangeBuffer buffer;
+  if (PlatformId == kWindows95Family) {
+    // The list views this way serves address the same view: the shell of the Windows 95
+    // family, which is 32-bit like this program there, or a list view of this process.
+    buffer.way_ = ExchangeWay::Mapping;
+    buffer.record_ = &NativeRecordLayout();
+    buffer.size_ = ReservedSize(size, *buffer.record_);
+    buffer.handle_.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                            static_cast<DWORD>(buffer.size_), nullptr));
+    if (buffer.handle_ != nullptr) {
+      buffer.view_.reset(MapViewOfFile(buffer.handle_.get(), FILE_MAP_ALL_ACCESS, 0, 0, buffer.size_));
+    }
+    return buffer;
+  }
+  buffer.way_ = ExchangeWay::ProcessMemory;
+  // Stays 0 for no window, and then no process opens.
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  buffer.record_ = &ListViewRecordLayout(processId);
+  buffer.size_ = ReservedSize(size, *buffer.record_);
+  buffer.handle_.reset(OpenProcess(kProcessMemoryRights, FALSE, processId));
+  if (buffer.handle_ != nullptr) {
+    buffer.remote_ = std::unique_ptr<void, ExchangeRemoteReleaser>(
+        VirtualAllocEx(buffer.handle_.get(), nullptr, buffer.size_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE),
+        ExchangeRemoteReleaser{buffer.handle_.get()});
+  }
+  buffer.local_.reset(VirtualAlloc(nullptr, buffer.size_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  return buffer;
+}
+
+void CloseExchangeBuffer(ExchangeBuffer& buffer) { buffer.Close(); }
+
+std::int64_t GetIconCount(HWND window) {
+  return static_cast<std::int64_t>(SendMessageA(window, LVM_GETITEMCOUNT, 0, 0));
+}
+
+void GetIconPosition(HWND window, ExchangeBuffer& buffer, int index) {
+  if (!buffer.Usable() || buffer.size_ < kPositionBufferSize) {
+    return;
+  }
+  const auto wParam = static_cast<WPARAM>(index);
+  if (buffer.way_ == ExchangeWay::Mapping) {
+    SendMessageA(window, LVM_GETITEMPOSITION, wParam, reinterpret_cast<LPARAM>(buffer.view_.get()));
+    return;
+  }
+  buffer.CopyToRemote(kPositionBufferSize);
+  SendMessageA(window, LVM_GETITEMPOSITION, wParam, reinterpret_cast<LPARAM>(buffer.remote_.get()));
+  buffer.CopyFromRemote(kPositionBufferSize);
+}
+
+void PrepareLabelRecord(ExchangeBuffer& buffer) {
+  const std::span<std::byte> local = buffer.Local();
+  const ItemRecordLayout& record = buffer.Record();
+  if (local.size() < record.size) {
+    return;
+  }
+  WriteRecordMask(local, record, kItemTextMask);
+  WriteRecordSubItem(local, record, 0);
+  WriteRecordText(local, record, buffer.RemoteAddress() + record.size, kLabelTextCapacity);
+}
+
+std::string GetIconLabel(HWND window, ExchangeBuffer& buffer, int index, int size) {
+  const std::span<std::byte> local = buffer.Local();
+  const ItemRecordLayout& record = buffer.Record();
+  const auto capacity = static_cast<std::size_t>(size);
+  if (!buffer.Usable() || size <= 0 || record.size + capacity > local.size()) {
+    return {};
+  }
+  WriteRecordItem(local, record, index);
+  const std::span<std::byte> textArea = local.subspan(record.size);
+  if (buffer.way_ == ExchangeWay::Mapping) {
+    const auto textAddress = reinterpret_cast<std::uintptr_t>(textArea.data());
+    WriteRecordMask(local, record, kItemTextMask);
+    WriteRecordText(local, record, textAddress, size);
+    SendMessageA(window, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(local.data()));
+    // The list view need not terminate a text that fills its capacity.
+    textArea[capacity - 1] = std::byte{0};
+    // The list view may answer with a pointer to text of its own instead of filling the
+    // text area; the label is read wherever the pointer points, no longer than the text
+    // area would have held it.
+    const std::uint64_t answered = ReadRecordTextAddress(local, record);
+    if (answered == textAddress) {
+      return ReadTerminatedText(textArea.first(capacity));
+    }
+    if (answered == 0) {
+      return {};
+    }
+    return ReadTextAt(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(answered)), capacity - 1);
+  }
+  // The record and the first size - 40 bytes of the text area cross each way; the rest of
+  // the local text area is never written and stays zero, so the label arrives cut to 220
+  // bytes and terminated, whatever the record's width.
+  const std::size_t copied = LabelCopySize(capacity, record);
+  buffer.CopyToRemote(copied);
+  SendMessageA(window, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(buffer.remote_.get()));
+  buffer.CopyFromRemote(copied);
+  return ReadTerminatedText(textArea);
+}
+
+bool SetIconPosition(HWND window, int index, std::int32_t x, std::int32_t y) {
+  return SendMessageA(window, LVM_SETITEMPOSITION, static_cast<WPARAM>(index),
+                      static_cast<LPARAM>(PackPosition(x, y))) != 0;
+}

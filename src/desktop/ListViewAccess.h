@@ -1,0 +1,131 @@
+#pragma once
+
+// Finding the shell's desktop list view and talking to it across the process boundary.
+// Win32 only. The list view belongs to another process: requests that pass a record's
+// address go through an ExchangeBuffer that both processes can reach.
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "desktop/ItemRecord.h"
+
+// Asks the system for its platform family and stores it in PlatformId.
+void CheckPlatform();
+
+// The desktop list view, or null. Queries the platform first, every time, then walks the
+// family's three window searches; on an unknown platform it shows a message instead.
+HWND LocateDesktopListView();
+
+enum class ExchangeWay {
+  // A view of an anonymous file mapping, at the same address in every process of the
+  // Windows 95 family; the list view is handed the view's own address.
+  Mapping,
+  // Memory reserved in the list view's process and a local twin, copied over before
+  // each request and back after it.
+  ProcessMemory,
+};
+
+// How many copies a buffer has made each way, so that a caller can see what a loop costs.
+struct ExchangeTransfers {
+  int toRemote = 0;
+  int fromRemote = 0;
+};
+
+// Owners of the buffer's parts.
+struct ExchangeHandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+struct ExchangeViewUnmapper {
+  void operator()(void* view) const;
+};
+struct ExchangeLocalReleaser {
+  void operator()(void* memory) const;
+};
+// Releases memory in the list view's process; the process handle is the buffer's own,
+// which is closed only after this memory is released.
+struct ExchangeRemoteReleaser {
+  HANDLE process = nullptr;
+  void operator()(void* memory) const;
+};
+
+// Memory that this process and the list view's process can both reach. Owns every handle
+// and reservation it took and gives them back in order: the local memory, then the
+// remote memory, then the handle.
+class ExchangeBuffer {
+ public:
+  ExchangeBuffer() = default;
+  ExchangeBuffer(ExchangeBuffer&& other) noexcept;
+  ExchangeBuffer& operator=(ExchangeBuffer&& other) noexcept;
+  ExchangeBuffer(const ExchangeBuffer&) = delete;
+  ExchangeBuffer& operator=(const ExchangeBuffer&) = delete;
+  ~ExchangeBuffer();
+
+  // Whether every part of the buffer was made; requests through an unusable buffer are
+  // skipped.
+  bool Usable() const;
+  ExchangeWay Way() const { return way_; }
+  // The item record as the list view's process lays it out.
+  const ItemRecordLayout& Record() const { return *record_; }
+  // The buffer's bytes in this process (empty when the local memory was not had).
+  std::span<std::byte> Local() const;
+  // The buffer's address as the list view sees it.
+  std::uint64_t RemoteAddress() const;
+  HANDLE Handle() const { return handle_.get(); }
+  const ExchangeTransfers& Transfers() const { return transfers_; }
+
+  void Close();
+
+ private:
+  friend ExchangeBuffer OpenExchangeBuffer(HWND window, std::size_t size);
+  friend void GetIconPosition(HWND window, ExchangeBuffer& buffer, int index);
+  friend std::string GetIconLabel(HWND window, ExchangeBuffer& buffer, int index, int size);
+
+  bool CopyToRemote(std::size_t count);
+  bool CopyFromRemote(std::size_t count);
+
+  ExchangeWay way_ = ExchangeWay::ProcessMemory;
+  const ItemRecordLayout* record_ = &kItemRecord32;
+  std::size_t size_ = 0;
+  std::unique_ptr<void, ExchangeHandleCloser> handle_;
+  std::unique_ptr<void, ExchangeViewUnmapper> view_;
+  std::unique_ptr<void, ExchangeRemoteReleaser> remote_;
+  std::unique_ptr<void, ExchangeLocalReleaser> local_;
+  ExchangeTransfers transfers_;
+};
+
+// The record layout of this program's own process.
+const ItemRecordLayout& NativeRecordLayout();
+
+// The record layout of the process with that id, from the system's answer whether it is
+// a 32-bit process on a 64-bit system.
+const ItemRecordLayout& ListViewRecordLayout(DWORD processId);
+
+// Opens a buffer of size bytes for the list view, zero-filled, the way PlatformId names.
+// A buffer that holds an item record grows by what a wider record needs (ReservedSize).
+ExchangeBuffer OpenExchangeBuffer(HWND window, std::size_t size);
+void CloseExchangeBuffer(ExchangeBuffer& buffer);
+
+// The item count as the list view answers it (0 for no window).
+std::int64_t GetIconCount(HWND window);
+
+// Leaves item index's position in the first 8 bytes of the buffer's local memory.
+void GetIconPosition(HWND window, ExchangeBuffer& buffer, int index);
+
+// Fetches item index's label with a text capacity of size, and returns it: on the
+// mapping way the text where the record's text pointer points afterwards (at most
+// size - 1 bytes); on the process-memory way the text area's bytes, of which only the
+// first size - 40 cross back. On the process-memory way the record's other fields must
+// have been prepared first (PrepareLabelRecord).
+std::string GetIconLabel(HWND window, ExchangeBuffer& buffer, int index, int size);
+
+// The fields of the label record that stay the same for every request of a loop on the
+// process-memory way: text only, the item itself, the remote text area and its capacity.
+void PrepareLabelRecord(ExchangeBuffer& buffer);
+
+// Moves item index to (x, y), each as its low 16 bits; true when the list view agreed.
+bool SetIconPosition(HWND window, int index, std::int32_t x, std::int32_t y);

@@ -1,0 +1,3 @@
+#include "desktop/Platform.h"
+
+std::int32_t PlatformId = 0;

@@ -1,0 +1,45 @@
+#include "desktop/Win32Desktop.h"
+
+void Win32Desktop::LocateDesktopListView() { window_ = ::LocateDesktopListView(); }
+
+std::int64_t Win32Desktop::GetIconCount() { return ::GetIconCount(window_); }
+
+bool Win32Desktop::OpenPositionBuffer() {
+  position_ = OpenExchangeBuffer(window_, kPositionBufferSize);
+  return position_.Usable();
+}
+
+IconPoint Win32Desktop::GetIconPosition(int index) {
+  if (!position_.Usable()) {
+    return {};
+  }
+  ::GetIconPosition(window_, position_, index);
+  return ReadPoint(position_.Local());
+}
+
+void Win32Desktop::ClosePositionBuffer() { CloseExchangeBuffer(position_); }
+
+bool Win32Desktop::OpenLabelBuffer() {
+  label_ = OpenExchangeBuffer(window_, kLabelBufferSize);
+  if (!label_.Usable()) {
+    return false;
+  }
+  // The mapping way fills the record at every request itself.
+  if (label_.Way() == ExchangeWay::ProcessMemory) {
+    PrepareLabelRecord(label_);
+  }
+  return true;
+}
+
+std::string Win32Desktop::GetIconLabel(int index) {
+  if (!label_.Usable()) {
+    return {};
+  }
+  return ::GetIconLabel(window_, label_, index, kLabelTextCapacity);
+}
+
+void Win32Desktop::CloseLabelBuffer() { CloseExchangeBuffer(label_); }
+
+bool Win32Desktop::SetIconPosition(int index, std::int32_t x, std::int32_t y) {
+  return ::SetIconPosition(window_, index, x, y);
+}

@@ -1,0 +1,181 @@
+// The item record's bytes in both layouts, the buffer sizes that follow from them, the
+// choice of layout, and the packing of a position request.
+
+#include "desktop/ItemRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "desktop/DesktopAccess.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#include <commctrl.h>
+#include <cstddef>
+#endif
+
+namespace {
+
+std::vector<std::byte> Bytes(std::initializer_list<unsigned> values) {
+  std::vector<std::byte> bytes;
+  for (const unsigned v : values) {
+    bytes.push_back(static_cast<std::byte>(v));
+  }
+  return bytes;
+}
+
+// A label record as the process-memory way prepares it, then item 7 asked for.
+std::vector<std::byte> PreparedRecord(const ItemRecordLayout& record, std::uint64_t textAddress) {
+  std::vector<std::byte> bytes(record.size);
+  WriteRecordMask(bytes, record, kItemTextMask);
+  WriteRecordSubItem(bytes, record, 0);
+  WriteRecordText(bytes, record, textAddress, kLabelTextCapacity);
+  WriteRecordItem(bytes, record, 7);
+  return bytes;
+}
+
+TEST(ItemRecord, ThirtyTwoBitRecordPutsTextPointerAtTwentyAndCapacityAtTwentyFour) {
+  const std::vector<std::byte> bytes = PreparedRecord(kItemRecord32, 0x00A1B2C8u);
+  EXPECT_EQ(bytes, Bytes({1, 0, 0, 0,                // mask: LVIF_TEXT
+                          7, 0, 0, 0,                // iItem
+                          0, 0, 0, 0,                // iSubItem
+                          0, 0, 0, 0, 0, 0, 0, 0,    // state, stateMask
+                          0xC8, 0xB2, 0xA1, 0x00,    // pszText
+                          0x04, 0x01, 0, 0,          // cchTextMax: 260
+                          0, 0, 0, 0, 0, 0, 0, 0,    // iImage, lParam
+                          0, 0, 0, 0}));             // iIndent
+  EXPECT_EQ(ReadRecordTextAddress(bytes, kItemRecord32), 0x00A1B2C8u);
+}
+
+TEST(ItemRecord, SixtyFourBitRecordHasAnEightByteTextPointerAtTwentyFour) {
+  const std::vector<std::byte> bytes = PreparedRecord(kItemRecord64, 0x00007FF6'1234'5678ull);
+  EXPECT_EQ(bytes, Bytes({1, 0, 0, 0,                                  // mask
+                          7, 0, 0, 0,                                  // iItem
+                          0, 0, 0, 0,                                  // iSubItem
+                          0, 0, 0, 0, 0, 0, 0, 0,                      // state, stateMask
+                          0, 0, 0, 0,                                  // alignment of the pointer
+                          0x78, 0x56, 0x34, 0x12, 0xF6, 0x7F, 0, 0,    // pszText
+                          0x04, 0x01, 0, 0,                            // cchTextMax: 260
+                          0, 0, 0, 0,                                  // iImage
+                          0, 0, 0, 0, 0, 0, 0, 0,                      // lParam
+                          0, 0, 0, 0, 0, 0, 0, 0}));                   // iIndent, padding
+  EXPECT_EQ(ReadRecordTextAddress(bytes, kItemRecord64), 0x00007FF6'1234'5678ull);
+}
+
+TEST(ItemRecord, ThirtyTwoBitTextPointerKeepsOnlyItsFourBytes) {
+  // The field is 4 bytes wide: writing it must not reach into cchTextMax.
+  std::vector<std::byte> bytes(kItemRecord32.size);
+  WriteRecordText(bytes, kItemRecord32, 0x1'0000'0028ull, 260);
+  EXPECT_EQ(ReadRecordTextAddress(bytes, kItemRecord32), 0x28u);
+  EXPECT_EQ(bytes[24], std::byte{0x04});
+}
+
+TEST(ItemRecord, LabelBufferKeepsTwoHundredSixtyTextBytesAndCopiesTwoHundredTwenty) {
+  EXPECT_EQ(ReservedSize(kLabelBufferSize, kItemRecord32), 300u);
+  EXPECT_EQ(ReservedSize(kLabelBufferSize, kItemRecord64), 316u);
+  EXPECT_EQ(ReservedSize(kLabelBufferSize, kItemRecord64) - kItemRecord64.size, 260u);
+  // A position buffer holds no record and is the same everywhere.
+  EXPECT_EQ(ReservedSize(kPositionBufferSize, kItemRecord32), 8u);
+  EXPECT_EQ(ReservedSize(kPositionBufferSize, kItemRecord64), 8u);
+  for (const ItemRecordLayout* record : {&kItemRecord32, &kItemRecord64}) {
+    EXPECT_EQ(LabelCopySize(kLabelTextCapacity, *record) - record->size, kCopiedLabelBytes);
+  }
+}
+
+struct BitsCase {
+  bool thisIs64Bit;
+  bool thisIsWow64;
+  std::optional<bool> targetIsWow64;
+  ProcessBits expected;
+};
+
+TEST(ItemRecord, LayoutFollowsTheListViewProcessBitness) {
+  const BitsCase cases[] = {
+      {true, false, false, ProcessBits::Bits64},           // 64-bit program, 64-bit shell
+      {true, false, true, ProcessBits::Bits32},            // 64-bit program, 32-bit shell
+      {true, false, std::nullopt, ProcessBits::Bits64},    // no answer: the system's own bitness
+      {false, true, false, ProcessBits::Bits64},           // 32-bit program on 64-bit Windows
+      {false, true, true, ProcessBits::Bits32},            // both 32-bit on 64-bit Windows
+      {false, true, std::nullopt, ProcessBits::Bits64},
+      {false, false, false, ProcessBits::Bits32},          // 32-bit Windows
+      {false, false, std::nullopt, ProcessBits::Bits32},
+  };
+  for (const BitsCase& c : cases) {
+    EXPECT_EQ(ListViewProcessBits(c.thisIs64Bit, c.thisIsWow64, c.targetIsWow64), c.expected)
+        << c.thisIs64Bit << c.thisIsWow64 << c.targetIsWow64.has_value();
+  }
+  EXPECT_EQ(&ItemRecordFor(ProcessBits::Bits32), &kItemRecord32);
+  EXPECT_EQ(&ItemRecordFor(ProcessBits::Bits64), &kItemRecord64);
+}
+
+TEST(ItemRecord, PositionPacksTheLowSixteenBitsOfEachCoordinate) {
+  struct Case {
+    std::int32_t x;
+    std::int32_t y;
+    std::uint32_t packed;
+  };
+  const Case cases[] = {
+      {-1, 2, 0x0002FFFFu},
+      {0, 0, 0x00000000u},
+      {32767, -32768, 0x80007FFFu},
+      {70000, -70000, 0xEE901170u},  // 70000 = 0x11170, -70000 = 0xFFFEEE90
+      {65536, 131073, 0x00010000u},
+      {-1920, 40, 0x0028F880u},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PackPosition(c.x, c.y), c.packed) << c.x << "," << c.y;
+  }
+}
+
+TEST(ItemRecord, TextEndsAtTheFirstZeroByteAndNeverBeyondItsBytes) {
+  const std::array<std::byte, 5> terminated = {std::byte{'%'}, std::byte{'\\'}, std::byte{0}, std::byte{'x'},
+                                               std::byte{0}};
+  EXPECT_EQ(ReadTerminatedText(terminated), "%\\");
+  const std::array<std::byte, 3> unterminated = {std::byte{0x82}, std::byte{0xB2}, std::byte{'a'}};
+  EXPECT_EQ(ReadTerminatedText(unterminated), "\x82\xB2" "a");
+  EXPECT_EQ(ReadTerminatedText(std::span<const std::byte>{}), "");
+}
+
+TEST(ItemRecord, PointIsTwoSignedLittleEndianNumbers) {
+  const std::vector<std::byte> bytes = Bytes({0xF6, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00});
+  const IconPoint point = ReadPoint(bytes);
+  EXPECT_EQ(point.x, -10);
+  EXPECT_EQ(point.y, 65536);
+}
+
+TEST(DesktopAccess, WithoutADesktopSetThereIsNoListView) {
+  DesktopAccess& desktop = Desktop();
+  desktop.LocateDesktopListView();
+  EXPECT_EQ(desktop.GetIconCount(), 0);
+  EXPECT_FALSE(desktop.OpenPositionBuffer());
+  EXPECT_FALSE(desktop.OpenLabelBuffer());
+  EXPECT_EQ(desktop.GetIconLabel(0), "");
+  EXPECT_FALSE(desktop.SetIconPosition(0, 1, 2));
+}
+
+#ifdef _WIN32
+// The layout this build lays out for its own process must be the platform's LVITEMA up to
+// iIndent. Checked when compiling, so that the 32-bit build, which cannot run here, checks
+// the 32-bit layout too.
+constexpr const ItemRecordLayout& kNative = sizeof(void*) == 8 ? kItemRecord64 : kItemRecord32;
+static_assert(offsetof(LVITEMA, mask) == kNative.maskOffset);
+static_assert(offsetof(LVITEMA, iItem) == kNative.itemOffset);
+static_assert(offsetof(LVITEMA, iSubItem) == kNative.subItemOffset);
+static_assert(offsetof(LVITEMA, pszText) == kNative.textOffset);
+static_assert(sizeof(LVITEMA::pszText) == kNative.textWidth);
+static_assert(offsetof(LVITEMA, cchTextMax) == kNative.textMaxOffset);
+static_assert((offsetof(LVITEMA, iIndent) + sizeof(int) + alignof(LVITEMA) - 1) / alignof(LVITEMA) *
+                  alignof(LVITEMA) ==
+              kNative.size);
+
+TEST(ItemRecord, NativeLayoutIsThePlatformsRecord) {
+  EXPECT_EQ(offsetof(LVITEMA, pszText), kNative.textOffset);
+  EXPECT_EQ(offsetof(LVITEMA, cchTextMax), kNative.textMaxOffset);
+  EXPECT_EQ(offsetof(LVITEMA, lParam), sizeof(void*) == 8 ? 40u : 32u);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Runs one locate and opens both buffers the way the commands do, and writes what it saw
+// to a file: run by the tests under another Windows version, which Wine sets for this
+// executable alone.
+//
+// Usage: desktop_probe OUTPUT [--move INDEX X Y]
+//
+// No position or label is read: under Wine the mapping way of the Windows 95 family does
+// not reach another process (its views are not shared), and the list view would write to
+// an address of its own process.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "desktop/Platform.h"
+#include "desktop/Win32Desktop.h"
+#include "slots/Services.h"
+
+namespace {
+
+class RecordingUser final : public UserServices {
+ public:
+  void ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons) override {
+    ++shown;
+    lastText = text;
+    lastCaption = caption;
+    lastButtons = static_cast<int>(buttons);
+  }
+  ScreenSize GetScreenSize() override { return {1024, 768}; }
+
+  int shown = 0;
+  std::string lastText;
+  std::string lastCaption;
+  int lastButtons = -1;
+};
+
+std::string Hex(std::string_view bytes) {
+  if (bytes.empty()) {
+    return "-";
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    text += kDigits[b >> 4];
+    text += kDigits[b & 0xF];
+  }
+  return text;
+}
+
+const char* WayName(const ExchangeBuffer& buffer) {
+  return buffer.Way() == ExchangeWay::Mapping ? "mapping" : "process-memory";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool move = argc == 6 && std::string_view(argv[2]) == "--move";
+  if (argc != 2 && !move) {
+    std::fprintf(stderr, "usage: desktop_probe OUTPUT [--move INDEX X Y]\n");
+    return 2;
+  }
+  RecordingUser user;
+  SetServices(nullptr, &user);
+  Win32Desktop desktop;
+  desktop.LocateDesktopListView();
+
+  std::ofstream out(argv[1], std::ios::binary);
+  out << "platform " << PlatformId << "\n";
+  out << "window " << reinterpret_cast<std::uintptr_t>(desktop.ListView()) << "\n";
+  out << "count " << desktop.GetIconCount() << "\n";
+  out << "messages " << user.shown << " " << Hex(user.lastText) << " " << Hex(user.lastCaption) << " "
+      << user.lastButtons << "\n";
+  const bool position = desktop.OpenPositionBuffer();
+  out << "positionBuffer " << WayName(desktop.PositionBuffer()) << " " << position << "\n";
+  desktop.ClosePositionBuffer();
+  const bool label = desktop.OpenLabelBuffer();
+  out << "labelBuffer " << WayName(desktop.LabelBuffer()) << " " << label << "\n";
+  desktop.CloseLabelBuffer();
+  if (move) {
+    const bool moved = desktop.SetIconPosition(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    out << "moved " << moved << "\n";
+  }
+  SetServices(nullptr, nullptr);
+  return out.good() ? 0 : 1;
+}

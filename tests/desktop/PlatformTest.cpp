@@ -1,0 +1,153 @@
+// The platform query and both search chains in a program of their own, run under the
+// Windows versions that Wine reports per executable: Windows 98 (platform 1), Windows 3.1
+// with Win32s (platform 0, unknown here) and Wine's default (NT family, platform 2).
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "support/StandInDesktop.h"
+
+namespace {
+
+using test_support::StandInDesktop;
+using test_support::StandInOptions;
+
+struct ProbeResult {
+  int platform = -1;
+  std::uint64_t window = 0;
+  long long count = -1;
+  int messages = -1;
+  std::string text;
+  std::string caption;
+  int buttons = -1;
+  std::string positionWay;
+  int positionUsable = -1;
+  std::string labelWay;
+  int labelUsable = -1;
+  int moved = -1;
+};
+
+std::string FromHex(const std::string& hex) {
+  std::string text;
+  for (std::size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2) {
+    text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return text;
+}
+
+// Runs the probe under the given Windows version (empty: Wine's default).
+ProbeResult RunProbe(const std::wstring& version, const std::wstring& moreArguments = L"") {
+  const test_support::TemporaryFolder folder;
+  const std::wstring output = folder.File(L"probe.txt");
+  std::optional<test_support::WineVersionOverride> override;
+  if (!version.empty()) {
+    override.emplace(L"desktop_probe.exe", version);
+  }
+  const DWORD exitCode = test_support::RunProgram(test_support::WindowsPath(PELMORA_DESKTOP_PROBE_EXE),
+                                                  L"\"" + output + L"\" " + moreArguments);
+  EXPECT_EQ(exitCode, 0u);
+  ProbeResult result;
+  std::istringstream lines(test_support::ReadFileBytes(output));
+  std::string key;
+  while (lines >> key) {
+    if (key == "platform") {
+      lines >> result.platform;
+    } else if (key == "window") {
+      lines >> result.window;
+    } else if (key == "count") {
+      lines >> result.count;
+    } else if (key == "messages") {
+      std::string text;
+      std::string caption;
+      lines >> result.messages >> text >> caption >> result.buttons;
+      result.text = FromHex(text);
+      result.caption = FromHex(caption);
+    } else if (key == "positionBuffer") {
+      lines >> result.positionWay >> result.positionUsable;
+    } else if (key == "labelBuffer") {
+      lines >> result.labelWay >> result.labelUsable;
+    } else if (key == "moved") {
+      lines >> result.moved;
+    }
+  }
+  return result;
+}
+
+std::uint64_t Handle(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
+
+TEST(Platform, Windows98FindsProgmanByClassAndTitleAndTakesTheMappingWay) {
+  const StandInDesktop desktop(StandInOptions::DefaultIcons());
+  const ProbeResult result = RunProbe(L"win98", L"--move 3 300 200");
+  EXPECT_EQ(result.platform, 1);
+  ASSERT_NE(desktop.ListView(), nullptr);
+  EXPECT_EQ(result.window, Handle(desktop.ListView()));
+  EXPECT_EQ(result.count, 10);
+  EXPECT_EQ(result.messages, 0);
+  EXPECT_EQ(result.positionWay, "mapping");
+  EXPECT_EQ(result.positionUsable, 1);
+  EXPECT_EQ(result.labelWay, "mapping");
+  EXPECT_EQ(result.labelUsable, 1);
+  EXPECT_EQ(result.moved, 1);
+  const test_support::StandInDump dump = desktop.Dump();
+  ASSERT_EQ(dump.moves.size(), 1u);
+  EXPECT_EQ(dump.moves[0].index, 3);
+  EXPECT_EQ(dump.moves[0].lParam, 0x00C8012Cu);
+  EXPECT_EQ(dump.items[3].x, 300);
+  EXPECT_EQ(dump.items[3].y, 200);
+}
+
+TEST(Platform, Windows98NeedsTheTitleAndOtherwiseEndsAtATopLevelListView) {
+  {
+    const StandInDesktop desktop(StandInOptions::DefaultIcons().WithTitle("Desktop"));
+    const ProbeResult result = RunProbe(L"win98");
+    EXPECT_EQ(result.platform, 1);
+    EXPECT_EQ(result.window, 0u);
+    EXPECT_EQ(result.count, 0);
+  }
+  {
+    // The first search fails, the second finds no top-level view window, and the third
+    // finds the top-level list view.
+    const StandInDesktop desktop(StandInOptions::DefaultIcons().WithTitle("Desktop").WithTopLevelListView());
+    const ProbeResult result = RunProbe(L"win98");
+    ASSERT_NE(desktop.ListView(), nullptr);
+    EXPECT_EQ(result.window, Handle(desktop.ListView()));
+    EXPECT_EQ(result.count, 10);
+  }
+}
+
+TEST(Platform, UnknownPlatformShowsTheVersionMessageOnceAndFindsNothing) {
+  const StandInDesktop desktop(StandInOptions::DefaultIcons());
+  desktop.ResetLog();
+  const ProbeResult result = RunProbe(L"win31", L"--move 0 5 5");
+  EXPECT_EQ(result.platform, 0);
+  EXPECT_EQ(result.messages, 1);
+  EXPECT_EQ(result.text, "\u30a6\u30a3\u30f3\u30c9\u30a6\u30ba\u306e\u30d7\u30e9\u30c3\u30c8\u30d5\u30a9"
+                         "\u30fc\u30e0\u304c\u4e0d\u660e\u3067\u3059");
+  EXPECT_EQ(result.caption, "\u30d0\u30fc\u30b8\u30e7\u30f3\u30a8\u30e9\u30fc");
+  EXPECT_EQ(result.buttons, 1) << "OK and Cancel";
+  EXPECT_EQ(result.window, 0u);
+  EXPECT_EQ(result.count, 0);
+  // Not platform 1: the process-memory way, which no window cannot make.
+  EXPECT_EQ(result.positionWay, "process-memory");
+  EXPECT_EQ(result.positionUsable, 0);
+  EXPECT_EQ(result.labelUsable, 0);
+  EXPECT_EQ(result.moved, 0);
+  const test_support::StandInDump dump = desktop.Dump();
+  EXPECT_EQ(dump.received.getItemCount + dump.received.setItemPosition, 0);
+}
+
+TEST(Platform, NtFamilyIgnoresTheTitle) {
+  const StandInDesktop desktop(StandInOptions::DefaultIcons().WithTitle("Desktop"));
+  const ProbeResult result = RunProbe(L"");
+  EXPECT_EQ(result.platform, 2);
+  EXPECT_EQ(result.window, Handle(desktop.ListView()));
+  EXPECT_EQ(result.messages, 0);
+  EXPECT_EQ(result.positionWay, "process-memory");
+  EXPECT_EQ(result.positionUsable, 1);
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+// The program's desktop access against the stand-in desktop's real list view in another
+// process: what arrives, what each loop costs in requests and copies, how the label
+// record looks on the list view's side, and where moves land.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "desktop/ItemRecord.h"
+#include "desktop/Platform.h"
+#include "desktop/Win32Desktop.h"
+#include "support/StandInDesktop.h"
+
+namespace {
+
+using test_support::DesktopIcon;
+using test_support::StandInDesktop;
+using test_support::StandInDump;
+using test_support::StandInOptions;
+
+const std::string kLabel219(219, 'a');
+const std::string kLabel220(220, 'b');
+const std::string kLabel259(259, 'c');
+
+struct LabelCase {
+  DesktopIcon icon;
+  // The bytes that the program must receive, in code page 932.
+  std::string expected;
+};
+
+const std::vector<LabelCase>& LabelCases() {
+  static const std::vector<LabelCase> cases = [] {
+    std::vector<LabelCase> list;
+    const auto add = [&list](std::int32_t x, std::int32_t y, const std::string& label, const std::string& expected) {
+      LabelCase c;
+      c.icon.x = x;
+      c.icon.y = y;
+      c.icon.label = label;
+      c.expected = expected;
+      list.push_back(c);
+    };
+    add(20, 10, "Documents", "Documents");
+    add(20, 100, "\u3054\u307f\u7bb1", "\x82\xB2\x82\xDD\x94\xA0");  // ごみ箱
+    // ソフト表示: two characters whose second byte is a backslash (0x5C).
+    add(20, 190, "\u30bd\u30d5\u30c8\u8868\u793a", "\x83\x5C\x83\x74\x83\x67\x95\x5C\x8E\xA6");
+    add(110, 10, "100% \\\\server\\share %s %d %%", "100% \\\\server\\share %s %d %%");
+    add(110, 100, "", "");
+    add(110, 190, kLabel219, kLabel219);
+    add(200, 10, kLabel220, kLabel220);
+    add(200, 100, kLabel259, kLabel259.substr(0, 220));
+    return list;
+  }();
+  return cases;
+}
+
+StandInOptions LabelDesktop() {
+  StandInOptions options;
+  for (const LabelCase& c : LabelCases()) {
+    options.icons.push_back(c.icon);
+  }
+  return options;
+}
+
+std::uint32_t ReadU32(const std::vector<std::byte>& bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value |= static_cast<std::uint32_t>(bytes.at(offset + i)) << (8 * i);
+  }
+  return value;
+}
+
+class StandInDesktopTest : public ::testing::Test {
+ protected:
+  // The code under test, as the program uses it.
+  Win32Desktop access;
+};
+
+TEST_F(StandInDesktopTest, FindsTheListViewAndReadsCountAndPositions) {
+  const StandInDesktop desktop(LabelDesktop());
+  access.LocateDesktopListView();
+  EXPECT_EQ(PlatformId, 2);
+  ASSERT_NE(desktop.ListView(), nullptr);
+  ASSERT_EQ(access.ListView(), desktop.ListView());
+  const auto count = static_cast<int>(LabelCases().size());
+  ASSERT_EQ(access.GetIconCount(), count);
+
+  ASSERT_TRUE(access.OpenPositionBuffer());
+  const StandInDump dump = desktop.Dump();
+  for (int i = 0; i < count; ++i) {
+    const IconPoint point = access.GetIconPosition(i);
+    EXPECT_EQ(point.x, LabelCases()[i].icon.x) << "item " << i;
+    EXPECT_EQ(point.y, LabelCases()[i].icon.y) << "item " << i;
+    EXPECT_EQ(point.x, dump.items[i].x);
+    EXPECT_EQ(point.y, dump.items[i].y);
+  }
+  access.ClosePositionBuffer();
+}
+
+TEST_F(StandInDesktopTest, LabelsArriveAsCodePageBytesCutTo220AndTerminated) {
+  const StandInDesktop desktop(LabelDesktop());
+  access.LocateDesktopListView();
+  ASSERT_EQ(access.GetIconCount(), static_cast<int>(LabelCases().size()));
+  const StandInDump dump = desktop.Dump();
+  ASSERT_TRUE(access.OpenLabelBuffer());
+  for (std::size_t i = 0; i < LabelCases().size(); ++i) {
+    const std::string label = access.GetIconLabel(static_cast<int>(i));
+    EXPECT_EQ(label, LabelCases()[i].expected) << "item " << i;
+    // The list view itself holds the same bytes in full.
+    EXPECT_EQ(label, dump.items[i].label.substr(0, kCopiedLabelBytes)) << "item " << i;
+  }
+  access.CloseLabelBuffer();
+}
+
+TEST_F(StandInDesktopTest, EachReadSendsOneRequestPerItemAndOneCopyEachWay) {
+  const StandInDesktop desktop(StandInOptions::DefaultIcons());
+  access.LocateDesktopListView();
+  desktop.ResetLog();
+  const auto count = static_cast<int>(access.GetIconCount());
+  ASSERT_EQ(count, 10);
+  EXPECT_EQ(desktop.Dump().received.getItemCount, 1);
+
+  ASSERT_TRUE(access.OpenPositionBuffer());
+  for (int i = 0; i < count; ++i) {
+    access.GetIconPosition(i);
+  }
+  EXPECT_EQ(access.PositionBuffer().Transfers().toRemote, count);
+  EXPECT_EQ(access.PositionBuffer().Transfers().fromRemote, count);
+  access.ClosePositionBuffer();
+  StandInDump dump = desktop.Dump();
+  EXPECT_EQ(dump.received.getItemPosition, count);
+  EXPECT_EQ(dump.received.getItem, 0);
+
+  ASSERT_TRUE(access.OpenLabelBuffer());
+  for (int i = 0; i < count; ++i) {
+    access.GetIconLabel(i);
+  }
+  EXPECT_EQ(access.LabelBuffer().Transfers().toRemote, count);
+  EXPECT_EQ(access.LabelBuffer().Transfers().fromRemote, count);
+  access.CloseLabelBuffer();
+  dump = desktop.Dump();
+  EXPECT_EQ(dump.received.getItem, count);
+  EXPECT_EQ(dump.received.getItemPosition, count);
+  EXPECT_EQ(dump.received.getItemCount, 1);
+  EXPECT_EQ(dump.received.setItemPosition, 0);
+}
+
+TEST_F(StandInDesktopTest, LabelRecordIsLaidOutForTheListViewsProcess) {
+  const StandInDesktop desktop(StandInOptions::DefaultIcons());
+  access.LocateDesktopListView();
+  desktop.ResetLog();
+  ASSERT_TRUE(access.OpenLabelBuffer());
+  // The stand-in is a 64-bit process, like the shell of a 64-bit Windows.
+  EXPECT_EQ(&access.LabelBuffer().Record(), &kItemRecord64);
+  EXPECT_EQ(access.LabelBuffer().Local().size(), kItemRecord64.size + 260);
+  access.GetIconLabel(3);
+  access.GetIconLabel(0);
+  access.CloseLabelBuffer();
+
+  const StandInDump dump = desktop.Dump();
+  ASSERT_EQ(dump.records.size(), 2u);
+  const int items[] = {3, 0};
+  for (std::size_t r = 0; r < dump.records.size(); ++r) {
+    // The record as the list view found it in its own process.
+    const std::vector<std::byte>& bytes = dump.records[r].bytes;
+    ASSERT_EQ(bytes.size(), kItemRecord64.size);
+    EXPECT_EQ(ReadU32(bytes, 0), 1u) << "mask";
+    EXPECT_EQ(ReadU32(bytes, 4), static_cast<std::uint32_t>(items[r])) << "iItem";
+    EXPECT_EQ(ReadU32(bytes, 8), 0u) << "iSubItem";
+    EXPECT_EQ(ReadRecordTextAddress(bytes, kItemRecord64), dump.records[r].address + kItemRecord64.size)
+        << "the text area follows the record";
+    EXPECT_EQ(ReadU32(bytes, 32), 260u) << "cchTextMax";
+    for (const std::size_t zero : {12u, 16u, 20u, 36u, 40u, 44u, 48u, 52u}) {
+      EXPECT_EQ(ReadU32(bytes, zero), 0u) << "offset " << zero;
+    }
+  }
+}
+
+TEST_F(StandInDesktopTest, MovesReachTheListViewAsTheLowSixteenBitsOfEachCoordinate) {
+  struct MoveCase {
+    std::int32_t x;
+    std::int32_t y;
+    std::uint32_t lParam;
+    std::int32_t landedX;
+    std::int32_t landedY;
+  };
+  const MoveCase cases[] = {
+      {-1, 2, 0x0002FFFFu, -1, 2},
+      {-1024, 40, 0x0028FC00u, -1024, 40},
+      {70000, -70000, 0xEE901170u, 4464, -4464},
+      {40000, 5, 0x00059C40u, -25536, 5},
+      {300, 200, 0x00C8012Cu, 300, 200},
+  };
+  StandInOptions options;
+  for (int i = 0; i < 5; ++i) {
+    options.icons.push_back({10, 10 + 80 * i, "icon " + std::to_string(i)});
+  }
+  const StandInDesktop desktop(options);
+  access.LocateDesktopListView();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(access.SetIconPosition(i, cases[i].x, cases[i].y)) << "item " << i;
+  }
+  const StandInDump dump = desktop.Dump();
+  ASSERT_EQ(dump.moves.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(dump.moves[i].index, i);
+    ASSERT_TRUE(dump.moves[i].lParam.has_value()) << "sent as LVM_SETITEMPOSITION";
+    EXPECT_EQ(*dump.moves[i].lParam, cases[i].lParam) << "item " << i;
+    EXPECT_EQ(dump.items[i].x, cases[i].landedX) << "item " << i;
+    EXPECT_EQ(dump.items[i].y, cases[i].landedY) << "item " << i;
+  }
+}
+
+struct LocatorCase {
+  const char* name;
+  StandInOptions options;
+  bool found;
+};
+
+TEST_F(StandInDesktopTest, LocatorWalksTheNtChainWithoutTestsBetweenSearches) {
+  const LocatorCase cases[] = {
+      {"the shell's arrangement", {}, true},
+      {"another title", StandInOptions().WithTitle("Desktop"), true},
+      {"no view window", StandInOptions().WithoutDefView(), false},
+      {"a top-level list view", StandInOptions().WithTopLevelListView(), true},
+      {"no window at all", StandInOptions().WithoutWindow(), false},
+  };
+  for (const LocatorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInOptions options = c.options;
+    options.icons = {{20, 10, "one"}, {20, 100, "two"}};
+    const StandInDesktop desktop(options);
+    access.LocateDesktopListView();
+    if (c.found) {
+      ASSERT_NE(desktop.ListView(), nullptr);
+      EXPECT_EQ(access.ListView(), desktop.ListView());
+      EXPECT_EQ(access.GetIconCount(), 2);
+    } else {
+      EXPECT_EQ(access.ListView(), nullptr);
+      EXPECT_EQ(access.GetIconCount(), 0);
+    }
+  }
+}
+
+TEST_F(StandInDesktopTest, WithoutAWindowTheBuffersOpenAndCloseAndNothingIsRequested) {
+  const StandInDesktop desktop(StandInOptions().WithoutWindow());
+  access.LocateDesktopListView();
+  EXPECT_EQ(access.ListView(), nullptr);
+  EXPECT_EQ(access.GetIconCount(), 0);
+  // No process owns no window, so the process-memory way cannot be made.
+  EXPECT_FALSE(access.OpenPositionBuffer());
+  const IconPoint point = access.GetIconPosition(0);
+  EXPECT_EQ(point.x, 0);
+  EXPECT_EQ(point.y, 0);
+  EXPECT_EQ(access.PositionBuffer().Transfers().toRemote, 0);
+  access.ClosePositionBuffer();
+  EXPECT_FALSE(access.OpenLabelBuffer());
+  EXPECT_EQ(access.GetIconLabel(0), "");
+  EXPECT_EQ(access.LabelBuffer().Transfers().toRemote, 0);
+  access.CloseLabelBuffer();
+  EXPECT_FALSE(access.SetIconPosition(0, 1, 2));
+}
+
+TEST_F(StandInDesktopTest, LocateAfterTheDesktopWentFindsNothing) {
+  {
+    const StandInDesktop desktop(StandInOptions::DefaultIcons());
+    access.LocateDesktopListView();
+    ASSERT_NE(access.ListView(), nullptr);
+  }
+  // Nothing is kept between locates.
+  access.LocateDesktopListView();
+  EXPECT_EQ(access.ListView(), nullptr);
+  EXPECT_EQ(access.GetIconCount(), 0);
+}
+
+TEST(StandInDesktopTool, DefaultSetHoldsJapaneseNamesAsShiftJis) {
+  const StandInDesktop desktop(StandInOptions::DefaultIcons());
+  const StandInDump dump = desktop.Dump();
+  ASSERT_EQ(dump.items.size(), 10u);
+  EXPECT_EQ(dump.items[0].utf8, "\u3054\u307f\u7bb1");
+  EXPECT_EQ(dump.items[0].label, "\x82\xB2\x82\xDD\x94\xA0");
+}
+
+TEST(StandInDesktopTool, PlacedIconsMoveWithoutBeingLogged) {
+  const StandInDesktop desktop(StandInOptions::Icons({{20, 10, "one"}, {20, 100, "two"}}));
+  ASSERT_TRUE(desktop.PlaceIcon(1, 400, 300));
+  const StandInDump dump = desktop.Dump();
+  EXPECT_EQ(dump.items[1].x, 400);
+  EXPECT_EQ(dump.items[1].y, 300);
+  EXPECT_TRUE(dump.moves.empty());
+}
+
+// Mouse input as a user gives it, in screen coordinates (the stand-in fills the screen).
+void SendMouse(DWORD flags, int x, int y) {
+  SetCursorPos(x, y);
+  INPUT input{};
+  input.type = INPUT_MOUSE;
+  input.mi.dwFlags = flags;
+  SendInput(1, &input, sizeof input);
+  Sleep(50);
+}
+
+TEST(StandInDesktopTool, UserCanDragAnIcon) {
+  const StandInDesktop desktop(StandInOptions::Icons({{20, 10, "drag me"}, {20, 100, "stay"}}));
+  // Grab the icon's picture, a little below and right of the item's position.
+  const POINT grab{36, 26};
+  SendMouse(MOUSEEVENTF_MOVE, grab.x, grab.y);
+  SendMouse(MOUSEEVENTF_LEFTDOWN, grab.x, grab.y);
+  for (int step = 1; step <= 10; ++step) {
+    SendMouse(MOUSEEVENTF_MOVE, grab.x + 40 * step, grab.y + 30 * step);
+  }
+  SendMouse(MOUSEEVENTF_LEFTUP, grab.x + 400, grab.y + 300);
+  const StandInDump dump = desktop.Dump();
+  EXPECT_EQ(dump.items[0].x, 420);
+  EXPECT_EQ(dump.items[0].y, 310);
+  EXPECT_EQ(dump.items[1].x, 20);
+  EXPECT_EQ(dump.items[1].y, 100);
+  // The user's drag is no request of another program.
+  EXPECT_TRUE(dump.moves.empty());
+}
+
+TEST(StandInDesktopTool, IconFileErrorsAreReportedWithTheLine) {
+  struct BadCase {
+    const char* label;
+    const char* message;
+  };
+  // A label with a line break makes a second line without coordinates.
+  const BadCase cases[] = {{"first\nsecond", "line 2: expected x<TAB>y<TAB>label"},
+                           {"\xFF\xFE", "line 1: the label is not UTF-8"}};
+  for (const BadCase& c : cases) {
+    try {
+      const StandInDesktop desktop(StandInOptions::Icons({{1, 2, c.label}}));
+      ADD_FAILURE() << "the stand-in started with a bad icon file";
+    } catch (const std::runtime_error& error) {
+      EXPECT_THAT(error.what(), ::testing::HasSubstr("exit code 3"));
+      EXPECT_THAT(error.what(), ::testing::HasSubstr(c.message));
+    }
+  }
+  // Nothing is left behind: the next stand-in starts.
+  const StandInDesktop desktop(StandInOptions::Icons({{1, 2, "fine"}}));
+  EXPECT_NE(desktop.ListView(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "support/StandInDesktop.h"
+
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include "standin-desktop/StandInProtocol.h"
+
+namespace test_support {
+
+namespace {
+
+constexpr DWORD kStartTimeoutMs = 30000;
+constexpr DWORD kStopTimeoutMs = 10000;
+
+std::vector<std::byte> FromHex(const std::string& hex) {
+  std::vector<std::byte> bytes;
+  if (hex == "-") {
+    return bytes;
+  }
+  if (hex.size() % 2 != 0) {
+    throw std::runtime_error("odd hexadecimal field in the stand-in's dump: " + hex);
+  }
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    bytes.push_back(static_cast<std::byte>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+std::string HexToText(const std::string& hex) {
+  std::string text;
+  for (const std::byte b : FromHex(hex)) {
+    text += static_cast<char>(b);
+  }
+  return text;
+}
+
+// A little-endian number from hexadecimal bytes, as the stand-in writes an lParam.
+std::uint64_t HexToNumber(const std::string& hex) {
+  std::uint64_t value = 0;
+  const std::vector<std::byte> bytes = FromHex(hex);
+  for (std::size_t i = 0; i < bytes.size() && i < 8; ++i) {
+    value |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+  }
+  return value;
+}
+
+std::wstring Quoted(const std::wstring& text) { return L" \"" + text + L"\""; }
+
+}  // namespace
+
+StandInDump ParseStandInDump(const std::string& text) {
+  StandInDump dump;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string kind;
+    fields >> kind;
+    if (kind == "listview") {
+      std::uint64_t handle = 0;
+      fields >> handle;
+      dump.listView = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(handle));
+    } else if (kind == "received") {
+      fields >> dump.received.getItemCount >> dump.received.getItem >> dump.received.getItemPosition >>
+          dump.received.setItemPosition;
+    } else if (kind == "item") {
+      int index = 0;
+      StandInItem item;
+      std::string label;
+      std::string utf8;
+      fields >> index >> item.x >> item.y >> label >> utf8;
+      item.label = HexToText(label);
+      item.utf8 = HexToText(utf8);
+      dump.items.push_back(item);
+    } else if (kind == "move") {
+      StandInMove move;
+      std::string lParam;
+      fields >> move.index >> lParam >> move.x >> move.y;
+      if (lParam != "-") {
+        move.lParam = HexToNumber(lParam);
+      }
+      dump.moves.push_back(move);
+    } else if (kind == "record") {
+      StandInRecord record;
+      std::string address;
+      std::string bytes;
+      fields >> address >> bytes;
+      record.address = HexToNumber(address);
+      record.bytes = FromHex(bytes);
+      dump.records.push_back(record);
+    } else if (kind == "error") {
+      throw std::runtime_error("the stand-in desktop reports: " + line.substr(6));
+    } else if (!kind.empty()) {
+      throw std::runtime_error("unknown line in the stand-in's dump: " + line);
+    }
+    if (fields.fail()) {
+      throw std::runtime_error("malformed line in the stand-in's dump: " + line);
+    }
+  }
+  return dump;
+}
+
+StandInOptions StandInOptions::DefaultIcons() {
+  StandInOptions options;
+  options.defaultIcons = true;
+  return options;
+}
+
+StandInOptions StandInOptions::Icons(std::vector<DesktopIcon> icons) {
+  StandInOptions options;
+  options.icons = std::move(icons);
+  return options;
+}
+
+StandInOptions& StandInOptions::WithTitle(std::string text) {
+  title = std::move(text);
+  return *this;
+}
+
+StandInOptions& StandInOptions::WithoutDefView() {
+  noDefView = true;
+  return *this;
+}
+
+StandInOptions& StandInOptions::WithTopLevelListView() {
+  topLevelListView = true;
+  return *this;
+}
+
+StandInOptions& StandInOptions::WithoutWindow() {
+  noWindow = true;
+  return *this;
+}
+
+std::wstring StandInDesktop::Executable() { return WindowsPath(PELMORA_STANDIN_DESKTOP_EXE); }
+
+StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder_.File(L"dump.txt")) {
+  if (FindWindowExW(HWND_MESSAGE, nullptr, kStandInControlClass, nullptr) != nullptr ||
+      FindWindowExW(nullptr, nullptr, L"Progman", nullptr) != nullptr) {
+    throw std::runtime_error("a desktop window is already open (a stand-in desktop left over by another test?)");
+  }
+  std::wstring arguments = L"--dump" + Quoted(dumpFile_);
+  if (!options.defaultIcons) {
+    std::string icons;
+    for (const DesktopIcon& icon : options.icons) {
+      icons += std::to_string(icon.x) + "\t" + std::to_string(icon.y) + "\t" + icon.label + "\n";
+    }
+    const std::wstring iconFile = folder_.File(L"icons.txt");
+    WriteFileBytes(iconFile, icons);
+    arguments += L" --icons" + Quoted(iconFile);
+  }
+  if (!options.title.empty()) {
+    arguments += L" --title" + Quoted(Widen(options.title));
+  }
+  if (options.noDefView) {
+    arguments += L" --no-defview";
+  }
+  if (options.topLevelListView) {
+    arguments += L" --toplevel-listview";
+  }
+  if (options.noWindow) {
+    arguments += L" --no-window";
+  }
+
+  const std::wstring executable = Executable();
+  std::wstring commandLine = L"\"" + executable + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                     &started) == FALSE) {
+    throw std::runtime_error("cannot start the stand-in desktop " + Narrow(executable));
+  }
+  process_.reset(started.hProcess);
+  CloseHandle(started.hThread);
+
+  try {
+    WaitUntilReady();
+    listView_ = Dump().listView;
+  } catch (...) {
+    // The destructor does not run for an object that was never made.
+    Stop();
+    throw;
+  }
+}
+
+void StandInDesktop::WaitUntilReady() {
+  // Ready when its control window exists: the stand-in makes it last.
+  const ULONGLONG deadline = GetTickCount64() + kStartTimeoutMs;
+  while ((control_ = Control()) == nullptr) {
+    if (WaitForSingleObject(process_.get(), 20) == WAIT_OBJECT_0) {
+      DWORD exitCode = 0;
+      GetExitCodeProcess(process_.get(), &exitCode);
+      std::string reason;
+      try {
+        ParseStandInDump(ReadFileBytes(dumpFile_));
+      } catch (const std::exception& error) {
+        reason = error.what();
+      }
+      process_.reset();
+      throw std::runtime_error("the stand-in desktop ended at start with exit code " + std::to_string(exitCode) +
+                               (reason.empty() ? "" : ": " + reason));
+    }
+    if (GetTickCount64() > deadline) {
+      throw std::runtime_error("the stand-in desktop did not get ready in time");
+    }
+  }
+}
+
+StandInDesktop::~StandInDesktop() { Stop(); }
+
+HWND StandInDesktop::Control() const { return FindWindowExW(HWND_MESSAGE, nullptr, kStandInControlClass, nullptr); }
+
+StandInDump StandInDesktop::Dump() const {
+  if (SendMessageW(control_, kStandInWriteDump, 0, 0) != 1) {
+    throw std::runtime_error("the stand-in desktop did not write its dump");
+  }
+  return ParseStandInDump(ReadFileBytes(dumpFile_));
+}
+
+void StandInDesktop::ResetLog() const { SendMessageW(control_, kStandInResetLog, 0, 0); }
+
+bool StandInDesktop::PlaceIcon(int index, std::int32_t x, std::int32_t y) const {
+  const auto packed = static_cast<LPARAM>((static_cast<std::uint32_t>(x) & 0xFFFFu) |
+                                          ((static_cast<std::uint32_t>(y) & 0xFFFFu) << 16));
+  return SendMessageW(control_, kStandInPlaceIcon, static_cast<WPARAM>(index), packed) != 0;
+}
+
+void StandInDesktop::Stop() {
+  if (process_ == nullptr) {
+    return;
+  }
+  if (control_ != nullptr) {
+    PostMessageW(control_, WM_CLOSE, 0, 0);
+  }
+  if (WaitForSingleObject(process_.get(), kStopTimeoutMs) != WAIT_OBJECT_0) {
+    TerminateProcess(process_.get(), 1);
+    WaitForSingleObject(process_.get(), kStopTimeoutMs);
+  }
+  process_.reset();
+  control_ = nullptr;
+  listView_ = nullptr;
+}
+
+}  // namespace test_support

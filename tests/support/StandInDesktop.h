@@ -1,0 +1,136 @@
+#pragma once
+
+// Drives the stand-in desktop (tools/standin-desktop) from a Windows test: starts it in
+// its own process with icons and options, waits until its windows exist, asks it what
+// its list view holds and what it was sent, and stops it when the object goes, also when
+// a test fails or throws.
+//
+//   StandInDesktop desktop(StandInOptions::Icons({{20, 10, "ごみ箱"}, {20, 100, "100%"}}));
+//   Win32Desktop access;           // the code under test, in this process
+//   access.LocateDesktopListView();
+//   EXPECT_EQ(access.ListView(), desktop.ListView());
+//   StandInDump dump = desktop.Dump();   // read inside the stand-in's process
+//
+// Only one stand-in runs at a time (it is found by its window class).
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/WindowsProcess.h"
+
+namespace test_support {
+
+struct DesktopIcon {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  // UTF-8; the list view holds it as Unicode and answers 8-bit requests in code page 932.
+  std::string label;
+};
+
+struct StandInOptions {
+  // The icons, in item order; ignored with defaultIcons.
+  std::vector<DesktopIcon> icons;
+  // The stand-in's own default set of desktop names.
+  bool defaultIcons = false;
+  // The Progman window's title; empty: "Program Manager".
+  std::string title;
+  // The list view directly under Progman, with no "SHELLDLL_DefView" anywhere.
+  bool noDefView = false;
+  // The list view as a top-level window; Progman without children.
+  bool topLevelListView = false;
+  // No desktop windows at all.
+  bool noWindow = false;
+
+  // Shorthands: StandInOptions::DefaultIcons().WithTitle("Desktop").WithTopLevelListView().
+  static StandInOptions DefaultIcons();
+  static StandInOptions Icons(std::vector<DesktopIcon> icons);
+  StandInOptions& WithTitle(std::string text);
+  StandInOptions& WithoutDefView();
+  StandInOptions& WithTopLevelListView();
+  StandInOptions& WithoutWindow();
+};
+
+struct StandInItem {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  // The label in the system code page, as an 8-bit request receives it.
+  std::string label;
+  std::string utf8;
+};
+
+// List-view requests received from other programs since the start or the last reset.
+struct StandInReceived {
+  int getItemCount = 0;
+  int getItem = 0;
+  int getItemPosition = 0;
+  // LVM_SETITEMPOSITION and LVM_SETITEMPOSITION32 together.
+  int setItemPosition = 0;
+};
+
+// A position that another program asked for.
+struct StandInMove {
+  int index = 0;
+  // The request's lParam for LVM_SETITEMPOSITION; empty for LVM_SETITEMPOSITION32.
+  std::optional<std::uint64_t> lParam;
+  // The point as the list view takes it.
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+// An 8-bit item request as it arrived: the record's address in the stand-in's process
+// and its first 56 bytes there (fewer when that memory could not be read).
+struct StandInRecord {
+  std::uint64_t address = 0;
+  std::vector<std::byte> bytes;
+};
+
+struct StandInDump {
+  HWND listView = nullptr;
+  StandInReceived received;
+  std::vector<StandInItem> items;
+  std::vector<StandInMove> moves;
+  std::vector<StandInRecord> records;
+};
+
+class StandInDesktop {
+ public:
+  // Starts the stand-in and waits until it is ready; throws std::runtime_error with the
+  // stand-in's own message when it cannot start.
+  explicit StandInDesktop(const StandInOptions& options = {});
+  ~StandInDesktop();
+  StandInDesktop(const StandInDesktop&) = delete;
+  StandInDesktop& operator=(const StandInDesktop&) = delete;
+
+  // The stand-in's list view (null with noWindow).
+  HWND ListView() const { return listView_; }
+  StandInDump Dump() const;
+  // Forgets the received requests and the logs.
+  void ResetLog() const;
+  // Puts an icon somewhere without it being logged, as a user's drag would.
+  bool PlaceIcon(int index, std::int32_t x, std::int32_t y) const;
+  // Closes the stand-in and waits for its end; the destructor does it too.
+  void Stop();
+
+  // The stand-in's executable, from the build.
+  static std::wstring Executable();
+
+ private:
+  HWND Control() const;
+  void WaitUntilReady();
+
+  TemporaryFolder folder_;
+  std::wstring dumpFile_;
+  UniqueHandle process_;
+  HWND control_ = nullptr;
+  HWND listView_ = nullptr;
+};
+
+// Reads a dump file's text; throws on a line it does not know.
+StandInDump ParseStandInDump(const std::string& text);
+
+}  // namespace test_support

@@ -1,0 +1,138 @@
+#include "support/WindowsProcess.h"
+
+#include <atomic>
+#include <stdexcept>
+
+namespace test_support {
+
+std::wstring Widen(std::string_view utf8) {
+  if (utf8.empty()) {
+    return {};
+  }
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::string Narrow(std::wstring_view wide) {
+  if (wide.empty()) {
+    return {};
+  }
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
+std::wstring WindowsPath(std::string_view path) {
+  std::wstring wide = Widen(path);
+  if (!wide.empty() && wide.front() == L'/') {
+    wide.insert(0, L"Z:");
+  }
+  for (wchar_t& c : wide) {
+    if (c == L'/') {
+      c = L'\\';
+    }
+  }
+  return wide;
+}
+
+TemporaryFolder::TemporaryFolder() {
+  static std::atomic<int> counter{0};
+  wchar_t base[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH, base);
+  path_ = std::wstring(base) + L"pelmora-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+          std::to_wstring(counter++);
+  if (CreateDirectoryW(path_.c_str(), nullptr) == FALSE) {
+    throw std::runtime_error("cannot make the temporary folder " + Narrow(path_));
+  }
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((path_ + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        DeleteFileW(File(found.cFileName).c_str());
+      }
+    } while (FindNextFileW(search, &found) != FALSE);
+    FindClose(search);
+  }
+  RemoveDirectoryW(path_.c_str());
+}
+
+namespace {
+
+// A file handle owned, or null when the file did not open.
+UniqueHandle OwnFile(HANDLE file) { return UniqueHandle(file == INVALID_HANDLE_VALUE ? nullptr : file); }
+
+}  // namespace
+
+std::string ReadFileBytes(const std::wstring& path) {
+  const UniqueHandle file = OwnFile(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file == nullptr) {
+    throw std::runtime_error("cannot read " + Narrow(path));
+  }
+  std::string contents;
+  char chunk[4096];
+  DWORD read = 0;
+  while (ReadFile(file.get(), chunk, sizeof chunk, &read, nullptr) != FALSE && read > 0) {
+    contents.append(chunk, read);
+  }
+  return contents;
+}
+
+void WriteFileBytes(const std::wstring& path, std::string_view bytes) {
+  const UniqueHandle file =
+      OwnFile(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (file == nullptr ||
+      WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) == FALSE ||
+      written != bytes.size()) {
+    throw std::runtime_error("cannot write " + Narrow(path));
+  }
+}
+
+DWORD RunProgram(const std::wstring& executable, const std::wstring& arguments, DWORD timeoutMs) {
+  std::wstring commandLine = L"\"" + executable + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  if (CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                     &started) == FALSE) {
+    throw std::runtime_error("cannot start " + Narrow(executable));
+  }
+  const UniqueHandle process(started.hProcess);
+  const UniqueHandle thread(started.hThread);
+  if (WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0) {
+    TerminateProcess(process.get(), 1);
+    throw std::runtime_error(Narrow(executable) + " did not end in time");
+  }
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.get(), &exitCode);
+  return exitCode;
+}
+
+WineVersionOverride::WineVersionOverride(std::wstring executableName, const std::wstring& version)
+    : key_(L"Software\\Wine\\AppDefaults\\" + std::move(executableName)) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
+    throw std::runtime_error("cannot make the registry key " + Narrow(key_));
+  }
+  const auto size = static_cast<DWORD>((version.size() + 1) * sizeof(wchar_t));
+  const LSTATUS status =
+      RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()), size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) {
+    throw std::runtime_error("cannot set the Windows version for " + Narrow(key_));
+  }
+}
+
+WineVersionOverride::~WineVersionOverride() { RegDeleteKeyW(HKEY_CURRENT_USER, key_.c_str()); }
+
+}  // namespace test_support

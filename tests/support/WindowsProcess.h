@@ -1,0 +1,60 @@
+#pragma once
+
+// Small Win32 helpers for tests that start other programs.
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace test_support {
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view wide);
+
+// A path as Windows programs take it: a Unix path (as CMake names the build's files) is
+// reached through Wine's drive Z:.
+std::wstring WindowsPath(std::string_view path);
+
+// A fresh, empty folder under the temporary folder; removed with the files in it.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  const std::wstring& Path() const { return path_; }
+  std::wstring File(std::wstring_view name) const { return path_ + L"\\" + std::wstring(name); }
+
+ private:
+  std::wstring path_;
+};
+
+std::string ReadFileBytes(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, std::string_view bytes);
+
+// Runs a program with arguments (a command-line tail) to its end and returns its exit
+// code; throws when it cannot start or takes longer than timeoutMs.
+DWORD RunProgram(const std::wstring& executable, const std::wstring& arguments, DWORD timeoutMs = 60000);
+
+// Makes Wine report another Windows version (win98, win31, ...) to one executable, by
+// its file name, as long as the object lives.
+class WineVersionOverride {
+ public:
+  WineVersionOverride(std::wstring executableName, const std::wstring& version);
+  ~WineVersionOverride();
+  WineVersionOverride(const WineVersionOverride&) = delete;
+  WineVersionOverride& operator=(const WineVersionOverride&) = delete;
+
+ private:
+  std::wstring key_;
+};
+
+}  // namespace test_support

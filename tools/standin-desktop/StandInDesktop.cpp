@@ -1,0 +1,561 @@
+// The stand-in desktop: a top-level "Progman" window titled "Program Manager" that fills
+// the screen, a "SHELLDLL_DefView" child and in it a common-controls list view in icon
+// view, as the shell lays out its desktop. The icons can be dragged with the mouse.
+//
+// For tests it answers requests on a message-only window (StandInProtocol.h): it writes
+// what its list view holds to a file, counts the list-view requests that other programs
+// send, and logs every position it is asked to set, all from inside its own process.
+//
+// Usage: standin-desktop.exe [--icons FILE] [--title TEXT] [--no-defview]
+//                            [--toplevel-listview] [--no-window] [--dump FILE]
+//   --icons FILE         icons from FILE (IconFile.h) in place of the default set
+//   --title TEXT         the Progman window's title in place of "Program Manager"
+//   --no-defview         the list view is a direct child of Progman, with no view window
+//   --toplevel-listview  the list view is a top-level window; Progman has no children
+//   --no-window          no Progman and no list view at all
+//   --dump FILE          where kStandInWriteDump writes; errors at start-up go there too
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "standin-desktop/IconFile.h"
+#include "standin-desktop/StandInProtocol.h"
+
+namespace {
+
+constexpr wchar_t kProgmanClass[] = L"Progman";
+constexpr wchar_t kDefViewClass[] = L"SHELLDLL_DefView";
+// What the program under test may find in a record: the record of a 64-bit process, the
+// widest this stand-in can meet, read from the address it was handed.
+constexpr std::size_t kLoggedRecordBytes = 56;
+
+struct Options {
+  std::wstring iconFile;
+  std::wstring title = L"Program Manager";
+  std::wstring dumpFile;
+  bool noDefView = false;
+  bool topLevelListView = false;
+  bool noWindow = false;
+};
+
+struct LocalFreer {
+  void operator()(void* memory) const { LocalFree(memory); }
+};
+
+struct FileCloser {
+  void operator()(HANDLE file) const { CloseHandle(file); }
+};
+using UniqueFile = std::unique_ptr<void, FileCloser>;
+
+// A file handle owned, or null when the file did not open.
+UniqueFile OwnFile(HANDLE file) { return UniqueFile(file == INVALID_HANDLE_VALUE ? nullptr : file); }
+
+struct ImageListDestroyer {
+  void operator()(HIMAGELIST list) const { ImageList_Destroy(list); }
+};
+
+std::string ToCodePage(std::wstring_view text, UINT codePage) {
+  if (text.empty()) {
+    return {};
+  }
+  const int length =
+      WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
+                      nullptr);
+  return bytes;
+}
+
+// Hexadecimal bytes, or "-" for none, so that every field of a dump line is one word.
+std::string Hex(const void* data, std::size_t size) {
+  if (size == 0) {
+    return "-";
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < size; ++i) {
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 0xF];
+  }
+  return text;
+}
+
+std::string Hex(std::string_view bytes) { return Hex(bytes.data(), bytes.size()); }
+
+std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+  const UniqueFile file = OwnFile(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file == nullptr) {
+    return std::nullopt;
+  }
+  std::string contents;
+  char chunk[4096];
+  DWORD read = 0;
+  while (ReadFile(file.get(), chunk, sizeof chunk, &read, nullptr) != FALSE && read > 0) {
+    contents.append(chunk, read);
+  }
+  return contents;
+}
+
+bool WriteWholeFile(const std::wstring& path, std::string_view contents) {
+  const UniqueFile file =
+      OwnFile(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file == nullptr) {
+    return false;
+  }
+  DWORD written = 0;
+  return WriteFile(file.get(), contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) != FALSE &&
+         written == contents.size();
+}
+
+// Reads memory of this process that another program named, without faulting when the
+// address is not valid here.
+std::string ReadOwnMemory(LPARAM address, std::size_t size) {
+  std::string bytes(size, '\0');
+  SIZE_T read = 0;
+  if (ReadProcessMemory(GetCurrentProcess(), reinterpret_cast<const void*>(address), bytes.data(), size, &read) ==
+      FALSE) {
+    read = 0;
+  }
+  bytes.resize(read);
+  return bytes;
+}
+
+class StandInDesktop {
+ public:
+  explicit StandInDesktop(Options options) : options_(std::move(options)) {}
+  StandInDesktop(const StandInDesktop&) = delete;
+  StandInDesktop& operator=(const StandInDesktop&) = delete;
+
+  // Makes the windows; returns an exit code other than 0 when it cannot.
+  int Create(HINSTANCE instance, const std::vector<StandInIcon>& icons);
+
+ private:
+  struct Move {
+    WPARAM index;
+    std::string lParam;  // hexadecimal, or "-" for a point passed by address
+    int x;
+    int y;
+  };
+  struct Counts {
+    int getItemCount = 0;
+    int getItem = 0;
+    int getItemPosition = 0;
+    int setItemPosition = 0;
+  };
+  // Marks the stand-in's own requests to its list view, which are neither counted nor
+  // logged.
+  class OwnRequests {
+   public:
+    explicit OwnRequests(StandInDesktop& desktop) : desktop_(desktop) { ++desktop_.ownRequests_; }
+    ~OwnRequests() { --desktop_.ownRequests_; }
+    OwnRequests(const OwnRequests&) = delete;
+    OwnRequests& operator=(const OwnRequests&) = delete;
+
+   private:
+    StandInDesktop& desktop_;
+  };
+
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR self);
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam);
+
+  bool RegisterClasses(HINSTANCE instance);
+  HWND CreateListView(HINSTANCE instance, HWND parent, RECT area);
+  void FillListView(const std::vector<StandInIcon>& icons);
+  bool WriteDump();
+
+  Options options_;
+  HWND control_ = nullptr;
+  HWND progman_ = nullptr;
+  HWND defView_ = nullptr;
+  HWND listView_ = nullptr;
+  std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDestroyer> images_;
+  int ownRequests_ = 0;
+  Counts counts_;
+  std::vector<Move> moves_;
+  // One line per label request: the item asked for, the record's address and its bytes.
+  std::vector<std::string> records_;
+  // The icon being dragged (-1: none) and where the mouse grabbed it, relative to it.
+  int dragItem_ = -1;
+  POINT dragOffset_{};
+};
+
+bool StandInDesktop::RegisterClasses(HINSTANCE instance) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  for (const wchar_t* name : {kStandInControlClass, kProgmanClass, kDefViewClass}) {
+    windowClass.lpszClassName = name;
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_DESKTOP + 1);
+    if (RegisterClassExW(&windowClass) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int StandInDesktop::Create(HINSTANCE instance, const std::vector<StandInIcon>& icons) {
+  if (!RegisterClasses(instance)) {
+    return kStandInWindowFailed;
+  }
+  const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const RECT client{0, 0, screen.right, screen.bottom};
+  if (!options_.noWindow) {
+    progman_ = CreateWindowExW(WS_EX_TOOLWINDOW, kProgmanClass, options_.title.c_str(),
+                               WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, screen.right, screen.bottom, nullptr,
+                               nullptr, instance, this);
+    if (progman_ == nullptr) {
+      return kStandInWindowFailed;
+    }
+    if (options_.topLevelListView) {
+      listView_ = CreateListView(instance, nullptr, screen);
+    } else if (options_.noDefView) {
+      listView_ = CreateListView(instance, progman_, client);
+    } else {
+      defView_ = CreateWindowExW(0, kDefViewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.right,
+                                 client.bottom, progman_, nullptr, instance, this);
+      listView_ = defView_ != nullptr ? CreateListView(instance, defView_, client) : nullptr;
+    }
+    if (listView_ == nullptr) {
+      return kStandInWindowFailed;
+    }
+    FillListView(icons);
+    // Painted whole once the icons stand where they belong.
+    RedrawWindow(options_.topLevelListView ? listView_ : progman_, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
+  // Last, so that a test that finds this window finds the desktop complete.
+  control_ = CreateWindowExW(0, kStandInControlClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+  return control_ != nullptr ? 0 : kStandInWindowFailed;
+}
+
+HWND StandInDesktop::CreateListView(HINSTANCE instance, HWND parent, RECT area) {
+  // Icon view without automatic arrangement, so that icons stay where they are put. The
+  // image list is this program's, not the list view's (LVS_SHAREIMAGELISTS).
+  const DWORD style = (parent != nullptr ? WS_CHILD : WS_POPUP) | WS_VISIBLE | WS_CLIPSIBLINGS | LVS_ICON |
+                      LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS;
+  HWND listView = CreateWindowExW(parent != nullptr ? 0 : WS_EX_TOOLWINDOW, WC_LISTVIEWW, L"FolderView", style,
+                                  area.left, area.top, area.right - area.left, area.bottom - area.top, parent,
+                                  nullptr, instance, nullptr);
+  if (listView == nullptr) {
+    return nullptr;
+  }
+  SetWindowSubclass(listView, ListViewProc, 1, reinterpret_cast<DWORD_PTR>(this));
+  images_.reset(ImageList_Create(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), ILC_COLOR32 | ILC_MASK, 6, 0));
+  for (const auto* icon : {IDI_APPLICATION, IDI_INFORMATION, IDI_WARNING, IDI_QUESTION, IDI_WINLOGO, IDI_SHIELD}) {
+    ImageList_AddIcon(images_.get(), LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(icon)));
+  }
+  const OwnRequests own(*this);
+  SendMessageW(listView, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images_.get()));
+  SendMessageW(listView, LVM_SETBKCOLOR, 0, RGB(0x3A, 0x6E, 0xA5));
+  SendMessageW(listView, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(CLR_NONE));
+  SendMessageW(listView, LVM_SETTEXTCOLOR, 0, RGB(0xFF, 0xFF, 0xFF));
+  return listView;
+}
+
+void StandInDesktop::FillListView(const std::vector<StandInIcon>& icons) {
+  const OwnRequests own(*this);
+  // The list view arranges its icons at its first painting; painted first, it keeps the
+  // places set below.
+  UpdateWindow(listView_);
+  const int imageCount = ImageList_GetImageCount(images_.get());
+  for (std::size_t i = 0; i < icons.size(); ++i) {
+    // Through the Unicode message: a program that asks with the 8-bit messages receives
+    // the label in the system code page, as from the shell.
+    std::wstring label = icons[i].label;
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = static_cast<int>(i);
+    item.pszText = label.data();
+    item.iImage = imageCount > 0 ? static_cast<int>(i) % imageCount : 0;
+    SendMessageW(listView_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  UpdateWindow(listView_);
+  for (std::size_t i = 0; i < icons.size(); ++i) {
+    POINT point{icons[i].x, icons[i].y};
+    SendMessageW(listView_, LVM_SETITEMPOSITION32, i, reinterpret_cast<LPARAM>(&point));
+  }
+}
+
+bool StandInDesktop::WriteDump() {
+  const OwnRequests own(*this);
+  std::string text = "listview " + std::to_string(reinterpret_cast<std::uintptr_t>(listView_)) + "\n";
+  text += "received " + std::to_string(counts_.getItemCount) + " " + std::to_string(counts_.getItem) + " " +
+          std::to_string(counts_.getItemPosition) + " " + std::to_string(counts_.setItemPosition) + "\n";
+  const auto count = listView_ != nullptr ? SendMessageW(listView_, LVM_GETITEMCOUNT, 0, 0) : 0;
+  for (LRESULT i = 0; i < count; ++i) {
+    POINT point{};
+    SendMessageW(listView_, LVM_GETITEMPOSITION, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&point));
+    std::wstring label(4096, L'\0');
+    LVITEMW item{};
+    item.pszText = label.data();
+    item.cchTextMax = static_cast<int>(label.size());
+    const auto length =
+        SendMessageW(listView_, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    label.resize(static_cast<std::size_t>(length));
+    text += "item " + std::to_string(i) + " " + std::to_string(point.x) + " " + std::to_string(point.y) + " " +
+            Hex(ToCodePage(label, CP_ACP)) + " " + Hex(ToCodePage(label, CP_UTF8)) + "\n";
+  }
+  for (const Move& move : moves_) {
+    text += "move " + std::to_string(move.index) + " " + move.lParam + " " + std::to_string(move.x) + " " +
+            std::to_string(move.y) + "\n";
+  }
+  for (const std::string& record : records_) {
+    text += "record " + record + "\n";
+  }
+  return WriteWholeFile(options_.dumpFile, text);
+}
+
+void StandInDesktop::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case LVM_GETITEMCOUNT:
+      ++counts_.getItemCount;
+      break;
+    case LVM_GETITEMA: {
+      ++counts_.getItem;
+      const std::string record = ReadOwnMemory(lParam, kLoggedRecordBytes);
+      records_.push_back(Hex(&lParam, sizeof lParam) + " " + Hex(record));
+      break;
+    }
+    case LVM_GETITEMPOSITION:
+      ++counts_.getItemPosition;
+      break;
+    case LVM_SETITEMPOSITION:
+      ++counts_.setItemPosition;
+      moves_.push_back({wParam, Hex(&lParam, sizeof lParam), static_cast<short>(LOWORD(lParam)),
+                        static_cast<short>(HIWORD(lParam))});
+      break;
+    case LVM_SETITEMPOSITION32: {
+      ++counts_.setItemPosition;
+      POINT point{};
+      const std::string bytes = ReadOwnMemory(lParam, sizeof point);
+      if (bytes.size() == sizeof point) {
+        std::memcpy(&point, bytes.data(), sizeof point);
+      }
+      moves_.push_back({wParam, "-", static_cast<int>(point.x), static_cast<int>(point.y)});
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+LRESULT CALLBACK StandInDesktop::ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                              DWORD_PTR self) {
+  auto& desktop = *reinterpret_cast<StandInDesktop*>(self);
+  if (desktop.ownRequests_ == 0) {
+    desktop.ObserveRequest(message, wParam, lParam);
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK StandInDesktop::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* desktop = reinterpret_cast<StandInDesktop*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (desktop == nullptr) {
+    return DefWindowProcW(window, message, wParam, lParam);
+  }
+  return desktop->HandleMessage(window, message, wParam, lParam);
+}
+
+LRESULT StandInDesktop::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window == control_) {
+    return HandleControl(window, message, wParam, lParam);
+  }
+  if (window == progman_ && message == WM_WINDOWPOSCHANGING) {
+    // The desktop stays behind every other window.
+    auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
+    if ((position->flags & SWP_NOZORDER) == 0) {
+      position->hwndInsertAfter = HWND_BOTTOM;
+    }
+    return 0;
+  }
+  if (window == progman_ && message == WM_CLOSE) {
+    // Only the test's stop request or the end of the session closes the desktop.
+    return 0;
+  }
+  return HandleParent(window, message, wParam, lParam);
+}
+
+LRESULT StandInDesktop::HandleControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kStandInWriteDump:
+      return WriteDump() ? 1 : 0;
+    case kStandInResetLog:
+      counts_ = {};
+      moves_.clear();
+      records_.clear();
+      return 1;
+    case kStandInPlaceIcon: {
+      if (listView_ == nullptr) {
+        return 0;
+      }
+      const OwnRequests own(*this);
+      POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+      return SendMessageW(listView_, LVM_SETITEMPOSITION32, wParam, reinterpret_cast<LPARAM>(&point));
+    }
+    case WM_CLOSE:
+      if (progman_ != nullptr) {
+        DestroyWindow(progman_);
+      }
+      if (options_.topLevelListView && listView_ != nullptr) {
+        DestroyWindow(listView_);
+      }
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wParam, lParam);
+  }
+}
+
+// The list view's parent moves a dragged icon with the mouse, as the shell does.
+LRESULT StandInDesktop::HandleParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->hwndFrom == listView_ && header->code == LVN_BEGINDRAG) {
+        const auto* drag = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        POINT position{};
+        const OwnRequests own(*this);
+        SendMessageW(listView_, LVM_GETITEMPOSITION, static_cast<WPARAM>(drag->iItem),
+                     reinterpret_cast<LPARAM>(&position));
+        dragItem_ = drag->iItem;
+        dragOffset_ = {drag->ptAction.x - position.x, drag->ptAction.y - position.y};
+        SetCapture(window);
+        return 0;
+      }
+      break;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      if (dragItem_ >= 0) {
+        POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        MapWindowPoints(window, listView_, &point, 1);
+        point.x -= dragOffset_.x;
+        point.y -= dragOffset_.y;
+        const OwnRequests own(*this);
+        SendMessageW(listView_, LVM_SETITEMPOSITION32, static_cast<WPARAM>(dragItem_),
+                     reinterpret_cast<LPARAM>(&point));
+        if (message == WM_LBUTTONUP) {
+          ReleaseCapture();
+        }
+        return 0;
+      }
+      break;
+    case WM_CAPTURECHANGED:
+      dragItem_ = -1;
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Start-up errors go to the dump file for a test to read, or to a message box for a user.
+int Fail(const Options& options, int code, const std::string& text) {
+  if (!options.dumpFile.empty()) {
+    WriteWholeFile(options.dumpFile, "error " + text + "\n");
+  } else {
+    std::wstring wide(text.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                            static_cast<int>(wide.size()))));
+    MessageBoxW(nullptr, wide.c_str(), L"standin-desktop", MB_OK | MB_ICONERROR);
+  }
+  return code;
+}
+
+std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments, std::string& error) {
+  Options options;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::wstring& argument = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if (argument == L"--icons" && hasValue) {
+      options.iconFile = arguments[++i];
+    } else if (argument == L"--title" && hasValue) {
+      options.title = arguments[++i];
+    } else if (argument == L"--dump" && hasValue) {
+      options.dumpFile = arguments[++i];
+    } else if (argument == L"--no-defview") {
+      options.noDefView = true;
+    } else if (argument == L"--toplevel-listview") {
+      options.topLevelListView = true;
+    } else if (argument == L"--no-window") {
+      options.noWindow = true;
+    } else {
+      error = "unknown option or missing value: " + ToCodePage(argument, CP_UTF8);
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  int argumentCount = 0;
+  const std::unique_ptr<LPWSTR, LocalFreer> argumentList(CommandLineToArgvW(GetCommandLineW(), &argumentCount));
+  std::vector<std::wstring> arguments;
+  for (int i = 0; argumentList != nullptr && i < argumentCount; ++i) {
+    arguments.emplace_back(argumentList.get()[i]);
+  }
+  std::string error;
+  const std::optional<Options> options = ParseArguments(arguments, error);
+  if (!options) {
+    return Fail(Options{}, kStandInBadArguments, error);
+  }
+  // Only one desktop: a second one, or a real shell, would take the program's searches.
+  if (FindWindowExW(nullptr, nullptr, kProgmanClass, nullptr) != nullptr ||
+      FindWindowExW(HWND_MESSAGE, nullptr, kStandInControlClass, nullptr) != nullptr) {
+    return Fail(*options, kStandInDesktopExists, "a desktop window (class Progman) is already open");
+  }
+  std::vector<StandInIcon> icons = DefaultIcons();
+  if (!options->iconFile.empty()) {
+    const std::optional<std::string> contents = ReadWholeFile(options->iconFile);
+    if (!contents) {
+      return Fail(*options, kStandInBadIconFile, "cannot read the icon file " + ToCodePage(options->iconFile, CP_UTF8));
+    }
+    IconFileResult parsed = ParseIconFile(*contents);
+    if (!parsed.error.empty()) {
+      return Fail(*options, kStandInBadIconFile, ToCodePage(options->iconFile, CP_UTF8) + ": " + parsed.error);
+    }
+    icons = std::move(parsed.icons);
+  }
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&controls);
+  StandInDesktop desktop(*options);
+  if (const int code = desktop.Create(instance, icons); code != 0) {
+    return Fail(*options, code, "the desktop windows could not be made");
+  }
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return 0;
+}
