@@ -54,6 +54,9 @@ pelmora_wine_prepare() {
       touch "$WINEPREFIX/.pelmora-ready"
     fi
     "$pelmora_wineserver" -p >/dev/null 2>&1 </dev/null 9>&- || true
+    # Start Wine's own services now, with their output in the log: started by a test
+    # program they would inherit its caller's pipes and outlive it.
+    "$pelmora_wine" cmd /c exit >>"$WINEPREFIX.boot.log" 2>&1 </dev/null 9>&- || true
   ) 9>"$WINEPREFIX.lock"
 }
 

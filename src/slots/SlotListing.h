@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "slots/Services.h"
 
 // The grid cells that the slot listing writes: column 1 (date and time) and column 2
 // (screen size) of rows 1 to 100. Texts are UTF-8.
@@ -17,3 +21,10 @@ void SetSlotGrid(SlotGrid* grid);
 // Lists every slot in the grid: the date and time of its file and its stored screen
 // size, or "なし" for a slot without a file.
 void RefreshSlotList();
+
+// Column 1's text for a time of last writing, as "2009/03/07  14:05:08".
+std::string FormatSlotTime(const LocalTimeStamp& time);
+
+// Column 2's text for a stored screen size, as "1024× 768": each number right-aligned in
+// four places.
+std::string FormatScreenSize(std::int32_t width, std::int32_t height);

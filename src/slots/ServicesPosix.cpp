@@ -1,0 +1,185 @@
+// The services on POSIX systems, where the native tests run. The core builds Windows
+// paths, so a backslash counts as a path separator here.
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "slots/Services.h"
+
+namespace {
+
+std::string ToPosixPath(std::string path) {
+  for (char& c : path) {
+    if (c == '\\') {
+      c = '/';
+    }
+  }
+  return path;
+}
+
+// Owns one file descriptor.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  ~UniqueFd() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  int Get() const { return fd_; }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+class PosixFile final : public OpenFile {
+ public:
+  explicit PosixFile(UniqueFd fd) : fd_(std::move(fd)) {}
+
+  std::size_t Read(std::span<std::byte> out) override {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t n = ::read(fd_.Get(), out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n <= 0) {
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
+  }
+
+  bool Write(std::span<const std::byte> data) override {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::write(fd_.Get(), data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) {
+        continue;
+      }
+      if (n <= 0) {
+        return false;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  bool Seek(std::uint64_t offset) override {
+    return ::lseek(fd_.Get(), static_cast<off_t>(offset), SEEK_SET) >= 0;
+  }
+
+  bool Flush() override { return ::fsync(fd_.Get()) == 0; }
+
+  std::optional<LocalTimeStamp> LastWriteTime() override {
+    struct stat info {};
+    if (::fstat(fd_.Get(), &info) != 0) {
+      return std::nullopt;
+    }
+    const std::time_t seconds = info.st_mtime;
+    std::tm local{};
+    if (::localtime_r(&seconds, &local) == nullptr) {
+      return std::nullopt;
+    }
+    // The listing's resolution is two seconds: an odd second counts as the one below.
+    return LocalTimeStamp{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                          local.tm_hour,        local.tm_min,     local.tm_sec & ~1};
+  }
+
+ private:
+  UniqueFd fd_;
+};
+
+class PosixFileServices final : public FileServices {
+ public:
+  bool Exists(const std::string& path) override {
+    struct stat info {};
+    return ::stat(ToPosixPath(path).c_str(), &info) == 0;
+  }
+
+  // There are no hidden or system attributes here: any entry counts.
+  bool FolderEntryExists(const std::string& path) override { return Exists(path); }
+
+  bool MakeFolder(const std::string& path) override {
+    return ::mkdir(ToPosixPath(path).c_str(), 0777) == 0;
+  }
+
+  std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override {
+    UniqueFd fd(::open(ToPosixPath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    // A folder opens for reading here, but not on Windows: refuse it the same way.
+    if (!fd || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      return nullptr;
+    }
+    return std::make_unique<PosixFile>(std::move(fd));
+  }
+
+  std::unique_ptr<OpenFile> CreateForWriting(const std::string& path) override {
+    UniqueFd fd(::open(ToPosixPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!fd) {
+      return nullptr;
+    }
+    return std::make_unique<PosixFile>(std::move(fd));
+  }
+
+  bool ReplaceFile(const std::string& from, const std::string& to) override {
+    const std::string target = ToPosixPath(to);
+    if (::rename(ToPosixPath(from).c_str(), target.c_str()) != 0) {
+      return false;
+    }
+    // The new name should reach the disk as the file's bytes already did. The
+    // replacement has happened either way, so this step cannot fail it.
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    if (UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); dir) {
+      ::fsync(dir.Get());
+    }
+    return true;
+  }
+
+  bool RemoveFile(const std::string& path) override { return ::unlink(ToPosixPath(path).c_str()) == 0; }
+};
+
+class PosixUserServices final : public UserServices {
+ public:
+  // No window system to ask: the message goes to the error output.
+  void ShowMessage(std::string_view text, std::string_view caption, MessageButtons) override {
+    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                 static_cast<int>(text.size()), text.data());
+  }
+
+  // A headless run has no display; this is the size the Windows tests' virtual desktop has.
+  ScreenSize GetScreenSize() override { return {1024, 768}; }
+};
+
+}  // namespace
+
+FileServices& PlatformFileServices() {
+  static PosixFileServices services;
+  return services;
+}
+
+UserServices& PlatformUserServices() {
+  static PosixUserServices services;
+  return services;
+}
+
+std::uint32_t CurrentProcessId() {
+  return static_cast<std::uint32_t>(::getpid());
+}

@@ -1,0 +1,200 @@
+// The services on Windows: the 8-bit file functions, so that paths in the system code
+// page work as they stand, and the Unicode message box for the program's own texts.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "slots/Services.h"
+
+// Windows declares a function OpenFile, which hides the class of that name: the class
+// is named with "class" below wherever a type is expected.
+
+namespace {
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const noexcept { ::CloseHandle(handle); }
+};
+// Owns a file handle; INVALID_HANDLE_VALUE is turned into null before it gets here.
+using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+struct FindCloser {
+  void operator()(HANDLE handle) const noexcept { ::FindClose(handle); }
+};
+using UniqueFind = std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser>;
+
+UniqueHandle AdoptFileHandle(HANDLE handle) {
+  return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+// The directory entry that a search on the full path finds, if any.
+bool FindEntry(const std::string& path, WIN32_FIND_DATAA& found) {
+  HANDLE handle = ::FindFirstFileA(path.c_str(), &found);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  // The search itself is of no further use: it ends when this owner goes.
+  const UniqueFind search(handle);
+  return true;
+}
+
+// Chunks small enough for the DWORD counts of ReadFile and WriteFile.
+constexpr std::size_t kMaxChunk = std::numeric_limits<DWORD>::max() / 2;
+
+class Win32File final : public OpenFile {
+ public:
+  explicit Win32File(UniqueHandle handle) : handle_(std::move(handle)) {}
+
+  std::size_t Read(std::span<std::byte> out) override {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const auto want = static_cast<DWORD>(std::min(out.size() - done, kMaxChunk));
+      DWORD got = 0;
+      if (!::ReadFile(handle_.get(), out.data() + done, want, &got, nullptr) || got == 0) {
+        break;
+      }
+      done += got;
+    }
+    return done;
+  }
+
+  bool Write(std::span<const std::byte> data) override {
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const auto want = static_cast<DWORD>(std::min(data.size() - done, kMaxChunk));
+      DWORD written = 0;
+      if (!::WriteFile(handle_.get(), data.data() + done, want, &written, nullptr) || written == 0) {
+        return false;
+      }
+      done += written;
+    }
+    return true;
+  }
+
+  bool Seek(std::uint64_t offset) override {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = static_cast<LONGLONG>(offset);
+    return ::SetFilePointerEx(handle_.get(), distance, nullptr, FILE_BEGIN) != 0;
+  }
+
+  bool Flush() override { return ::FlushFileBuffers(handle_.get()) != 0; }
+
+  std::optional<LocalTimeStamp> LastWriteTime() override {
+    FILETIME written{};
+    FILETIME local{};
+    if (!::GetFileTime(handle_.get(), nullptr, nullptr, &written) || !::FileTimeToLocalFileTime(&written, &local)) {
+      return std::nullopt;
+    }
+    SYSTEMTIME fields{};
+    if (!::FileTimeToSystemTime(&local, &fields)) {
+      return std::nullopt;
+    }
+    // The MS-DOS format holds the years 1980 to 2107; not every system's conversion
+    // refuses the others, so they are kept away from it.
+    WORD dosDate = 0;
+    WORD dosTime = 0;
+    if (fields.wYear >= 1980 && fields.wYear <= 2107 && ::FileTimeToDosDateTime(&local, &dosDate, &dosTime)) {
+      return LocalTimeStamp{1980 + (dosDate >> 9), (dosDate >> 5) & 0x0F, dosDate & 0x1F,
+                            dosTime >> 11,         (dosTime >> 5) & 0x3F, 2 * (dosTime & 0x1F)};
+    }
+    // Outside those years: the local time itself at the same two-second resolution.
+    return LocalTimeStamp{fields.wYear, fields.wMonth, fields.wDay, fields.wHour, fields.wMinute,
+                          fields.wSecond & ~1};
+  }
+
+ private:
+  UniqueHandle handle_;
+};
+
+class Win32FileServices final : public FileServices {
+ public:
+  bool Exists(const std::string& path) override {
+    WIN32_FIND_DATAA found{};
+    return FindEntry(path, found);
+  }
+
+  bool FolderEntryExists(const std::string& path) override {
+    WIN32_FIND_DATAA found{};
+    if (!FindEntry(path, found)) {
+      return false;
+    }
+    const DWORD attributes = found.dwFileAttributes;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+           (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+  }
+
+  bool MakeFolder(const std::string& path) override { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+  std::unique_ptr<class OpenFile> OpenForReading(const std::string& path) override {
+    UniqueHandle handle = AdoptFileHandle(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) {
+      return nullptr;
+    }
+    return std::make_unique<Win32File>(std::move(handle));
+  }
+
+  std::unique_ptr<class OpenFile> CreateForWriting(const std::string& path) override {
+    UniqueHandle handle = AdoptFileHandle(
+        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) {
+      return nullptr;
+    }
+    return std::make_unique<Win32File>(std::move(handle));
+  }
+
+  bool ReplaceFile(const std::string& from, const std::string& to) override {
+    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+
+  bool RemoveFile(const std::string& path) override { return ::DeleteFileA(path.c_str()) != 0; }
+};
+
+std::wstring Utf8ToUtf16(std::string_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int size = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
+  const int wide = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  if (wide <= 0) {
+    return {};
+  }
+  std::wstring result(static_cast<std::size_t>(wide), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, result.data(), wide);
+  return result;
+}
+
+class Win32UserServices final : public UserServices {
+ public:
+  void ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons) override {
+    const std::wstring wideText = Utf8ToUtf16(text);
+    const std::wstring wideCaption = Utf8ToUtf16(caption);
+    // Owned by the thread's active window, so that the program's windows wait for it.
+    ::MessageBoxW(::GetActiveWindow(), wideText.c_str(), wideCaption.c_str(),
+                  buttons == MessageButtons::OkCancel ? MB_OKCANCEL : MB_OK);
+  }
+
+  ScreenSize GetScreenSize() override {
+    return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+  }
+};
+
+}  // namespace
+
+FileServices& PlatformFileServices() {
+  static Win32FileServices services;
+  return services;
+}
+
+UserServices& PlatformUserServices() {
+  static Win32UserServices services;
+  return services;
+}
+
+std::uint32_t CurrentProcessId() {
+  return ::GetCurrentProcessId();
+}

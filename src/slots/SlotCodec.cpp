@@ -1,0 +1,206 @@
+#include "slots/SlotCodec.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr std::array<char, 6> kMagic = {'Z', 'T', 'D', 'A', 'T', 'A'};
+// The byte after the magic's terminating zero: the letter z.
+constexpr std::byte kMagicFiller{0x7A};
+// The program's version 1.0.2, stored as three words.
+constexpr std::array<std::uint16_t, 3> kVersionWords = {1, 0, 2};
+
+class ByteWriter {
+ public:
+  explicit ByteWriter(std::vector<std::byte>& out) : out_(out) {}
+
+  void U8(std::byte value) { out_.push_back(value); }
+  void U16(std::uint16_t value) {
+    U8(static_cast<std::byte>(value & 0xFF));
+    U8(static_cast<std::byte>(value >> 8));
+  }
+  void I32(std::int32_t value) {
+    // Two's complement bytes, whatever the host's order.
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) {
+      U8(static_cast<std::byte>((bits >> shift) & 0xFF));
+    }
+  }
+  void Bytes(std::span<const std::byte> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+
+ private:
+  std::vector<std::byte>& out_;
+};
+
+class ByteReader {
+ public:
+  explicit ByteReader(ByteSource& source) : source_(source) {}
+
+  // Each returns false when the source ended before the value was complete.
+  bool Fill(std::span<std::byte> out) { return source_.Read(out) == out.size(); }
+  bool U16(std::uint16_t& value) {
+    std::array<std::byte, 2> b{};
+    if (!Fill(b)) {
+      return false;
+    }
+    value = ReadUInt16(b);
+    return true;
+  }
+  bool I32(std::int32_t& value) {
+    std::array<std::byte, 4> b{};
+    if (!Fill(b)) {
+      return false;
+    }
+    value = ReadInt32(b);
+    return true;
+  }
+
+ private:
+  ByteSource& source_;
+};
+
+}  // namespace
+
+std::int32_t ReadInt32(std::span<const std::byte, 4> bytes) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = bytes.size(); i-- > 0;) {
+    bits = (bits << 8) | std::to_integer<std::uint32_t>(bytes[i]);
+  }
+  // Two's complement, whatever the host's order.
+  return static_cast<std::int32_t>(bits);
+}
+
+std::uint16_t ReadUInt16(std::span<const std::byte, 2> bytes) {
+  return static_cast<std::uint16_t>(std::to_integer<unsigned>(bytes[0]) | (std::to_integer<unsigned>(bytes[1]) << 8));
+}
+
+std::size_t MemorySource::Read(std::span<std::byte> out) {
+  const std::size_t n = std::min(out.size(), rest_.size());
+  std::copy_n(rest_.begin(), n, out.begin());
+  rest_ = rest_.subspan(n);
+  return n;
+}
+
+std::size_t BufferedFileSource::Read(std::span<std::byte> out) {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    if (begin_ == end_) {
+      begin_ = 0;
+      end_ = file_.Read(block_);
+      if (end_ == 0) {
+        break;
+      }
+    }
+    const std::size_t n = std::min(out.size() - done, end_ - begin_);
+    std::copy_n(block_.begin() + static_cast<std::ptrdiff_t>(begin_), n,
+                out.begin() + static_cast<std::ptrdiff_t>(done));
+    begin_ += n;
+    done += n;
+  }
+  return done;
+}
+
+std::vector<std::byte> EncodeSlotFile(const IconLayout& layout, ScreenSize screenSize) {
+  const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(layout.count, layout.entries.size()));
+  std::size_t size = kSlotHeaderSize;
+  for (std::size_t i = 0; i < count; ++i) {
+    size += 10 + std::size_t{layout.entries[i].labelLength};
+  }
+  std::vector<std::byte> bytes;
+  bytes.reserve(size);
+
+  ByteWriter out(bytes);
+  for (char letter : kMagic) {
+    out.U8(static_cast<std::byte>(letter));
+  }
+  out.U8(std::byte{0});
+  out.U8(kMagicFiller);
+  for (std::uint16_t word : kVersionWords) {
+    out.U16(word);
+  }
+  out.I32(screenSize.width);
+  out.I32(screenSize.height);
+  out.U16(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const IconEntry& entry = layout.entries[i];
+    out.U16(entry.labelLength);
+    const std::size_t held = std::min<std::size_t>(entry.labelLength, entry.label.size());
+    out.Bytes(std::as_bytes(std::span(entry.label).first(held)));
+    for (std::size_t pad = held; pad < entry.labelLength; ++pad) {
+      out.U8(std::byte{0});
+    }
+    out.I32(entry.x);
+    out.I32(entry.y);
+  }
+  return bytes;
+}
+
+SlotDecodeResult DecodeSlotFile(std::span<const std::byte> bytes) {
+  MemorySource source(bytes);
+  return DecodeSlotStream(source);
+}
+
+SlotDecodeResult DecodeSlotStream(ByteSource& source) {
+  SlotDecodeResult result;
+  ByteReader in(source);
+
+  // The magic is compared as a zero-terminated text: six letters and the zero byte.
+  // Byte 7 is read with it and not looked at.
+  std::array<std::byte, 8> magic{};
+  const std::size_t got = source.Read(magic);
+  if (got < kMagic.size() + 1 ||
+      std::memcmp(magic.data(), kMagic.data(), kMagic.size()) != 0 ||
+      magic[kMagic.size()] != std::byte{0}) {
+    result.status = SlotDecodeStatus::BadHeader;
+    return result;
+  }
+  result.status = SlotDecodeStatus::Complete;
+  if (got < magic.size()) {
+    return result;
+  }
+
+  // The version words are read past and never examined.
+  std::array<std::byte, 6> versionWords{};
+  std::array<std::byte, 8> screen{};
+  if (!in.Fill(versionWords) || !in.Fill(screen)) {
+    return result;
+  }
+  result.hasScreenSize = true;
+  result.screenSize.width = ReadInt32(std::span(screen).first<4>());
+  result.screenSize.height = ReadInt32(std::span(screen).last<4>());
+
+  // A file that ends right before the count holds an empty list; one that ends inside
+  // it is damaged.
+  std::array<std::byte, 2> countBytes{};
+  const std::size_t countGot = source.Read(countBytes);
+  if (countGot == 0) {
+    return result;
+  }
+  if (countGot < countBytes.size()) {
+    result.status = SlotDecodeStatus::Damaged;
+    return result;
+  }
+  const std::uint16_t count = ReadUInt16(countBytes);
+
+  // The count is not trusted with an allocation: the list grows as records arrive.
+  IconLayout& layout = result.layout;
+  for (std::uint16_t i = 0; i < count; ++i) {
+    IconEntry entry;
+    if (!in.U16(entry.labelLength)) {
+      result.status = SlotDecodeStatus::Damaged;
+      break;
+    }
+    // At most 65,535 bytes, whatever the file holds; the label is dropped below unless
+    // every one of them arrived.
+    entry.label.resize(entry.labelLength);
+    if (!in.Fill(std::as_writable_bytes(std::span(entry.label))) || !in.I32(entry.x) || !in.I32(entry.y)) {
+      result.status = SlotDecodeStatus::Damaged;
+      break;
+    }
+    layout.entries.push_back(std::move(entry));
+    layout.count = static_cast<std::uint16_t>(layout.entries.size());
+  }
+  return result;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+// The slot file's bytes: an explicit little-endian writer and reader, kept apart from
+// the files themselves so that tests and the fuzzer can work in memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "slots/IconLayout.h"
+#include "slots/Services.h"
+
+// Header bytes up to and including the entry count.
+inline constexpr std::size_t kSlotHeaderSize = 24;
+// Offset of the stored screen width; the height follows it.
+inline constexpr std::size_t kScreenSizeOffset = 14;
+
+// A signed 32-bit value stored little-endian.
+std::int32_t ReadInt32(std::span<const std::byte, 4> bytes);
+// An unsigned 16-bit value stored little-endian.
+std::uint16_t ReadUInt16(std::span<const std::byte, 2> bytes);
+
+// Where a decoder takes its bytes from.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Fills out as far as bytes remain; returns how many arrived.
+  virtual std::size_t Read(std::span<std::byte> out) = 0;
+};
+
+// A source over bytes already in memory.
+class MemorySource final : public ByteSource {
+ public:
+  explicit MemorySource(std::span<const std::byte> bytes) : rest_(bytes) {}
+  std::size_t Read(std::span<std::byte> out) override;
+
+ private:
+  std::span<const std::byte> rest_;
+};
+
+// A source that reads an open file in large blocks, so that a file of many small
+// records costs few reads.
+class BufferedFileSource final : public ByteSource {
+ public:
+  explicit BufferedFileSource(OpenFile& file, std::size_t blockSize = 64 * 1024)
+      : file_(file), block_(blockSize) {}
+  std::size_t Read(std::span<std::byte> out) override;
+
+ private:
+  OpenFile& file_;
+  std::vector<std::byte> block_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+};
+
+enum class SlotDecodeStatus {
+  // Every record the count promised arrived, or a good header ended before the count.
+  Complete,
+  // Bytes 0 to 6 are not "ZTDATA" and a zero byte; nothing was taken from the file.
+  BadHeader,
+  // The file ends inside the count or before the last promised record is complete;
+  // the records before the damage were kept.
+  Damaged,
+};
+
+struct SlotDecodeResult {
+  SlotDecodeStatus status = SlotDecodeStatus::BadHeader;
+  // count always equals the number of entries kept.
+  IconLayout layout;
+  // The stored screen size, when the file is long enough to hold it.
+  bool hasScreenSize = false;
+  ScreenSize screenSize;
+};
+
+// The complete slot file for layout: its first count entries (no more than it holds; the
+// count written says how many), each with labelLength label bytes (zero bytes stand in
+// for any that the entry does not hold).
+std::vector<std::byte> EncodeSlotFile(const IconLayout& layout, ScreenSize screenSize);
+
+SlotDecodeResult DecodeSlotFile(std::span<const std::byte> bytes);
+SlotDecodeResult DecodeSlotStream(ByteSource& source);

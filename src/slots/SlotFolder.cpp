@@ -1,0 +1,76 @@
+#include "slots/SlotFolder.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+
+#include "slots/Services.h"
+
+std::string DataFolderPath;
+
+std::string SlotFileName(int slotNumber) {
+  char name[32];
+  std::snprintf(name, sizeof name, "\\zt%03d.ztd", slotNumber);
+  return name;
+}
+
+std::string SlotFilePath(int slotIndex) {
+  return DataFolderPath + SlotFileName(slotIndex + 1);
+}
+
+int EnsureDataFolder(const std::string& path) {
+  if (Files().FolderEntryExists(path)) {
+    return 1;
+  }
+  if (Files().MakeFolder(path)) {
+    return 1;
+  }
+  // "Dataフォルダを作れません" / "エラー"
+  User().ShowMessage("Data\u30D5\u30A9\u30EB\u30C0\u3092\u4F5C\u308C\u307E\u305B\u3093",
+                     "\u30A8\u30E9\u30FC", MessageButtons::Ok);
+  return 0;
+}
+
+bool IsShiftJisLeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+std::string DataFolderFor(std::string_view exePath) {
+  return DataFolderFor(exePath, IsShiftJisLeadByte);
+}
+
+std::string DataFolderFor(std::string_view exePath, LeadBytePredicate isLeadByte) {
+  // Walk the path character by character so that the second byte of a double-byte
+  // character is never taken for a separator.
+  std::optional<std::size_t> last;
+  bool lastFollowsDelimiter = false;
+  bool previousIsDelimiter = false;
+  std::size_t i = 0;
+  while (i < exePath.size()) {
+    const auto byte = static_cast<unsigned char>(exePath[i]);
+    if (isLeadByte(byte) && i + 1 < exePath.size()) {
+      previousIsDelimiter = false;
+      i += 2;
+      continue;
+    }
+    const bool delimiter = byte == '\\' || byte == ':';
+    if (delimiter) {
+      last = i;
+      lastFollowsDelimiter = previousIsDelimiter;
+    }
+    previousIsDelimiter = delimiter;
+    ++i;
+  }
+
+  std::size_t keep = 0;
+  if (last) {
+    keep = *last + 1;
+    // A trailing backslash goes unless it ends a root such as "E:\" or "\\".
+    if (exePath[*last] == '\\' && *last > 0 && !lastFollowsDelimiter) {
+      keep = *last;
+    }
+  }
+  std::string folder(exePath.substr(0, keep));
+  folder += "\\Data";
+  return folder;
+}

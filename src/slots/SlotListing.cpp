@@ -1,0 +1,87 @@
+#include "slots/SlotListing.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <span>
+
+#include "slots/SlotCodec.h"
+#include "slots/SlotFolder.h"
+
+namespace {
+
+// Stands in until the program sets its grid; the texts go nowhere.
+class NoGrid final : public SlotGrid {
+ public:
+  void SetCellText(int, int, std::string_view) override {}
+};
+
+NoGrid noGrid;
+SlotGrid* currentGrid = &noGrid;
+
+constexpr int kSlotCount = 100;
+constexpr int kTimeColumn = 1;
+constexpr int kSizeColumn = 2;
+
+// "なし"
+constexpr const char* kNoFile = "\u306A\u3057";
+
+// The stored screen size as column 2 shows it; empty when the file is too short to hold it.
+std::string StoredScreenSizeText(OpenFile& file) {
+  std::array<std::byte, 8> bytes{};
+  if (!file.Seek(kScreenSizeOffset) || file.Read(bytes) != bytes.size()) {
+    return {};
+  }
+  const std::span<const std::byte> view(bytes);
+  return FormatScreenSize(ReadInt32(view.first<4>()), ReadInt32(view.last<4>()));
+}
+
+}  // namespace
+
+SlotGrid& Grid() {
+  return *currentGrid;
+}
+
+void SetSlotGrid(SlotGrid* grid) {
+  currentGrid = grid != nullptr ? grid : &noGrid;
+}
+
+std::string FormatSlotTime(const LocalTimeStamp& time) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d/%02d/%02d  %02d:%02d:%02d", time.year, time.month, time.day,
+                time.hour, time.minute, time.second);
+  return text;
+}
+
+std::string FormatScreenSize(std::int32_t width, std::int32_t height) {
+  // The multiplication sign "×" joins the two numbers.
+  char text[64];
+  std::snprintf(text, sizeof text, "%4d\u00D7%4d", static_cast<int>(width), static_cast<int>(height));
+  return text;
+}
+
+void RefreshSlotList() {
+  for (int n = 1; n <= kSlotCount; ++n) {
+    const std::string path = DataFolderPath + SlotFileName(n);
+    if (!Files().Exists(path)) {
+      Grid().SetCellText(kTimeColumn, n, kNoFile);
+      continue;
+    }
+    std::string timeText;
+    std::string sizeText;
+    {
+      std::unique_ptr<OpenFile> file = Files().OpenForReading(path);
+      if (!file) {
+        // A folder under the slot's name or a file locked elsewhere: the row stays as it was.
+        continue;
+      }
+      if (const auto time = file->LastWriteTime()) {
+        timeText = FormatSlotTime(*time);
+      }
+      sizeText = StoredScreenSizeText(*file);
+    }
+    Grid().SetCellText(kTimeColumn, n, timeText);
+    Grid().SetCellText(kSizeColumn, n, sizeText);
+  }
+}

@@ -1,0 +1,56 @@
+// Feeds arbitrary bytes to the slot file reader. Besides the sanitizers' checks, every
+// decoded list must be exactly what the bytes hold: written again it reproduces them.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+
+#include "slots/IconLayout.h"
+#include "slots/SlotCodec.h"
+
+namespace {
+
+void Require(bool condition) {
+  if (!condition) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto input = std::as_bytes(std::span(data, size));
+  const SlotDecodeResult result = DecodeSlotFile(input);
+  const IconLayout& layout = result.layout;
+
+  Require(layout.count == layout.entries.size());
+  for (const IconEntry& entry : layout.entries) {
+    Require(entry.label.size() == entry.labelLength);
+    Require(LabelText(entry).size() <= entry.labelLength);
+  }
+  if (result.status == SlotDecodeStatus::BadHeader) {
+    Require(layout.entries.empty());
+    return 0;
+  }
+  Require(size >= 7 && std::memcmp(data, "ZTDATA", 7) == 0);
+  if (!result.hasScreenSize || size < kSlotHeaderSize) {
+    Require(layout.entries.empty());
+    return 0;
+  }
+
+  // The records kept are the bytes from offset 22 on, except the count when records
+  // were dropped; the filler and the version words are this program's own.
+  const auto encoded = EncodeSlotFile(layout, result.screenSize);
+  Require(encoded.size() <= size);
+  const std::size_t countOffset = 22;
+  Require(std::memcmp(encoded.data() + kScreenSizeOffset, data + kScreenSizeOffset,
+                      countOffset - kScreenSizeOffset) == 0);
+  Require(std::memcmp(encoded.data() + kSlotHeaderSize, data + kSlotHeaderSize,
+                      encoded.size() - kSlotHeaderSize) == 0);
+  if (result.status == SlotDecodeStatus::Complete) {
+    Require(std::memcmp(encoded.data() + countOffset, data + countOffset, 2) == 0);
+  }
+  return 0;
+}

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "SlotTestSupport.h"
+#include "slots/SlotCodec.h"
+#include "slots/SlotFile.h"
+#include "slots/SlotFolder.h"
+
+namespace {
+
+const ShownMessage kWriteFailed{"ファイルの書きこみに失敗しました。", "書きこみエラー", MessageButtons::OkCancel};
+const ShownMessage kReadFailed{"ファイルの読み込みに失敗しました。", "読み込みエラー", MessageButtons::OkCancel};
+const ShownMessage kBadHeader{"読み取りできないファイルです。", "ヘッダエラー", MessageButtons::OkCancel};
+const ShownMessage kCannotMakeDataFolder{"Dataフォルダを作れません", "エラー", MessageButtons::Ok};
+
+const std::vector<std::byte> kTrashFile =
+    ByteList({'Z', 'T', 'D', 'A', 'T', 'A', 0x00, 0x7A, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x04, 0x00, 0x00,
+              0x00, 0x03, 0x00, 0x00, 0x01, 0x00, 0x06, 0x00, 'T',  'r',  'a',  's',  'h',  0x00, 0x14, 0x00,
+              0x00, 0x00, 0xFD, 0xFF, 0xFF, 0xFF});
+
+IconLayout Various() {
+  return Layout({Entry(std::string("\x82\xB2\x82\xDD\x94\xA0\0", 7), 10, 20),  // "ごみ箱" in Shift_JIS
+                 Entry(std::string("\x83\x5C\x83\x74\x83\x67\0", 7), 30, 40),  // "ソフト"
+                 Entry(std::string("50% off\0", 8), -75, 1200),
+                 Entry(std::string("a\\b\\\0", 6), 0, 0),
+                 Entry(std::string("\0", 1), 1, 1),
+                 Entry(std::string("50% off\0", 8), 80, 90)});
+}
+
+}  // namespace
+
+TEST_F(SlotFolderTest, WritesTheSlotFileByteForByte) {
+  CurrentLayout = Layout({Entry(std::string("Trash\0", 6), 20, -3)});
+  const IconLayout before = CurrentLayout;
+  WriteSlotFile(4);
+
+  EXPECT_EQ(ReadBytes(SlotPath(5)), kTrashFile);
+  // The temporary file is gone, and the layout is as it was.
+  EXPECT_EQ(NamesIn(DataFolder()), std::vector<std::string>{"zt005.ztd"});
+  ExpectSameLayout(CurrentLayout, before);
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+TEST_F(SlotFolderTest, AnEmptyListGivesTheBareHeaderAndReadsBackEmpty) {
+  user_.screen = {800, 600};
+  WriteSlotFile(99);
+  EXPECT_EQ(ReadBytes(SlotPath(100)), EncodeSlotFile(IconLayout{}, {800, 600}));
+  EXPECT_EQ(ReadBytes(SlotPath(100)).size(), 24u);
+
+  ReadSlotFile(99);
+  EXPECT_EQ(CurrentLayout.count, 0);
+  EXPECT_TRUE(CurrentLayout.entries.empty());
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+TEST_F(SlotFolderTest, ReadsBackWhatItWrote) {
+  CurrentLayout = Various();
+  WriteSlotFile(2);
+  ClearLayout();
+  ReadSlotFile(2);
+  ExpectSameLayout(CurrentLayout, Various());
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+TEST_F(SlotFolderTest, ASaveReplacesTheWholeOldFile) {
+  CurrentLayout = Various();
+  WriteSlotFile(0);
+  ClearLayout();
+  CurrentLayout = Layout({Entry(std::string("Trash\0", 6), 20, -3)});
+  WriteSlotFile(0);
+  EXPECT_EQ(ReadBytes(SlotPath(1)), kTrashFile);
+  EXPECT_EQ(NamesIn(DataFolder()), std::vector<std::string>{"zt001.ztd"});
+}
+
+TEST_F(SlotFolderTest, AMissingSlotIsNoError) {
+  // Neither the folder nor the file exists.
+  ReadSlotFile(0);
+  std::filesystem::create_directory(DataFolder());
+  ReadSlotFile(1);
+  EXPECT_EQ(CurrentLayout.count, 0);
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+TEST_F(SlotFolderTest, AFolderUnderTheSlotsNameCannotBeReadOrReplaced) {
+  std::filesystem::create_directories(SlotPath(3));
+  ReadSlotFile(2);
+  EXPECT_EQ(CurrentLayout.count, 0);
+  EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kReadFailed});
+
+  user_.messages.clear();
+  CurrentLayout = Various();
+  WriteSlotFile(2);
+  EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kWriteFailed});
+  EXPECT_TRUE(std::filesystem::is_directory(SlotPath(3)));
+  EXPECT_EQ(NamesIn(DataFolder()), std::vector<std::string>{"zt003.ztd"});
+}
+
+TEST_F(SlotFolderTest, APlainFileNamedDataGivesTheWriteFailure) {
+  WriteBytes(DataFolder(), TextBytes("in the way"));
+  CurrentLayout = Various();
+  WriteSlotFile(0);
+  EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kWriteFailed});
+  EXPECT_EQ(ReadBytes(DataFolder()), TextBytes("in the way"));
+}
+
+TEST_F(SlotFolderTest, ADataFolderThatCannotBeMadeGivesTwoMessages) {
+  DataFolderPath = RootText() + "\\missing\\Data";
+  WriteSlotFile(0);
+  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{kCannotMakeDataFolder, kWriteFailed}));
+  EXPECT_FALSE(std::filesystem::exists(Root() / "missing"));
+}
+
+TEST_F(SlotFolderTest, AFailedSaveKeepsTheOldSlot) {
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> failWritesAfter;
+    bool failFlush;
+    bool failReplace;
+  };
+  const Case cases[] = {
+      {"disk full at once", 0, false, false},
+      {"disk full halfway", 30, false, false},
+      {"flush fails", std::nullopt, true, false},
+      {"replacing fails", std::nullopt, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(DataFolder());
+    WriteBytes(SlotPath(7), kTrashFile);
+    user_.messages.clear();
+    files_.failWritesAfter = c.failWritesAfter;
+    files_.failFlush = c.failFlush;
+    files_.failReplace = c.failReplace;
+
+    CurrentLayout = Various();
+    WriteSlotFile(6);
+    files_.failWritesAfter.reset();
+    files_.failFlush = false;
+    files_.failReplace = false;
+
+    EXPECT_EQ(ReadBytes(SlotPath(7)), kTrashFile);
+    EXPECT_EQ(NamesIn(DataFolder()), std::vector<std::string>{"zt007.ztd"});
+    EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kWriteFailed});
+    ClearLayout();
+  }
+}
+
+TEST_F(SlotFolderTest, AWrongHeaderIsReportedAndNothingIsKept) {
+  std::filesystem::create_directories(DataFolder());
+  const std::vector<std::byte> files[] = {
+      {},
+      TextBytes("ZTDATA"),
+      TextBytes(std::string_view("ZTDATB\0z", 8)),
+      TextBytes("ZTDATAzz"),
+      Concat({TextBytes("ztdata"), std::vector<std::byte>(kTrashFile.begin() + 6, kTrashFile.end())}),
+  };
+  for (const auto& bytes : files) {
+    SCOPED_TRACE(std::to_string(bytes.size()) + " bytes");
+    WriteBytes(SlotPath(1), bytes);
+    user_.messages.clear();
+    ReadSlotFile(0);
+    EXPECT_EQ(CurrentLayout.count, 0);
+    EXPECT_TRUE(CurrentLayout.entries.empty());
+    EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kBadHeader});
+  }
+}
+
+TEST_F(SlotFolderTest, AShortButGoodHeaderIsAnEmptySlot) {
+  std::filesystem::create_directories(DataFolder());
+  for (std::size_t length : {7u, 8u, 14u, 22u}) {
+    SCOPED_TRACE(std::to_string(length) + " bytes");
+    WriteBytes(SlotPath(1), std::vector<std::byte>(kTrashFile.begin(), kTrashFile.begin() + length));
+    ReadSlotFile(0);
+    EXPECT_EQ(CurrentLayout.count, 0);
+    EXPECT_TRUE(user_.messages.empty());
+  }
+}
+
+TEST_F(SlotFolderTest, ADamagedFileKeepsItsCompleteRecordsAndSaysSo) {
+  std::filesystem::create_directories(DataFolder());
+  const auto full = EncodeSlotFile(Various(), {1024, 768});
+  // Cut inside the count, at the start of the third record and inside its label.
+  const std::size_t third = 24 + 17 + 17;
+  struct Case {
+    std::size_t length;
+    std::size_t kept;
+  };
+  for (const Case& c : {Case{23, 0}, Case{third, 2}, Case{third + 5, 2}, Case{full.size() - 1, 5}}) {
+    SCOPED_TRACE(std::to_string(c.length) + " bytes");
+    WriteBytes(SlotPath(1), std::vector<std::byte>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.length)));
+    user_.messages.clear();
+    ReadSlotFile(0);
+    IconLayout expected = Various();
+    expected.entries.resize(c.kept);
+    expected.count = static_cast<std::uint16_t>(c.kept);
+    ExpectSameLayout(CurrentLayout, expected);
+    EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kReadFailed});
+    ClearLayout();
+  }
+}
+
+TEST_F(SlotFolderTest, ReadsTheLargestListInLargeBlocks) {
+  IconLayout large;
+  for (int i = 0; i < 65535; ++i) {
+    char label[16];
+    std::snprintf(label, sizeof label, "icon%05d", i);
+    large.entries.push_back(Entry(std::string(label) + '\0', i, -i));
+  }
+  large.count = 65535;
+  CurrentLayout = large;
+  WriteSlotFile(9);
+  ClearLayout();
+  EXPECT_EQ(std::filesystem::file_size(SlotPath(10)), 24u + 65535u * 20u);
+
+  ReadSlotFile(9);
+  ExpectSameLayout(CurrentLayout, large);
+  EXPECT_TRUE(user_.messages.empty());
+  // About 1.3 MB: a few dozen reads, not one per field.
+  EXPECT_LT(files_.reads, 100u);
+}

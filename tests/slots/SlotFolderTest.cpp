@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "SlotTestSupport.h"
+#include "slots/SlotFile.h"
+#include "slots/SlotFolder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+const ShownMessage kCannotMakeDataFolder{"Dataフォルダを作れません", "エラー", MessageButtons::Ok};
+
+}  // namespace
+
+TEST(DataFolderFor, KeepsTheFolderTheWayExtractFileDirDoes) {
+  struct Case {
+    std::string exePath;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"D:\\Apps\\tool.exe", "D:\\Apps\\Data"},
+      // The root keeps its backslash, and "\Data" follows it.
+      {"E:\\tool.exe", "E:\\\\Data"},
+      {"E:tool.exe", "E:\\Data"},
+      {"\\\\server\\share\\tool.exe", "\\\\server\\share\\Data"},
+      {"\\tool.exe", "\\\\Data"},
+      {"tool.exe", "\\Data"},
+      // "ソ" is 83 5C: its second byte is no separator.
+      {"C:\\\x83\x5C\\tool.exe", "C:\\\x83\x5C\\Data"},
+      {"C:\\\x83\x5C\x83\x74\x83\x67\\sub\\tool.exe", "C:\\\x83\x5C\x83\x74\x83\x67\\sub\\Data"},
+      {"C:\\dir\\\x95\x5C\\tool.exe", "C:\\dir\\\x95\x5C\\Data"},  // "表"
+      {"C:\\\x83\x5C", "C:\\\\Data"},
+      // Half-width katakana are single bytes: 0xBF before a backslash is a character of its own.
+      {"C:\\\xBF\\tool.exe", "C:\\\xBF\\Data"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DataFolderFor(c.exePath), c.expected) << c.exePath;
+  }
+}
+
+TEST(DataFolderFor, UsesTheLeadByteTestItIsGiven) {
+  // Without double-byte knowledge the 0x5C of "ソ" would end a folder name.
+  const auto noLeadBytes = [](unsigned char) { return false; };
+  EXPECT_EQ(DataFolderFor("C:\\\x83\x5C\\tool.exe", noLeadBytes), "C:\\\x83\x5C\\\\Data");
+  EXPECT_EQ(DataFolderFor("D:\\Apps\\tool.exe", noLeadBytes), "D:\\Apps\\Data");
+}
+
+TEST(IsShiftJisLeadByte, CoversBothRangesExactly) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool expected = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    EXPECT_EQ(IsShiftJisLeadByte(static_cast<unsigned char>(byte)), expected) << byte;
+  }
+}
+
+TEST(SlotFileName, AlwaysHasThreeDigits) {
+  EXPECT_EQ(SlotFileName(1), "\\zt001.ztd");
+  EXPECT_EQ(SlotFileName(42), "\\zt042.ztd");
+  EXPECT_EQ(SlotFileName(100), "\\zt100.ztd");
+
+  DataFolderPath = "D:\\Apps\\Data";
+  EXPECT_EQ(SlotFilePath(0), "D:\\Apps\\Data\\zt001.ztd");
+  EXPECT_EQ(SlotFilePath(99), "D:\\Apps\\Data\\zt100.ztd");
+  DataFolderPath.clear();
+}
+
+TEST_F(SlotFolderTest, EnsureDataFolderMakesTheFolderOnce) {
+  EXPECT_EQ(EnsureDataFolder(DataFolderPath), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(DataFolder()));
+  EXPECT_EQ(EnsureDataFolder(DataFolderPath), 1);
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+TEST_F(SlotFolderTest, EnsureDataFolderCountsAPlainFileAsTheFolder) {
+  WriteBytes(DataFolder(), TextBytes("not a folder"));
+  EXPECT_EQ(EnsureDataFolder(DataFolderPath), 1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(DataFolder()));
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+TEST_F(SlotFolderTest, EnsureDataFolderSaysSoWhenItCannotMakeTheFolder) {
+  // Only the last component is made: a missing parent makes it fail.
+  DataFolderPath = RootText() + "\\missing\\Data";
+  EXPECT_EQ(EnsureDataFolder(DataFolderPath), 0);
+  EXPECT_FALSE(std::filesystem::exists(Root() / "missing"));
+  EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kCannotMakeDataFolder});
+}
+
+#ifdef _WIN32
+
+TEST_F(SlotFolderTest, EnsureDataFolderPassesOverAHiddenFile) {
+  // A hidden or system file named Data does not count as the folder; making the folder
+  // then fails because the name is taken.
+  for (DWORD attribute : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
+    user_.messages.clear();
+    WriteBytes(DataFolder(), TextBytes("hidden"));
+    ASSERT_TRUE(::SetFileAttributesA(DataFolderPath.c_str(), attribute));
+    EXPECT_EQ(EnsureDataFolder(DataFolderPath), 0) << attribute;
+    EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kCannotMakeDataFolder});
+    ASSERT_TRUE(::SetFileAttributesA(DataFolderPath.c_str(), FILE_ATTRIBUTE_NORMAL));
+    std::filesystem::remove(DataFolder());
+  }
+}
+
+TEST_F(SlotFolderTest, WorksInAFolderWhoseNameHasA5CSecondByte) {
+  // The executable stands in a folder named "ソ" (83 5C); every path passes through the
+  // 8-bit functions as it stands.
+  const std::string exeFolder = RootText() + "\\\x83\x5C";
+  ASSERT_TRUE(Files().MakeFolder(exeFolder));
+  DataFolderPath = DataFolderFor(exeFolder + "\\tool.exe");
+  EXPECT_EQ(DataFolderPath, exeFolder + "\\Data");
+
+  CurrentLayout = Layout({Entry(std::string("\x83\x5C\x83\x74\x83\x67\0", 7), 4, 5)});
+  const IconLayout saved = CurrentLayout;
+  WriteSlotFile(0);
+  ClearLayout();
+  EXPECT_TRUE(std::filesystem::is_regular_file(Root() / L"\u30BD" / "Data" / "zt001.ztd"));
+
+  RefreshSlotList();
+  EXPECT_EQ(grid_.Cell(2, 1), "1024× 768");
+  EXPECT_EQ(grid_.Cell(1, 2), "なし");
+
+  ReadSlotFile(0);
+  ExpectSameLayout(CurrentLayout, saved);
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+#endif

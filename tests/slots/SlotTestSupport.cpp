@@ -1,0 +1,192 @@
+#include "SlotTestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <ostream>
+#include <span>
+
+#include "slots/SlotFolder.h"
+
+std::vector<std::byte> ByteList(std::initializer_list<int> values) {
+  std::vector<std::byte> bytes;
+  for (int value : values) {
+    bytes.push_back(static_cast<std::byte>(value));
+  }
+  return bytes;
+}
+
+std::vector<std::byte> TextBytes(std::string_view text) {
+  const auto bytes = std::as_bytes(std::span(text.data(), text.size()));
+  return {bytes.begin(), bytes.end()};
+}
+
+std::vector<std::byte> Concat(std::initializer_list<std::vector<std::byte>> parts) {
+  std::vector<std::byte> all;
+  for (const auto& part : parts) {
+    all.insert(all.end(), part.begin(), part.end());
+  }
+  return all;
+}
+
+IconEntry Entry(std::string_view storedLabel, std::int32_t x, std::int32_t y) {
+  IconEntry entry;
+  entry.labelLength = static_cast<std::uint16_t>(storedLabel.size());
+  entry.label.assign(storedLabel.begin(), storedLabel.end());
+  entry.x = x;
+  entry.y = y;
+  return entry;
+}
+
+IconLayout Layout(std::vector<IconEntry> entries) {
+  IconLayout layout;
+  layout.count = static_cast<std::uint16_t>(entries.size());
+  layout.entries = std::move(entries);
+  return layout;
+}
+
+void PrintTo(const ShownMessage& message, std::ostream* out) {
+  *out << "[" << message.caption << "] " << message.text << " (buttons " << static_cast<int>(message.buttons)
+       << ")";
+}
+
+std::optional<std::string> RecordingGrid::Cell(int column, int row) const {
+  const auto found = cells.find({column, row});
+  if (found == cells.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+namespace {
+
+class ObservedFile final : public OpenFile {
+ public:
+  ObservedFile(std::unique_ptr<OpenFile> file, ObservedFiles& owner) : file_(std::move(file)), owner_(owner) {}
+
+  std::size_t Read(std::span<std::byte> out) override {
+    ++owner_.reads;
+    return file_->Read(out);
+  }
+  bool Write(std::span<const std::byte> data) override {
+    if (owner_.failWritesAfter) {
+      const std::size_t room = *owner_.failWritesAfter > written_ ? *owner_.failWritesAfter - written_ : 0;
+      if (data.size() > room) {
+        // A full disk: what fits is written, then the write fails.
+        file_->Write(data.first(room));
+        written_ += room;
+        return false;
+      }
+    }
+    written_ += data.size();
+    return file_->Write(data);
+  }
+  bool Seek(std::uint64_t offset) override { return file_->Seek(offset); }
+  bool Flush() override { return !owner_.failFlush && file_->Flush(); }
+  std::optional<LocalTimeStamp> LastWriteTime() override { return file_->LastWriteTime(); }
+
+ private:
+  std::unique_ptr<OpenFile> file_;
+  ObservedFiles& owner_;
+  std::size_t written_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<OpenFile> ObservedFiles::OpenForReading(const std::string& path) {
+  auto file = PlatformFileServices().OpenForReading(path);
+  if (!file) {
+    return nullptr;
+  }
+  return std::make_unique<ObservedFile>(std::move(file), *this);
+}
+
+std::unique_ptr<OpenFile> ObservedFiles::CreateForWriting(const std::string& path) {
+  auto file = PlatformFileServices().CreateForWriting(path);
+  if (!file) {
+    return nullptr;
+  }
+  return std::make_unique<ObservedFile>(std::move(file), *this);
+}
+
+void ExpectSameLayout(const IconLayout& actual, const IconLayout& expected) {
+  ASSERT_EQ(actual.count, expected.count);
+  ASSERT_EQ(actual.entries.size(), expected.entries.size());
+  for (std::size_t i = 0; i < expected.entries.size(); ++i) {
+    SCOPED_TRACE("entry " + std::to_string(i));
+    EXPECT_EQ(actual.entries[i].labelLength, expected.entries[i].labelLength);
+    EXPECT_EQ(actual.entries[i].label, expected.entries[i].label);
+    EXPECT_EQ(actual.entries[i].x, expected.entries[i].x);
+    EXPECT_EQ(actual.entries[i].y, expected.entries[i].y);
+  }
+}
+
+void SlotFolderTest::SetUp() {
+  static int serial = 0;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  root_ = std::filesystem::temp_directory_path() /
+          ("pelmora-slots-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(++serial) + "-" +
+           info->name());
+  std::filesystem::remove_all(root_);
+  std::filesystem::create_directories(root_);
+  DataFolderPath = RootText() + "\\Data";
+  SetServices(&files_, &user_);
+  SetSlotGrid(&grid_);
+  ClearLayout();
+}
+
+void SlotFolderTest::TearDown() {
+  ClearLayout();
+  SetSlotGrid(nullptr);
+  SetServices(nullptr, nullptr);
+  DataFolderPath.clear();
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+std::filesystem::path SlotFolderTest::SlotPath(int slotNumber) const {
+  char name[16];
+  std::snprintf(name, sizeof name, "zt%03d.ztd", slotNumber);
+  return DataFolder() / name;
+}
+
+void SlotFolderTest::WriteBytes(const std::filesystem::path& path, const std::vector<std::byte>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::vector<std::byte> SlotFolderTest::ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> chars{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return TextBytes(std::string_view(chars.data(), chars.size()));
+}
+
+std::vector<std::string> SlotFolderTest::NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void SlotFolderTest::SetLocalWriteTime(const std::filesystem::path& path, int year, int month, int day, int hour,
+                                       int minute, int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  const std::time_t when = std::mktime(&local);
+  ASSERT_NE(when, static_cast<std::time_t>(-1));
+  std::filesystem::last_write_time(path,
+                                   std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
+}
