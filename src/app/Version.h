@@ -1,0 +1,17 @@
+#pragma once
+
+// The program's version, read by the resource script and by the code alike. Only
+// preprocessor definitions may stand here: the resource compiler reads this file too.
+
+#define PELMORA_VERSION_MAJOR 1
+#define PELMORA_VERSION_MINOR 0
+#define PELMORA_VERSION_PATCH 2
+#define PELMORA_VERSION_BUILD 0
+
+#define PELMORA_STRINGIFY_(x) #x
+#define PELMORA_STRINGIFY(x) PELMORA_STRINGIFY_(x)
+
+// "1.0.2.0", as the version block shows it.
+#define PELMORA_VERSION_TEXT                                                          \
+  PELMORA_STRINGIFY(PELMORA_VERSION_MAJOR) "." PELMORA_STRINGIFY(PELMORA_VERSION_MINOR) \
+  "." PELMORA_STRINGIFY(PELMORA_VERSION_PATCH) "." PELMORA_STRINGIFY(PELMORA_VERSION_BUILD)

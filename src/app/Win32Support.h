@@ -1,0 +1,63 @@
+#pragma once
+
+// Small Win32 helpers of the window layer: text conversion, owners for GDI objects and the
+// application object's exception display.
+
+#include <windows.h>
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+// The application title: the taskbar entry's text and the exception display's caption.
+inline constexpr wchar_t kApplicationTitle[] = L"Pelmora";
+
+// UTF-8 to UTF-16 for the ...W functions; bytes that are not UTF-8 are read in the system
+// code page instead, so a message from the C runtime still shows.
+std::wstring ToWide(std::string_view text);
+
+// UTF-16 to UTF-8, for texts that go back to the portable core.
+std::string ToUtf8(std::wstring_view text);
+
+struct GdiObjectDeleter {
+  void operator()(HGDIOBJ object) const noexcept { DeleteObject(object); }
+};
+using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
+using BrushHandle = std::unique_ptr<std::remove_pointer_t<HBRUSH>, GdiObjectDeleter>;
+
+// A font of the given face, character height in pixels and character set, regular.
+FontHandle MakeFont(const wchar_t* face, int characterHeight, BYTE charset, BYTE pitchAndFamily);
+
+// Selects an object into a device context for one scope and puts the old one back.
+class SelectedObject {
+ public:
+  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
+  ~SelectedObject() { SelectObject(dc_, old_); }
+  SelectedObject(const SelectedObject&) = delete;
+  SelectedObject& operator=(const SelectedObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// The exception display: the error's message in a modal box with the application title,
+// an error icon and an OK button. owner may be null.
+void ShowException(HWND owner, const std::exception& error) noexcept;
+void ShowUnknownException(HWND owner) noexcept;
+
+// Runs a message handler and shows any error that leaves it, so that no exception crosses
+// the system's window procedure; fallback is the message's answer in that case.
+template <typename Handler>
+LRESULT Guarded(HWND owner, LRESULT fallback, Handler&& handler) noexcept {
+  try {
+    return handler();
+  } catch (const std::exception& error) {
+    ShowException(owner, error);
+  } catch (...) {
+    ShowUnknownException(owner);
+  }
+  return fallback;
+}
