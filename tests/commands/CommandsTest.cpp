@@ -1,0 +1,748 @@
+// The save and load commands against a simulated desktop, with the real slot files in a
+// temporary data folder and recording stand-ins for the message box, the screen and the
+// slot grid. Every request of the commands goes into one journal, in order.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "commands/Commands.h"
+#include "desktop/DesktopAccess.h"
+#include "slots/IconLayout.h"
+#include "slots/Services.h"
+#include "slots/SlotFolder.h"
+#include "slots/SlotListing.h"
+
+namespace {
+
+using Journal = std::vector<std::string>;
+using Bytes = std::vector<unsigned char>;
+
+// Texts of the message boxes, UTF-8.
+const std::string kUnreadableDesktop =
+    "\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u306e\u30a2\u30a4\u30b3\u30f3\u3092"
+    "\u8aad\u307f\u53d6\u308c\u307e\u305b\u3093";          // デスクトップのアイコンを読み取れません
+const std::string kErrorCaption = "\u30a8\u30e9\u30fc";  // エラー
+const std::string kHeaderText =
+    "\u8aad\u307f\u53d6\u308a\u3067\u304d\u306a\u3044\u30d5\u30a1\u30a4\u30eb"
+    "\u3067\u3059\u3002";                                   // 読み取りできないファイルです。
+const std::string kHeaderCaption = "\u30d8\u30c3\u30c0\u30a8\u30e9\u30fc";  // ヘッダエラー
+const std::string kNone = "\u306a\u3057";                                   // なし
+
+// Shift_JIS bytes of "ごみ箱" (three double-byte characters).
+const std::string kTrashSjis = "\x82\xb2\x82\xdd\x94\xa0";
+
+struct Move {
+  int index = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  bool operator==(const Move&) const = default;
+};
+
+void PrintTo(const Move& move, std::ostream* out) {
+  *out << "item " << move.index << " to (" << move.x << ", " << move.y << ")";
+}
+
+struct Icon {
+  std::string label;
+  IconPoint at;
+};
+
+// A desktop list view held in memory. Items past the listed icons (for item counts
+// beyond them) all carry fillerLabel at (0, 0), so that huge counts cost nothing.
+class SimulatedDesktop final : public DesktopAccess {
+ public:
+  explicit SimulatedDesktop(Journal& journal) : journal_(journal) {}
+
+  std::vector<Icon> icons;
+  std::optional<std::int64_t> reportedCount;
+  std::string fillerLabel = "filler";
+  bool positionBufferFails = false;
+  bool labelBufferFails = false;
+  std::vector<Move> moves;
+  std::function<void()> afterMove;
+
+  void LocateDesktopListView() override { journal_.push_back("locate"); }
+
+  std::int64_t GetIconCount() override {
+    journal_.push_back("count");
+    return reportedCount.value_or(static_cast<std::int64_t>(icons.size()));
+  }
+
+  bool OpenPositionBuffer() override {
+    journal_.push_back(labelOpen_ ? "open positions while labels open" : "open positions");
+    positionOpen_ = !positionBufferFails;
+    return positionOpen_;
+  }
+
+  IconPoint GetIconPosition(int index) override {
+    journal_.push_back("position " + std::to_string(index));
+    return positionOpen_ ? IconAt(index).at : IconPoint{};
+  }
+
+  void ClosePositionBuffer() override {
+    journal_.push_back("close positions");
+    positionOpen_ = false;
+  }
+
+  bool OpenLabelBuffer() override {
+    journal_.push_back(positionOpen_ ? "open labels while positions open" : "open labels");
+    labelOpen_ = !labelBufferFails;
+    return labelOpen_;
+  }
+
+  std::string GetIconLabel(int index) override {
+    journal_.push_back("label " + std::to_string(index));
+    return labelOpen_ ? IconAt(index).label : std::string();
+  }
+
+  void CloseLabelBuffer() override {
+    journal_.push_back("close labels");
+    labelOpen_ = false;
+  }
+
+  bool SetIconPosition(int index, std::int32_t x, std::int32_t y) override {
+    journal_.push_back("move " + std::to_string(index));
+    moves.push_back({index, x, y});
+    if (index >= 0 && static_cast<std::size_t>(index) < icons.size()) {
+      icons[static_cast<std::size_t>(index)].at = {x, y};
+    }
+    if (afterMove) {
+      afterMove();
+    }
+    return true;
+  }
+
+ private:
+  Icon IconAt(int index) const {
+    if (index >= 0 && static_cast<std::size_t>(index) < icons.size()) {
+      return icons[static_cast<std::size_t>(index)];
+    }
+    return {fillerLabel, {}};
+  }
+
+  Journal& journal_;
+  bool positionOpen_ = false;
+  bool labelOpen_ = false;
+};
+
+struct Message {
+  std::string text;
+  std::string caption;
+  MessageButtons buttons = MessageButtons::Ok;
+};
+
+class RecordingUser final : public UserServices {
+ public:
+  explicit RecordingUser(Journal& journal) : journal_(journal) {}
+
+  ScreenSize screen{1024, 768};
+  std::vector<Message> messages;
+
+  void ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons) override {
+    journal_.push_back("message");
+    messages.push_back({std::string(text), std::string(caption), buttons});
+  }
+
+  ScreenSize GetScreenSize() override {
+    journal_.push_back("screen");
+    return screen;
+  }
+
+ private:
+  Journal& journal_;
+};
+
+// The platform's own files, with every opening of a file noted in the journal.
+class RecordingFiles final : public FileServices {
+ public:
+  explicit RecordingFiles(Journal& journal) : journal_(journal) {}
+
+  bool Exists(const std::string& path) override { return real_.Exists(path); }
+  bool FolderEntryExists(const std::string& path) override { return real_.FolderEntryExists(path); }
+  bool MakeFolder(const std::string& path) override { return real_.MakeFolder(path); }
+  std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override {
+    journal_.push_back("read");
+    return real_.OpenForReading(path);
+  }
+  std::unique_ptr<OpenFile> CreateForWriting(const std::string& path) override {
+    journal_.push_back("write");
+    return real_.CreateForWriting(path);
+  }
+  bool ReplaceFile(const std::string& from, const std::string& to) override {
+    return real_.ReplaceFile(from, to);
+  }
+  bool RemoveFile(const std::string& path) override { return real_.RemoveFile(path); }
+
+ private:
+  Journal& journal_;
+  FileServices& real_ = PlatformFileServices();
+};
+
+class RecordingGrid final : public SlotGrid {
+ public:
+  explicit RecordingGrid(Journal& journal) : journal_(journal) {}
+
+  std::map<std::pair<int, int>, std::string> cells;
+
+  void SetCellText(int column, int row, std::string_view text) override {
+    journal_.push_back("grid");
+    cells[{column, row}] = std::string(text);
+  }
+
+  std::string Cell(int column, int row) const {
+    const auto it = cells.find({column, row});
+    return it == cells.end() ? std::string() : it->second;
+  }
+
+ private:
+  Journal& journal_;
+};
+
+// A slot file's entry as stored: the label's bytes exactly as they stand in the file.
+struct StoredEntry {
+  std::string label;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+StoredEntry Saved(std::string_view label, std::int32_t x, std::int32_t y) {
+  std::string stored(label);
+  stored.push_back('\0');
+  return {stored, x, y};
+}
+
+void PutLittleEndian(Bytes& out, std::uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) {
+    out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+  }
+}
+
+Bytes SlotFileBytes(const std::vector<StoredEntry>& entries) {
+  Bytes out{'Z', 'T', 'D', 'A', 'T', 'A', 0x00, 0x7A, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00};
+  PutLittleEndian(out, 800, 4);
+  PutLittleEndian(out, 600, 4);
+  PutLittleEndian(out, static_cast<std::uint32_t>(entries.size()), 2);
+  for (const StoredEntry& entry : entries) {
+    PutLittleEndian(out, static_cast<std::uint32_t>(entry.label.size()), 2);
+    out.insert(out.end(), entry.label.begin(), entry.label.end());
+    PutLittleEndian(out, static_cast<std::uint32_t>(entry.x), 4);
+    PutLittleEndian(out, static_cast<std::uint32_t>(entry.y), 4);
+  }
+  return out;
+}
+
+std::vector<std::string> Only(const Journal& journal, std::initializer_list<std::string_view> prefixes) {
+  std::vector<std::string> kept;
+  for (const std::string& entry : journal) {
+    for (std::string_view prefix : prefixes) {
+      if (entry.starts_with(prefix)) {
+        kept.push_back(entry);
+        break;
+      }
+    }
+  }
+  return kept;
+}
+
+// Positions of the first and last journal entry that starts with prefix; npos for none.
+std::size_t First(const Journal& journal, std::string_view prefix) {
+  const auto it = std::find_if(journal.begin(), journal.end(),
+                               [prefix](const std::string& entry) { return entry.starts_with(prefix); });
+  return it == journal.end() ? std::string::npos : static_cast<std::size_t>(it - journal.begin());
+}
+
+std::size_t Last(const Journal& journal, std::string_view prefix) {
+  const auto it = std::find_if(journal.rbegin(), journal.rend(),
+                               [prefix](const std::string& entry) { return entry.starts_with(prefix); });
+  return it == journal.rend() ? std::string::npos
+                              : static_cast<std::size_t>(journal.rend() - it) - 1;
+}
+
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
+  return param.param.name;
+}
+
+const std::vector<std::string> kDesktopRequests = {"locate", "count", "open", "position",
+                                                   "label", "close", "move"};
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int testNumber = 0;
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    root_ = std::filesystem::temp_directory_path() /
+            ("pelmora-commands-" + std::to_string(stamp) + "-" + std::to_string(++testNumber));
+    std::filesystem::create_directories(root_);
+#ifdef _WIN32
+    DataFolderPath = root_.string() + "\\Data";
+#else
+    DataFolderPath = root_.string() + "/Data";
+#endif
+    ClearLayout();
+    SetServices(&files_, &user_);
+    SetSlotGrid(&grid_);
+    SetDesktop(&desktop_);
+  }
+
+  void TearDown() override {
+    SetServices(nullptr, nullptr);
+    SetSlotGrid(nullptr);
+    SetDesktop(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  // Runs a command and checks that it leaves the layout empty.
+  void Save(int slotIndex) {
+    SaveLayout(slotIndex);
+    ExpectLayoutEmpty();
+  }
+
+  void Restore(int slotIndex) {
+    RestoreLayout(slotIndex);
+    ExpectLayoutEmpty();
+  }
+
+  static void ExpectLayoutEmpty() {
+    EXPECT_EQ(CurrentLayout.count, 0);
+    EXPECT_TRUE(CurrentLayout.entries.empty());
+  }
+
+  static std::string PathOf(int slotIndex) {
+    std::string name = std::to_string(slotIndex + 1);
+    name.insert(0, 3 - name.size(), '0');
+    return DataFolderPath + "\\zt" + name + ".ztd";
+  }
+
+  // The slot file's bytes, or nothing when it cannot be opened. Read past the journal.
+  static std::optional<Bytes> FileBytes(int slotIndex) {
+    std::unique_ptr<OpenFile> file = PlatformFileServices().OpenForReading(PathOf(slotIndex));
+    if (!file) {
+      return std::nullopt;
+    }
+    Bytes content;
+    std::vector<std::byte> chunk(4096);
+    while (true) {
+      const std::size_t got = file->Read(chunk);
+      for (std::size_t i = 0; i < got; ++i) {
+        content.push_back(static_cast<unsigned char>(chunk[i]));
+      }
+      if (got < chunk.size()) {
+        return content;
+      }
+    }
+  }
+
+  static void PutFile(int slotIndex, const Bytes& content) {
+    FileServices& files = PlatformFileServices();
+    if (!files.Exists(DataFolderPath)) {
+      ASSERT_TRUE(files.MakeFolder(DataFolderPath));
+    }
+    std::unique_ptr<OpenFile> file = files.CreateForWriting(PathOf(slotIndex));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->Write(std::as_bytes(std::span(content))));
+    ASSERT_TRUE(file->Flush());
+  }
+
+  std::vector<std::string> DesktopRequests() const {
+    std::vector<std::string> kept;
+    for (const std::string& entry : journal_) {
+      for (const std::string& prefix : kDesktopRequests) {
+        if (entry.starts_with(prefix)) {
+          kept.push_back(entry);
+          break;
+        }
+      }
+    }
+    return kept;
+  }
+
+  std::filesystem::path root_;
+  Journal journal_;
+  SimulatedDesktop desktop_{journal_};
+  RecordingUser user_{journal_};
+  RecordingFiles files_{journal_};
+  RecordingGrid grid_{journal_};
+};
+
+// ---- Save ----
+
+TEST_F(CommandsTest, SaveStoresLabelsByteForByteAndReplacesTheOldFile) {
+  PutFile(0, Bytes(200, 0xEE));
+  desktop_.icons = {{kTrashSjis, {20, -3}}, {"a%d%%\\b", {-1, 70000}}, {"", {5, 6}}};
+
+  Save(0);
+
+  const Bytes expected = {
+      'Z', 'T', 'D', 'A', 'T', 'A', 0x00, 0x7A,              // magic
+      0x01, 0x00, 0x00, 0x00, 0x02, 0x00,                    // version 1.0.2
+      0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00,        // 1024 x 768
+      0x03, 0x00,                                            // three entries
+      0x07, 0x00, 0x82, 0xB2, 0x82, 0xDD, 0x94, 0xA0, 0x00,  // ごみ箱 in Shift_JIS
+      0x14, 0x00, 0x00, 0x00, 0xFD, 0xFF, 0xFF, 0xFF,        // (20, -3)
+      0x08, 0x00, 'a', '%', 'd', '%', '%', '\\', 'b', 0x00,  // per-cent signs and a backslash
+      0xFF, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00,        // (-1, 70000)
+      0x01, 0x00, 0x00,                                      // the empty label
+      0x05, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00,        // (5, 6)
+  };
+  EXPECT_EQ(FileBytes(0), expected);
+  EXPECT_TRUE(user_.messages.empty());
+  // The listing shows the new file.
+  EXPECT_NE(grid_.Cell(1, 1), kNone);
+  EXPECT_EQ(grid_.Cell(2, 1), "1024\u00d7 768");
+}
+
+TEST_F(CommandsTest, SaveReadsPositionsThenLabelsThenWritesThenRefreshes) {
+  desktop_.icons = {{"A", {1, 2}}, {"B", {3, 4}}, {"A", {5, 6}}};
+  user_.screen = {800, 600};
+
+  Save(0);
+
+  const std::vector<std::string> expected = {
+      "locate",          "count",       "open positions", "position 0", "position 1", "position 2",
+      "close positions", "open labels", "label 0",        "label 1",    "label 2",    "close labels"};
+  EXPECT_EQ(DesktopRequests(), expected);
+  const std::size_t write = First(journal_, "write");
+  const std::size_t refresh = First(journal_, "grid");
+  ASSERT_NE(write, std::string::npos);
+  ASSERT_NE(refresh, std::string::npos);
+  EXPECT_LT(Last(journal_, "close labels"), write);
+  EXPECT_LT(write, refresh);
+  EXPECT_LT(Last(journal_, "write"), refresh);
+  // Duplicate labels give an entry each, in item order.
+  EXPECT_EQ(FileBytes(0), SlotFileBytes({Saved("A", 1, 2), Saved("B", 3, 4), Saved("A", 5, 6)}));
+}
+
+TEST_F(CommandsTest, SaveOfADesktopWithoutListViewWritesAnEmptySlot) {
+  // No list view: no items, and the process-memory way cannot open its buffers.
+  desktop_.positionBufferFails = true;
+  desktop_.labelBufferFails = true;
+
+  Save(0);
+
+  const std::vector<std::string> expected = {"locate", "count", "open positions", "close positions",
+                                             "open labels", "close labels"};
+  EXPECT_EQ(DesktopRequests(), expected);
+  const std::optional<Bytes> written = FileBytes(0);
+  ASSERT_TRUE(written);
+  ASSERT_EQ(written->size(), 24u);
+  EXPECT_EQ((*written)[22], 0);
+  EXPECT_EQ((*written)[23], 0);
+  EXPECT_TRUE(user_.messages.empty());
+  EXPECT_EQ(grid_.Cell(2, 1), "1024\u00d7 768");
+}
+
+struct UnreadableCase {
+  const char* name;
+  bool positionBufferFails;
+  bool labelBufferFails;
+  std::vector<std::string> requests;
+};
+
+class UnreadableDesktopTest : public CommandsTest,
+                              public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableDesktopTest, SaveKeepsTheOldSlotAndSaysSo) {
+  const Bytes old = SlotFileBytes({Saved("Kept", 7, 8)});
+  PutFile(4, old);
+  desktop_.icons = {{"A", {1, 2}}, {"B", {3, 4}}};
+  desktop_.positionBufferFails = GetParam().positionBufferFails;
+  desktop_.labelBufferFails = GetParam().labelBufferFails;
+
+  Save(4);
+
+  EXPECT_EQ(DesktopRequests(), GetParam().requests);
+  EXPECT_EQ(FileBytes(4), old);
+  EXPECT_EQ(First(journal_, "write"), std::string::npos);
+  ASSERT_EQ(user_.messages.size(), 1u);
+  EXPECT_EQ(user_.messages[0].text, kUnreadableDesktop);
+  EXPECT_EQ(user_.messages[0].caption, kErrorCaption);
+  EXPECT_EQ(user_.messages[0].buttons, MessageButtons::Ok);
+  // The listing is refreshed all the same, and still shows the old file.
+  EXPECT_LT(First(journal_, "message"), First(journal_, "grid"));
+  EXPECT_EQ(grid_.Cell(2, 5), " 800\u00d7 600");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buffers, UnreadableDesktopTest,
+    ::testing::Values(
+        UnreadableCase{"PositionBuffer", true, false,
+                       {"locate", "count", "open positions", "close positions"}},
+        UnreadableCase{"LabelBuffer", false, true,
+                       {"locate", "count", "open positions", "position 0", "position 1",
+                        "close positions", "open labels", "close labels"}}),
+    CaseName<UnreadableCase>);
+
+// ---- Restore ----
+
+TEST_F(CommandsTest, RestoreWorkedExample) {
+  PutFile(0, SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40), Saved("A", 50, 60)}));
+  desktop_.icons = {{"B", {0, 0}}, {"C", {1, 1}}, {"A", {2, 2}}, {"A", {3, 3}}};
+  user_.screen = {1280, 1024};
+
+  Restore(0);
+
+  const std::vector<Move> expected = {{0, -1280, 40}, {2, -1280, 20}, {3, -1280, 20},
+                                      {0, 30, 40},    {2, 10, 20},    {3, 10, 20}};
+  EXPECT_EQ(desktop_.moves, expected);
+  EXPECT_EQ(desktop_.icons[1].at.x, 1);
+  EXPECT_EQ(desktop_.icons[1].at.y, 1);
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+TEST_F(CommandsTest, RestoreReadsThenPairsThenMovesInTwoPassesWithoutRefreshing) {
+  PutFile(0, SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}));
+  desktop_.icons = {{"B", {0, 0}}, {"A", {0, 0}}};
+
+  Restore(0);
+
+  const std::vector<std::string> expected = {"locate",       "count",  "open labels", "label 0", "label 1",
+                                             "close labels", "move 0", "move 1",      "move 0",  "move 1"};
+  EXPECT_EQ(DesktopRequests(), expected);
+  EXPECT_LT(First(journal_, "read"), First(journal_, "locate"));
+  EXPECT_EQ(First(journal_, "grid"), std::string::npos);
+  EXPECT_EQ(First(journal_, "write"), std::string::npos);
+  EXPECT_TRUE(grid_.cells.empty());
+}
+
+TEST_F(CommandsTest, RestoreReadsTheScreenWidthForEveryFirstMove) {
+  PutFile(0, SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}));
+  desktop_.icons = {{"A", {}}, {"B", {}}, {"A", {}}};
+  user_.screen = {1000, 700};
+  desktop_.afterMove = [this] { user_.screen.width += 1; };
+
+  Restore(0);
+
+  const std::vector<Move> expected = {{0, -1000, 20}, {1, -1001, 40}, {2, -1002, 20},
+                                      {0, 10, 20},    {1, 30, 40},    {2, 10, 20}};
+  EXPECT_EQ(desktop_.moves, expected);
+  const std::vector<std::string> order = {"screen", "move 0", "screen", "move 1", "screen",
+                                          "move 2", "move 0", "move 1", "move 2"};
+  EXPECT_EQ(Only(journal_, {"screen", "move"}), order);
+}
+
+struct LabelCase {
+  const char* name;
+  std::string desktopLabel;
+  std::optional<Move> secondMove;  // where the item ends, or nothing when it is not paired
+};
+
+class LabelMatchTest : public CommandsTest, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(LabelMatchTest, PairsOnlyTheExactSameBytes) {
+  PutFile(0, SlotFileBytes({Saved("Readme", 1, 2), Saved(kTrashSjis, 3, 4), Saved("", 5, 6),
+                            {std::string("Dock"), 7, 8}}));
+  desktop_.icons = {{GetParam().desktopLabel, {100, 100}}};
+
+  Restore(0);
+
+  if (GetParam().secondMove) {
+    ASSERT_EQ(desktop_.moves.size(), 2u);
+    EXPECT_EQ(desktop_.moves[1], *GetParam().secondMove);
+  } else {
+    EXPECT_TRUE(desktop_.moves.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, LabelMatchTest,
+    ::testing::Values(LabelCase{"Same", "Readme", Move{0, 1, 2}},
+                      LabelCase{"LowerCase", "readme", std::nullopt},
+                      LabelCase{"UpperCase", "README", std::nullopt},
+                      LabelCase{"BeginningOfSaved", "Read", std::nullopt},
+                      LabelCase{"SavedIsBeginning", "Readme.txt", std::nullopt},
+                      LabelCase{"ShiftJis", kTrashSjis, Move{0, 3, 4}},
+                      LabelCase{"ShiftJisFirstCharacter", "\x82\xb2", std::nullopt},
+                      LabelCase{"Empty", "", Move{0, 5, 6}},
+                      // A damaged saved label without its zero byte compares as its bytes.
+                      LabelCase{"UnterminatedSaved", "Dock", Move{0, 7, 8}},
+                      LabelCase{"LongerThanUnterminated", "Docks", std::nullopt}),
+    CaseName<LabelCase>);
+
+TEST_F(CommandsTest, DuplicateLabelsUseTheFirstSavedEntry) {
+  PutFile(0, SlotFileBytes({Saved("X", 1, 1), Saved("Dup", 10, 11), Saved("Dup", 20, 21)}));
+  desktop_.icons = {{"Dup", {}}, {"Other", {}}, {"Dup", {}}};
+  user_.screen = {640, 480};
+
+  Restore(0);
+
+  const std::vector<Move> expected = {{0, -640, 11}, {2, -640, 11}, {0, 10, 11}, {2, 10, 11}};
+  EXPECT_EQ(desktop_.moves, expected);
+}
+
+struct NothingToRestoreCase {
+  const char* name;
+  std::optional<Bytes> file;
+  std::optional<std::string> messageCaption;
+};
+
+class NothingToRestoreTest : public CommandsTest,
+                             public ::testing::WithParamInterface<NothingToRestoreCase> {};
+
+TEST_P(NothingToRestoreTest, FetchesTheLabelsAndMovesNothing) {
+  if (GetParam().file) {
+    PutFile(2, *GetParam().file);
+  }
+  desktop_.icons = {{"", {}}, {"A", {}}};
+
+  Restore(2);
+
+  const std::vector<std::string> expected = {"locate", "count", "open labels", "label 0",
+                                             "label 1", "close labels"};
+  EXPECT_EQ(DesktopRequests(), expected);
+  EXPECT_TRUE(desktop_.moves.empty());
+  if (GetParam().messageCaption) {
+    ASSERT_EQ(user_.messages.size(), 1u);
+    EXPECT_EQ(user_.messages[0].text, kHeaderText);
+    EXPECT_EQ(user_.messages[0].caption, *GetParam().messageCaption);
+    EXPECT_LT(First(journal_, "message"), First(journal_, "locate"));
+  } else {
+    EXPECT_TRUE(user_.messages.empty());
+  }
+}
+
+Bytes WrongHeader() {
+  Bytes bytes = SlotFileBytes({Saved("A", 1, 2)});
+  bytes[5] = 'B';
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, NothingToRestoreTest,
+    ::testing::Values(NothingToRestoreCase{"Missing", std::nullopt, std::nullopt},
+                      NothingToRestoreCase{"ZeroEntries", SlotFileBytes({}), std::nullopt},
+                      NothingToRestoreCase{"WrongHeader", WrongHeader(), kHeaderCaption}),
+    CaseName<NothingToRestoreCase>);
+
+TEST_F(CommandsTest, RestoreWithoutLabelBufferMovesNothing) {
+  // Unread labels would all look empty; an empty saved label must not catch them.
+  PutFile(0, SlotFileBytes({Saved("", 5, 5), Saved("A", 1, 2)}));
+  desktop_.icons = {{"A", {}}, {"B", {}}};
+  desktop_.labelBufferFails = true;
+
+  Restore(0);
+
+  const std::vector<std::string> expected = {"locate", "count", "open labels", "close labels"};
+  EXPECT_EQ(DesktopRequests(), expected);
+  EXPECT_TRUE(desktop_.moves.empty());
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+// ---- Item counts beyond 16 bits ----
+
+struct CountCase {
+  std::int64_t reported;
+  std::size_t itemsUsed;
+};
+
+class ItemCountTest : public CommandsTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(ItemCountTest, SaveKeepsTheLow16Bits) {
+  desktop_.icons = {{"A", {7, 8}}};
+  desktop_.reportedCount = GetParam().reported;
+  user_.screen = {800, 600};
+
+  Save(0);
+
+  std::vector<StoredEntry> entries;
+  std::vector<std::string> requests = {"locate", "count", "open positions"};
+  if (GetParam().itemsUsed == 1) {
+    entries.push_back(Saved("A", 7, 8));
+    requests.push_back("position 0");
+  }
+  requests.insert(requests.end(), {"close positions", "open labels"});
+  if (GetParam().itemsUsed == 1) {
+    requests.push_back("label 0");
+  }
+  requests.push_back("close labels");
+  EXPECT_EQ(DesktopRequests(), requests);
+  EXPECT_EQ(FileBytes(0), SlotFileBytes(entries));
+}
+
+TEST_P(ItemCountTest, RestoreKeepsTheLow16Bits) {
+  PutFile(0, SlotFileBytes({Saved("A", 7, 8)}));
+  desktop_.fillerLabel = "A";
+  desktop_.reportedCount = GetParam().reported;
+
+  Restore(0);
+
+  std::vector<Move> expected;
+  if (GetParam().itemsUsed == 1) {
+    expected = {{0, -1024, 8}, {0, 7, 8}};
+  }
+  EXPECT_EQ(desktop_.moves, expected);
+  EXPECT_EQ(First(journal_, "label 1"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ItemCountTest,
+                         ::testing::Values(CountCase{65536, 0}, CountCase{65537, 1}),
+                         [](const ::testing::TestParamInfo<CountCase>& param) {
+                           return std::to_string(param.param.reported);
+                         });
+
+// ---- Slot numbers ----
+
+struct SlotCase {
+  int slotIndex;
+  int row;
+  const char* fileName;
+  const char* otherFileName;
+  int otherRow;
+};
+
+class SlotNumberTest : public CommandsTest, public ::testing::WithParamInterface<SlotCase> {};
+
+TEST_P(SlotNumberTest, SlotIndexNamesFileAndRow) {
+  const int slotIndex = GetParam().slotIndex;
+  desktop_.icons = {{"A", {7, 8}}};
+
+  Save(slotIndex);
+
+  EXPECT_TRUE(PlatformFileServices().Exists(DataFolderPath + GetParam().fileName));
+  EXPECT_FALSE(PlatformFileServices().Exists(DataFolderPath + GetParam().otherFileName));
+  EXPECT_EQ(grid_.Cell(2, GetParam().row), "1024\u00d7 768");
+  EXPECT_EQ(grid_.Cell(1, GetParam().otherRow), kNone);
+
+  // The same slot gives the icon its place back.
+  desktop_.icons[0].at = {0, 0};
+  Restore(slotIndex);
+  EXPECT_EQ(desktop_.icons[0].at.x, 7);
+  EXPECT_EQ(desktop_.icons[0].at.y, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, SlotNumberTest,
+                         ::testing::Values(SlotCase{0, 1, "\\zt001.ztd", "\\zt100.ztd", 100},
+                                           SlotCase{99, 100, "\\zt100.ztd", "\\zt001.ztd", 1}),
+                         [](const ::testing::TestParamInfo<SlotCase>& param) {
+                           return "Row" + std::to_string(param.param.row);
+                         });
+
+TEST_F(CommandsTest, RestoreUsesItsOwnSlotOnly) {
+  PutFile(0, SlotFileBytes({Saved("A", 1, 1)}));
+  PutFile(99, SlotFileBytes({Saved("A", 99, 99)}));
+  desktop_.icons = {{"A", {}}};
+
+  Restore(99);
+  EXPECT_EQ(desktop_.moves.back(), (Move{0, 99, 99}));
+  Restore(0);
+  EXPECT_EQ(desktop_.moves.back(), (Move{0, 1, 1}));
+}
+
+}  // namespace
