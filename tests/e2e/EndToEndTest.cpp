@@ -1,0 +1,295 @@
+// End-to-end tests: the real pelmora.exe beside the stand-in desktop, each in its own
+// process, driven through the window as a user would: select a row with the keyboard,
+// click the buttons, answer the message boxes; then the slot files' bytes, the grid and
+// the stand-in's own record of its icons and of the moves it was asked for.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "PelmoraProcess.h"
+#include "support/StandInDesktop.h"
+#include "support/WindowsProcess.h"
+
+namespace {
+
+using test_support::DesktopIcon;
+using test_support::PelmoraProcess;
+using test_support::ReadFileBytes;
+using test_support::ShownMessage;
+using test_support::StandInDesktop;
+using test_support::StandInDump;
+using test_support::StandInMove;
+using test_support::StandInOptions;
+using test_support::TemporaryFolder;
+using test_support::WriteFileBytes;
+
+constexpr std::int32_t kScreenWidth = 1024;
+constexpr std::int32_t kScreenHeight = 768;
+const std::wstring kNone = L"\u306a\u3057";  // なし
+
+// ASCII and Japanese labels, a duplicate pair, per-cent signs and a backslash.
+std::vector<DesktopIcon> MixedIcons() {
+  return {
+      {40, 20, "\xe3\x81\x94\xe3\x81\xbf\xe7\xae\xb1"},  // ごみ箱
+      {40, 110, "Documents"},
+      {40, 200, "100% \xe5\xae\x8c\xe4\xba\x86 %d%s"},  // 100% 完了 %d%s
+      {150, 20, "\xe3\x83\xa1\xe3\x83\xa2.txt"},        // メモ.txt
+      {150, 110, "\xe3\x83\xa1\xe3\x83\xa2.txt"},
+      {150, 200, "C:\\Tools"},
+      {260, 20, "readme"},
+  };
+}
+
+// A slot file written from the format's table, independently of the program's writer.
+class SlotBytes {
+ public:
+  SlotBytes(std::int32_t width, std::int32_t height, std::uint16_t count) {
+    bytes_ = std::string("ZTDATA\0z", 8);
+    Word(1);
+    Word(0);
+    Word(2);
+    Long(width);
+    Long(height);
+    Word(count);
+  }
+  SlotBytes& Entry(const std::string& label, std::int32_t x, std::int32_t y) {
+    Word(static_cast<std::uint16_t>(label.size() + 1));
+    bytes_ += label;
+    bytes_ += '\0';
+    Long(x);
+    Long(y);
+    return *this;
+  }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  void Word(std::uint16_t value) {
+    bytes_ += static_cast<char>(value & 0xFF);
+    bytes_ += static_cast<char>(value >> 8);
+  }
+  void Long(std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) bytes_ += static_cast<char>((v >> shift) & 0xFF);
+  }
+  std::string bytes_;
+};
+
+std::wstring SlotFile(const PelmoraProcess& app, int slot) {
+  wchar_t name[16];
+  swprintf(name, 16, L"\\zt%03d.ztd", slot);
+  return app.DataFolder() + name;
+}
+
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Saves the whole screen as a BMP when PELMORA_SCREENSHOTS names a folder.
+void Screenshot(const char* name) {
+  const char* folder = std::getenv("PELMORA_SCREENSHOTS");
+  if (folder == nullptr || *folder == '\0') return;
+  Sleep(300);  // let the windows repaint
+  const int width = GetSystemMetrics(SM_CXSCREEN);
+  const int height = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+  GdiFlush();
+  const DWORD rowBytes = static_cast<DWORD>((width * 3 + 3) & ~3);
+  BITMAPFILEHEADER file{};
+  file.bfType = 0x4D42;
+  file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
+  file.bfSize = file.bfOffBits + rowBytes * static_cast<DWORD>(height);
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
+  bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(info.bmiHeader));
+  bytes.append(static_cast<const char*>(bits), rowBytes * static_cast<DWORD>(height));
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  WriteFileBytes(test_support::WindowsPath(std::string(folder) + "/" + name + ".bmp"), bytes);
+}
+
+// The moves a load must send: every paired item to x = -screen width at its saved y,
+// then every paired item to its saved place; items in ascending order in each pass.
+std::vector<StandInMove> TwoPassMoves(const std::vector<std::pair<int, POINT>>& paired) {
+  std::vector<StandInMove> moves;
+  for (const auto& [index, place] : paired) moves.push_back({index, std::nullopt, -kScreenWidth, place.y});
+  for (const auto& [index, place] : paired) moves.push_back({index, std::nullopt, place.x, place.y});
+  return moves;
+}
+
+void ExpectMoves(const std::vector<StandInMove>& actual, const std::vector<StandInMove>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    SCOPED_TRACE("move " + std::to_string(i));
+    EXPECT_EQ(actual[i].index, expected[i].index);
+    EXPECT_EQ(actual[i].x, expected[i].x);
+    EXPECT_EQ(actual[i].y, expected[i].y);
+    EXPECT_TRUE(actual[i].lParam.has_value()) << "moved with another message than LVM_SETITEMPOSITION";
+  }
+}
+
+const std::wregex kDateText(LR"(\d{4}/\d{2}/\d{2}  \d{2}:\d{2}:\d{2})");
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  TemporaryFolder folder_;
+};
+
+TEST_F(EndToEnd, SaveScrambleAndLoadPutsEveryIconBack) {
+  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()));
+  PelmoraProcess app(folder_.Path());
+  const StandInDump saved = desktop.Dump();
+  ASSERT_EQ(saved.items.size(), MixedIcons().size());
+  Screenshot("1-before-save");
+
+  app.SelectRowByKeyboard(3);
+  ASSERT_EQ(app.SelectedRow(), 3);
+  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+
+  SlotBytes expected(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(saved.items.size()));
+  for (const auto& item : saved.items) expected.Entry(item.label, item.x, item.y);
+  EXPECT_EQ(ReadFileBytes(SlotFile(app, 3)), expected.Bytes());
+  EXPECT_TRUE(std::regex_match(app.CellText(1, 3), kDateText)) << test_support::Narrow(app.CellText(1, 3));
+  EXPECT_EQ(app.CellText(2, 3), L"1024\u00d7 768");
+  EXPECT_EQ(app.CellText(1, 2), kNone);
+  EXPECT_EQ(app.CellText(1, 4), kNone);
+
+  for (int i = 0; i < static_cast<int>(saved.items.size()); ++i) {
+    ASSERT_TRUE(desktop.PlaceIcon(i, 420 + 61 * i, 330 + 37 * (i % 4)));
+  }
+  desktop.ResetLog();
+  Screenshot("2-scrambled");
+
+  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+  Screenshot("3-after-load");
+
+  const StandInDump loaded = desktop.Dump();
+  std::vector<std::pair<int, POINT>> paired;
+  for (int i = 0; i < static_cast<int>(saved.items.size()); ++i) {
+    // An icon goes to the place of the first saved icon of its label: the second of the
+    // duplicate pair joins the first.
+    int first = 0;
+    while (saved.items[first].label != saved.items[i].label) ++first;
+    const POINT place{saved.items[first].x, saved.items[first].y};
+    paired.push_back({i, place});
+    SCOPED_TRACE(saved.items[i].utf8);
+    EXPECT_EQ(loaded.items[i].x, place.x);
+    EXPECT_EQ(loaded.items[i].y, place.y);
+  }
+  ExpectMoves(loaded.moves, TwoPassMoves(paired));
+  EXPECT_EQ(app.CellText(2, 3), L"1024\u00d7 768");
+}
+
+TEST_F(EndToEnd, LoadMovesOnlyIconsWhoseLabelTheSlotHolds) {
+  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()));
+  const StandInDump before = desktop.Dump();
+  const std::string trash = before.items[0].label;  // ごみ箱 in code page 932
+  CreateDirectoryW((folder_.Path() + L"\\Data").c_str(), nullptr);
+  WriteFileBytes(folder_.Path() + L"\\Data\\zt002.ztd",
+                 SlotBytes(800, 600, 6)
+                     .Entry("documents", 1, 1)      // differs in case only
+                     .Entry("read", 2, 2)           // the beginning of a desktop label
+                     .Entry("readme.txt", 3, 3)     // a desktop label and more
+                     .Entry("Documents", 300, 400)
+                     .Entry(trash, 500, -20)
+                     .Entry("Documents", 9, 9)      // a later entry of the same label is never used
+                     .Bytes());
+  PelmoraProcess app(folder_.Path());
+  EXPECT_EQ(app.CellText(2, 2), L" 800\u00d7 600");
+
+  app.SelectRowByKeyboard(2);
+  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+
+  const StandInDump after = desktop.Dump();
+  ExpectMoves(after.moves, TwoPassMoves({{0, POINT{500, -20}}, {1, POINT{300, 400}}}));
+  EXPECT_EQ(after.items[0].x, 500);
+  EXPECT_EQ(after.items[0].y, -20);
+  EXPECT_EQ(after.items[1].x, 300);
+  EXPECT_EQ(after.items[1].y, 400);
+  for (std::size_t i = 2; i < after.items.size(); ++i) {
+    EXPECT_EQ(after.items[i].x, before.items[i].x);
+    EXPECT_EQ(after.items[i].y, before.items[i].y);
+  }
+  EXPECT_EQ(after.received.getItem, static_cast<int>(before.items.size()));
+}
+
+TEST_F(EndToEnd, LoadOfAnEmptySlotMovesNothingAndSaysNothing) {
+  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()));
+  PelmoraProcess app(folder_.Path());
+  app.SelectRowByKeyboard(7);
+  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+  const StandInDump after = desktop.Dump();
+  EXPECT_TRUE(after.moves.empty());
+  // Every label is still fetched; nothing pairs.
+  EXPECT_EQ(after.received.getItem, static_cast<int>(MixedIcons().size()));
+  EXPECT_FALSE(FileExists(folder_.Path() + L"\\Data"));
+}
+
+TEST_F(EndToEnd, LoadOfAFileWithAWrongHeaderShowsTheHeaderMessageAndMovesNothing) {
+  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()));
+  CreateDirectoryW((folder_.Path() + L"\\Data").c_str(), nullptr);
+  std::string damaged = SlotBytes(1024, 768, 1).Entry("Documents", 5, 5).Bytes();
+  damaged[5] = 'B';
+  WriteFileBytes(folder_.Path() + L"\\Data\\zt005.ztd", damaged);
+  PelmoraProcess app(folder_.Path());
+
+  app.SelectRowByKeyboard(5);
+  const std::vector<ShownMessage> shown = app.Press(app.LoadButton());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, L"\u8aad\u307f\u53d6\u308a\u3067\u304d\u306a\u3044\u30d5\u30a1\u30a4\u30eb\u3067\u3059\u3002");
+  EXPECT_EQ(shown[0].caption, L"\u30d8\u30c3\u30c0\u30a8\u30e9\u30fc");
+  EXPECT_EQ(shown[0].buttons.size(), 2u);
+  EXPECT_TRUE(desktop.Dump().moves.empty());
+  EXPECT_EQ(ReadFileBytes(folder_.Path() + L"\\Data\\zt005.ztd"), damaged);
+}
+
+TEST_F(EndToEnd, FirstAndLastRowsSaveIntoTheFirstAndLastSlotFiles) {
+  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()));
+  PelmoraProcess app(folder_.Path());
+  ASSERT_EQ(app.SelectedRow(), 1);
+  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+  app.SelectRowByKeyboard(100);
+  ASSERT_EQ(app.SelectedRow(), 100);
+  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+
+  EXPECT_TRUE(FileExists(SlotFile(app, 1)));
+  EXPECT_TRUE(FileExists(SlotFile(app, 100)));
+  EXPECT_EQ(ReadFileBytes(SlotFile(app, 1)), ReadFileBytes(SlotFile(app, 100)));
+  EXPECT_TRUE(std::regex_match(app.CellText(1, 100), kDateText));
+  for (int row : {2, 10, 99}) EXPECT_EQ(app.CellText(1, row), kNone) << row;
+}
+
+TEST_F(EndToEnd, SaveOnAnUnknownPlatformShowsThePlatformMessageAndWritesAnEmptySlot) {
+  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()));
+  test_support::WineVersionOverride win31(L"pelmora-win31.exe", L"win31");
+  PelmoraProcess app(folder_.Path(), L"pelmora-win31.exe");
+
+  const std::vector<ShownMessage> shown = app.Press(app.SaveButton());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text,
+            L"\u30a6\u30a3\u30f3\u30c9\u30a6\u30ba\u306e\u30d7\u30e9\u30c3\u30c8\u30d5\u30a9\u30fc\u30e0"
+            L"\u304c\u4e0d\u660e\u3067\u3059");
+  EXPECT_EQ(shown[0].caption, L"\u30d0\u30fc\u30b8\u30e7\u30f3\u30a8\u30e9\u30fc");
+  EXPECT_EQ(shown[0].buttons.size(), 2u);
+  EXPECT_EQ(ReadFileBytes(SlotFile(app, 1)), SlotBytes(kScreenWidth, kScreenHeight, 0).Bytes());
+  EXPECT_TRUE(std::regex_match(app.CellText(1, 1), kDateText));
+  EXPECT_EQ(desktop.Dump().received.getItemCount, 0);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+// Drives the real pelmora.exe from a Windows test, through window messages only: starts
+// a copy of it in a private folder (so that its Data folder is the test's own), finds
+// its window and controls, reads the grid with the list view's own requests through
+// memory reserved in pelmora's process, presses its buttons with mouse clicks, and
+// answers its message boxes. The program is closed when the object goes.
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/WindowsProcess.h"
+
+namespace test_support {
+
+// A message box that the program showed, as the test found and answered it.
+struct ShownMessage {
+  std::wstring caption;
+  std::wstring text;
+  // The buttons' texts in window order ("OK", "キャンセル", ...).
+  std::vector<std::wstring> buttons;
+};
+
+class PelmoraProcess {
+ public:
+  // Copies pelmora.exe into folder (under the given file name) and starts it there.
+  PelmoraProcess(const std::wstring& folder, const std::wstring& fileName = L"pelmora.exe");
+  ~PelmoraProcess();
+  PelmoraProcess(const PelmoraProcess&) = delete;
+  PelmoraProcess& operator=(const PelmoraProcess&) = delete;
+
+  HWND Form() const { return form_; }
+  HWND Grid() const { return grid_; }
+  HWND SaveButton() const { return btnSave_; }
+  HWND LoadButton() const { return btnLoad_; }
+  HWND EndButton() const { return btnEnd_; }
+  const std::wstring& DataFolder() const { return dataFolder_; }
+
+  // A grid cell's text; row 0 is the header.
+  std::wstring CellText(int column, int row) const;
+  // The selected row, 1 to 100 (0 when none is selected).
+  int SelectedRow() const;
+  // Moves the selection to a row with the cursor keys (Home, then Down).
+  void SelectRowByKeyboard(int row) const;
+
+  // Clicks a button with the mouse and waits until the program has handled the click,
+  // answering every message box it shows with OK; returns the boxes in order.
+  std::vector<ShownMessage> Press(HWND button) const;
+
+  // Waits for the program's end after its window was closed; empty when it did not end.
+  std::optional<DWORD> WaitForExit(DWORD timeoutMs = 20000) const;
+
+  // The program's executable, from the build.
+  static std::wstring Executable();
+
+ private:
+  void FindWindows();
+  // Reads a message box and closes it with OK.
+  static ShownMessage Answer(HWND box);
+  HWND OpenMessageBox() const;
+
+  std::wstring dataFolder_;
+  UniqueHandle process_;
+  DWORD processId_ = 0;
+  HWND form_ = nullptr;
+  HWND btnSave_ = nullptr;
+  HWND grid_ = nullptr;
+  HWND btnLoad_ = nullptr;
+  HWND btnEnd_ = nullptr;
+  HWND header_ = nullptr;
+};
+
+}  // namespace test_support
