@@ -1,4 +1,5 @@
 #include "commands/Commands.h"
+#include "commands/LabelPairing.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -86,19 +87,6 @@ bool ReadLabels(DesktopAccess& desktop) {
   return true;
 }
 
-// The index of the first saved entry whose label is the given text, or -1: no partner.
-// Saved labels are compared byte for byte within their stored bytes.
-std::int32_t FirstEntryWithLabel(std::string_view text) {
-  // Only entries that are there are searched, whatever count a damaged file promised.
-  const std::size_t saved = std::min<std::size_t>(CurrentLayout.count, CurrentLayout.entries.size());
-  for (std::size_t j = 0; j < saved; ++j) {
-    if (LabelText(CurrentLayout.entries[j]) == text) {
-      return static_cast<std::int32_t>(j);
-    }
-  }
-  return -1;
-}
-
 // Pairs every desktop item with the first saved entry of its label (-1: no partner).
 // Every item stays without a partner when the label buffer could not be opened, since
 // the labels it would give are not the items' labels.
@@ -109,14 +97,34 @@ std::vector<std::int32_t> PairItems(DesktopAccess& desktop, std::uint16_t itemCo
   if (!opened) {
     return labelMap;
   }
+  const SavedLabels saved(CurrentLayout);
   for (std::uint16_t i = 0; i < itemCount; ++i) {
     const std::string delivered = desktop.GetIconLabel(i);
-    labelMap[i] = FirstEntryWithLabel(LabelBytes(delivered));
+    labelMap[i] = saved.FirstWith(LabelBytes(delivered));
   }
   return labelMap;
 }
 
 }  // namespace
+
+SavedLabels::SavedLabels(const IconLayout& layout) {
+  // Only entries that are there are searched, whatever count a damaged file promised.
+  const std::size_t saved = std::min<std::size_t>(layout.count, layout.entries.size());
+  labels_.reserve(saved);
+  for (std::size_t j = 0; j < saved; ++j) {
+    labels_.push_back(LabelText(layout.entries[j]));
+  }
+}
+
+std::int32_t SavedLabels::FirstWith(std::string_view text) const {
+  // Texts of different lengths differ without a byte being read.
+  for (std::size_t j = 0; j < labels_.size(); ++j) {
+    if (labels_[j] == text) {
+      return static_cast<std::int32_t>(j);
+    }
+  }
+  return -1;
+}
 
 void SaveLayout(int slotIndex) {
   // The layout is empty again when the command ends, even when a step throws.

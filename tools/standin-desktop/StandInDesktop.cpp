@@ -7,13 +7,15 @@
 // send, and logs every position it is asked to set, all from inside its own process.
 //
 // Usage: standin-desktop.exe [--icons FILE] [--title TEXT] [--no-defview]
-//                            [--toplevel-listview] [--no-window] [--dump FILE]
+//                            [--toplevel-listview] [--no-window] [--dump FILE] [--quiet]
 //   --icons FILE         icons from FILE (IconFile.h) in place of the default set
 //   --title TEXT         the Progman window's title in place of "Program Manager"
 //   --no-defview         the list view is a direct child of Progman, with no view window
 //   --toplevel-listview  the list view is a top-level window; Progman has no children
 //   --no-window          no Progman and no list view at all
 //   --dump FILE          where kStandInWriteDump writes; errors at start-up go there too
+//   --quiet              neither count nor log the requests of other programs (for
+//                        benchmarks: the logs cost time and memory at every request)
 
 #include <windows.h>
 #include <commctrl.h>
@@ -47,6 +49,7 @@ struct Options {
   bool noDefView = false;
   bool topLevelListView = false;
   bool noWindow = false;
+  bool quiet = false;
 };
 
 struct LocalFreer {
@@ -135,7 +138,7 @@ std::string ReadOwnMemory(LPARAM address, std::size_t size) {
 
 class StandInDesktop {
  public:
-  explicit StandInDesktop(Options options) : options_(std::move(options)) {}
+  explicit StandInDesktop(Options options) : options_(std::move(options)), observing_(!options_.quiet) {}
   StandInDesktop(const StandInDesktop&) = delete;
   StandInDesktop& operator=(const StandInDesktop&) = delete;
 
@@ -188,6 +191,8 @@ class StandInDesktop {
   HWND listView_ = nullptr;
   std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDestroyer> images_;
   int ownRequests_ = 0;
+  // Whether other programs' requests are counted and logged (kStandInSetLogging).
+  bool observing_ = true;
   Counts counts_;
   std::vector<Move> moves_;
   // One line per label request: the item asked for, the record's address and its bytes.
@@ -362,7 +367,7 @@ void StandInDesktop::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) 
 LRESULT CALLBACK StandInDesktop::ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                               DWORD_PTR self) {
   auto& desktop = *reinterpret_cast<StandInDesktop*>(self);
-  if (desktop.ownRequests_ == 0) {
+  if (desktop.ownRequests_ == 0 && desktop.observing_) {
     desktop.ObserveRequest(message, wParam, lParam);
   }
   return DefSubclassProc(window, message, wParam, lParam);
@@ -407,6 +412,9 @@ LRESULT StandInDesktop::HandleControl(HWND window, UINT message, WPARAM wParam, 
       counts_ = {};
       moves_.clear();
       records_.clear();
+      return 1;
+    case kStandInSetLogging:
+      observing_ = wParam != 0;
       return 1;
     case kStandInPlaceIcon: {
       if (listView_ == nullptr) {
@@ -507,6 +515,8 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
       options.topLevelListView = true;
     } else if (argument == L"--no-window") {
       options.noWindow = true;
+    } else if (argument == L"--quiet") {
+      options.quiet = true;
     } else {
       error = "unknown option or missing value: " + ToCodePage(argument, CP_UTF8);
       return std::nullopt;
