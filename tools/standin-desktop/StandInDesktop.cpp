@@ -191,7 +191,7 @@ class StandInDesktop {
   HWND listView_ = nullptr;
   std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDestroyer> images_;
   int ownRequests_ = 0;
-  // Whether other programs' requests are counted and logged (kStandInSetLogging).
+  // Whether other programs' requests are counted and logged (not with --quiet).
   bool observing_ = true;
   Counts counts_;
   std::vector<Move> moves_;
@@ -412,9 +412,6 @@ LRESULT StandInDesktop::HandleControl(HWND window, UINT message, WPARAM wParam, 
       counts_ = {};
       moves_.clear();
       records_.clear();
-      return 1;
-    case kStandInSetLogging:
-      observing_ = wParam != 0;
       return 1;
     case kStandInPlaceIcon: {
       if (listView_ == nullptr) {

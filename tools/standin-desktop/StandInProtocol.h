@@ -17,9 +17,6 @@ inline constexpr UINT kStandInResetLog = WM_APP + 2;
 // Puts item wParam at the point packed in lParam (16-bit x and y, MAKELPARAM) without
 // logging it, as a user dragging the icon would. Answers 1 when the list view agreed.
 inline constexpr UINT kStandInPlaceIcon = WM_APP + 3;
-// Turns the counting and logging of other programs' requests off (wParam 0) or on again
-// (wParam 1), as --quiet does at start-up; what was logged so far stays. Answers 1.
-inline constexpr UINT kStandInSetLogging = WM_APP + 4;
 
 // Exit codes besides 0.
 inline constexpr int kStandInBadArguments = 2;

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Benchmarks (never part of scripts/test.sh: their results are times). Builds the
+# benchmark programs of the native and win64 presets, then prints:
+#   - the portable parts at their largest, natively with Google Benchmark: a slot file of
+#     65,535 entries written and read, 10,000 desktop labels paired with 10,000 saved
+#     entries, and the peak memory of each;
+#   - save and load under Wine against the stand-in desktop with 100, 1,000 and 10,000
+#     icons, next to the floor: the bare cross-process requests they need.
+# Arguments go to the Windows benchmark (--sizes 100,1000 --repeat 5 --breakdown).
+# PELMORA_BENCH_NATIVE_DIR and PELMORA_BENCH_WIN64_DIR name other build folders.
+set -uo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/lib/deps.sh
+pelmora_ensure_deps || exit 1
+
+native_dir=${PELMORA_BENCH_NATIVE_DIR:-build/native}
+win64_dir=${PELMORA_BENCH_WIN64_DIR:-build/win64}
+jobs=$(nproc)
+mkdir -p build
+
+# Google Benchmark serves only this script, so the script sees to it itself.
+if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed'; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "error: libbenchmark-dev is missing and only root can install it" >&2
+    exit 1
+  fi
+  echo "Installing: libbenchmark-dev"
+  DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libbenchmark-dev >/dev/null
+fi
+
+build() {  # build PRESET DIR TARGET: configure and build one target, the log in DIR.log
+  local preset=$1 dir=$2 target=$3
+  echo "=== build $target ($preset, $dir) ==="
+  if cmake --preset "$preset" -B "$dir" >"$dir.bench-configure.log" 2>&1 &&
+     cmake --build "$dir" --target "$target" -j "$jobs" >"$dir.bench-build.log" 2>&1; then
+    return 0
+  fi
+  tail -n 40 "$dir.bench-configure.log" "$dir.bench-build.log" 2>/dev/null
+  echo "error: could not build $target" >&2
+  exit 1
+}
+
+build native "$native_dir" pelmora_native_bench
+build win64 "$win64_dir" pelmora_bench
+
+native_out=$native_dir.bench.txt
+echo "=== native: slot files and pairing ==="
+if ! "$native_dir/tests/bench/pelmora_native_bench" >"$native_out" 2>&1; then
+  cat "$native_out"
+  echo "error: the native benchmark failed" >&2
+  exit 1
+fi
+cat "$native_out"
+
+source scripts/lib/wine-env.sh
+pelmora_wine_prepare || exit 1
+win64_out=$win64_dir.bench.txt
+echo "=== win64 under Wine: save and load against the stand-in desktop ==="
+# Wine's output goes to a file: programs it starts would hold a pipe open.
+if ! "$pelmora_wine" "$win64_dir/tests/bench/pelmora_bench.exe" "$@" >"$win64_out" 2>&1 </dev/null; then
+  cat "$win64_out"
+  echo "error: the Windows benchmark failed" >&2
+  exit 1
+fi
+cat "$win64_out"

@@ -1,0 +1,350 @@
+// The portable parts of a save and a load at their largest: writing and reading a slot
+// file of 65,535 entries through the program's own slot code (real files in a temporary
+// folder), and pairing 10,000 desktop labels with 10,000 saved entries as a load does.
+//
+// Peak memory: each benchmark starts this program again in a fresh process that builds
+// the same input and runs the operation once, and reports that process's peak resident
+// set (VmHWM of /proc/self/status):
+//   peak_KiB    input and operation together
+//   op_KiB      what the operation adds to the peak of a process that only builds the input
+//
+// Usage: pelmora_native_bench [Google Benchmark options]
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+#include "commands/LabelPairing.h"
+#include "slots/IconLayout.h"
+#include "slots/Services.h"
+#include "slots/SlotFile.h"
+#include "slots/SlotFolder.h"
+
+namespace {
+
+constexpr std::size_t kLargestSlot = 65535;
+constexpr std::size_t kPairedItems = 10000;
+
+// A fresh folder for the slot files, removed with them.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    static int counter = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("pelmora-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(path_);
+  }
+  explicit TemporaryFolder(std::filesystem::path existing) : path_(std::move(existing)), owned_(false) {}
+  ~TemporaryFolder() {
+    if (owned_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(path_, ignored);
+    }
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  bool owned_ = true;
+};
+
+// Counts the messages that the slot code shows, which would mean that it failed.
+class CountingUser final : public UserServices {
+ public:
+  void ShowMessage(std::string_view, std::string_view, MessageButtons) override { ++messages; }
+  ScreenSize GetScreenSize() override { return {1920, 1080}; }
+
+  int messages = 0;
+};
+
+// Puts the slot code's data folder and message box in place for as long as it lives.
+class SlotSetting {
+ public:
+  explicit SlotSetting(const std::filesystem::path& folder) {
+    DataFolderPath = (folder / "Data").string();
+    SetServices(nullptr, &user_);
+  }
+  ~SlotSetting() {
+    SetServices(nullptr, nullptr);
+    ClearLayout();
+  }
+  SlotSetting(const SlotSetting&) = delete;
+  SlotSetting& operator=(const SlotSetting&) = delete;
+
+  int Messages() const { return user_.messages; }
+
+ private:
+  CountingUser user_;
+};
+
+// Shift_JIS texts, as the list view of a Japanese system answers them.
+constexpr std::string_view kNewFolderSjis = "\x90\x56\x82\xb5\x82\xa2\x83\x74\x83\x48\x83\x8b\x83\x5f\x81\x5b";
+constexpr std::string_view kEstimateSjis = "\x8c\xa9\x90\xcf\x8f\x91";  // 見積書
+constexpr std::string_view kShortcutSjis = "\x83\x56\x83\x87\x81\x5b\x83\x67\x83\x4a\x83\x62\x83\x67";
+
+// Labels of the lengths that desktops carry: a few characters to a few dozen, some
+// Japanese, a few long ones, and every so often one that an earlier label repeats.
+std::vector<std::string> MakeLabels(std::size_t count) {
+  std::uint32_t state = 0x2545F491u;
+  const auto next = [&state](std::uint32_t bound) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state % bound;
+  };
+  std::vector<std::string> labels;
+  labels.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string n = std::to_string(i);
+    if (i > 8 && next(16) == 0) {
+      labels.push_back(labels[next(static_cast<std::uint32_t>(i))]);
+      continue;
+    }
+    switch (next(8)) {
+      case 0:
+        labels.push_back(std::string(kNewFolderSjis) + " (" + n + ")");
+        break;
+      case 1:
+        labels.push_back(std::string(kEstimateSjis) + "_" + n + "_sample.xlsx");
+        break;
+      case 2:
+        labels.push_back("Report " + n + " final.docx");
+        break;
+      case 3:
+        labels.push_back("Screenshot 2024-05-01 " + n + ".png");
+        break;
+      case 4:
+        labels.push_back("IMG_" + n + ".JPG");
+        break;
+      case 5:
+        labels.push_back(n + ".txt");
+        break;
+      case 6:
+        labels.push_back("Quarterly budget review for the regional sales teams, draft " + n + ".pptx");
+        break;
+      default:
+        labels.push_back(std::string(kShortcutSjis) + " " + n);
+        break;
+    }
+  }
+  return labels;
+}
+
+IconLayout MakeLayout(const std::vector<std::string>& labels) {
+  IconLayout layout;
+  layout.count = static_cast<std::uint16_t>(labels.size());
+  layout.entries.resize(labels.size());
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    IconEntry& entry = layout.entries[i];
+    entry.label.assign(labels[i].begin(), labels[i].end());
+    entry.label.push_back('\0');
+    entry.labelLength = static_cast<std::uint16_t>(entry.label.size());
+    entry.x = static_cast<std::int32_t>(i % 100) * 10;
+    entry.y = static_cast<std::int32_t>(i / 100) * 75;
+  }
+  return layout;
+}
+
+// The desktop at load time: the saved icons in their order, with one in twenty renamed
+// since, so that its search runs through every saved entry and finds none.
+std::vector<std::string> DesktopLabels(const std::vector<std::string>& saved) {
+  std::vector<std::string> labels = saved;
+  for (std::size_t i = 0; i < labels.size(); i += 20) {
+    labels[i] += " - Copy";
+  }
+  return labels;
+}
+
+// One load's pairing, as RestoreLayout makes it.
+std::vector<std::int32_t> Pair(const IconLayout& layout, const std::vector<std::string>& desktop) {
+  const SavedLabels saved(layout);
+  std::vector<std::int32_t> labelMap(desktop.size(), -1);
+  for (std::size_t i = 0; i < desktop.size(); ++i) {
+    labelMap[i] = saved.FirstWith(desktop[i]);
+  }
+  return labelMap;
+}
+
+// What the peak-memory process runs. The operations run on their input once; the
+// "input" forms only build it.
+int RunOnce(const std::string& operation, const std::filesystem::path& folder) {
+  if (operation == "write-input" || operation == "write") {
+    const TemporaryFolder own;
+    const SlotSetting setting(own.Path());
+    // The labels stay alive, so that the input's peak is not freed memory that the
+    // write would merely reuse.
+    const std::vector<std::string> labels = MakeLabels(kLargestSlot);
+    CurrentLayout = MakeLayout(labels);
+    if (operation == "write") {
+      WriteSlotFile(0);
+    }
+    return setting.Messages();
+  }
+  if (operation == "read-input" || operation == "read") {
+    const SlotSetting setting(folder);
+    if (operation == "read") {
+      ReadSlotFile(0);
+      if (CurrentLayout.count != kLargestSlot) {
+        return 1;
+      }
+    }
+    return setting.Messages();
+  }
+  if (operation == "pairing-input" || operation == "pairing") {
+    const std::vector<std::string> saved = MakeLabels(kPairedItems);
+    const IconLayout layout = MakeLayout(saved);
+    const std::vector<std::string> desktop = DesktopLabels(saved);
+    if (operation == "pairing") {
+      benchmark::DoNotOptimize(Pair(layout, desktop));
+    }
+    return 0;
+  }
+  return 2;
+}
+
+// The peak resident set of this process so far, in KiB.
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      return std::stol(line.substr(6));
+    }
+  }
+  return -1;
+}
+
+struct PipeCloser {
+  void operator()(std::FILE* pipe) const { ::pclose(pipe); }
+};
+
+// Runs one operation in a fresh copy of this program and returns its peak, in KiB.
+long MeasurePeak(const std::string& operation, const std::filesystem::path& folder) {
+  static std::map<std::string, long> measured;
+  if (const auto found = measured.find(operation); found != measured.end()) {
+    return found->second;
+  }
+  const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() + "' --peak-memory " +
+                              operation + " '" + folder.string() + "'";
+  long peak = -1;
+  {
+    const std::unique_ptr<std::FILE, PipeCloser> pipe(::popen(command.c_str(), "r"));
+    if (pipe == nullptr || std::fscanf(pipe.get(), "%ld", &peak) != 1) {
+      peak = -1;
+    }
+  }
+  measured[operation] = peak;
+  return peak;
+}
+
+void ReportPeak(benchmark::State& state, const std::string& operation, const std::filesystem::path& folder) {
+  const long total = MeasurePeak(operation, folder);
+  const long input = MeasurePeak(operation + "-input", folder);
+  if (total < 0 || input < 0) {
+    state.SkipWithError("the peak-memory process failed");
+    return;
+  }
+  state.counters["peak_KiB"] = static_cast<double>(total);
+  state.counters["op_KiB"] = static_cast<double>(total - input);
+}
+
+void BM_WriteSlotFile65535(benchmark::State& state) {
+  const TemporaryFolder folder;
+  const SlotSetting setting(folder.Path());
+  CurrentLayout = MakeLayout(MakeLabels(kLargestSlot));
+  for (auto _ : state) {
+    WriteSlotFile(0);
+  }
+  if (setting.Messages() != 0) {
+    state.SkipWithError("the slot file could not be written");
+    return;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kLargestSlot));
+  state.counters["file_bytes"] =
+      static_cast<double>(std::filesystem::file_size(folder.Path() / "Data" / "zt001.ztd"));
+  ReportPeak(state, "write", folder.Path());
+}
+
+void BM_ReadSlotFile65535(benchmark::State& state) {
+  const TemporaryFolder folder;
+  const SlotSetting setting(folder.Path());
+  CurrentLayout = MakeLayout(MakeLabels(kLargestSlot));
+  WriteSlotFile(0);
+  ClearLayout();
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    ReadSlotFile(0);
+    entries = CurrentLayout.count;
+    ClearLayout();
+  }
+  if (setting.Messages() != 0 || entries != kLargestSlot) {
+    state.SkipWithError("the slot file did not read back whole");
+    return;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kLargestSlot));
+  ReportPeak(state, "read", folder.Path());
+}
+
+void BM_Pairing10000(benchmark::State& state) {
+  const std::vector<std::string> saved = MakeLabels(kPairedItems);
+  const IconLayout layout = MakeLayout(saved);
+  const std::vector<std::string> desktop = DesktopLabels(saved);
+  std::size_t paired = 0;
+  for (auto _ : state) {
+    const std::vector<std::int32_t> labelMap = Pair(layout, desktop);
+    paired = 0;
+    for (const std::int32_t j : labelMap) {
+      paired += j >= 0 ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(paired);
+  }
+  // Every desktop icon but the renamed ones has a partner.
+  if (paired != kPairedItems - (kPairedItems + 19) / 20) {
+    state.SkipWithError("the pairing found the wrong partners");
+    return;
+  }
+  state.counters["paired"] = static_cast<double>(paired);
+  const TemporaryFolder folder;
+  ReportPeak(state, "pairing", folder.Path());
+}
+
+BENCHMARK(BM_WriteSlotFile65535)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSlotFile65535)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pairing10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The peak-memory process: one operation, then its peak on standard output.
+  if (argc == 4 && std::string_view(argv[1]) == "--peak-memory") {
+    const int failed = RunOnce(argv[2], argv[3]);
+    if (failed != 0) {
+      return failed;
+    }
+    std::printf("%ld\n", PeakResidentKiB());
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
