@@ -9,100 +9,27 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <thread>
-#include <type_traits>
 #include <vector>
+
+#include "support/PelmoraProcess.h"
+#include "support/RemoteWindow.h"
+#include "support/WindowsProcess.h"
 
 namespace {
 
-std::wstring gProgramPath;
+using test_support::ClassOf;
+using test_support::PelmoraProcess;
+using test_support::RemoteBuffer;
+using test_support::TextOf;
+using test_support::UniqueHandle;
+using test_support::WaitFor;
 
 constexpr DWORD kTimeoutMs = 20000;
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const noexcept { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
-
-// Memory reserved in another process for one request; freed again when it goes.
-class RemoteBuffer {
- public:
-  RemoteBuffer(HANDLE process, std::size_t size)
-      : process_(process),
-        address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)),
-        size_(size) {
-    if (address_ == nullptr) throw std::runtime_error("VirtualAllocEx failed");
-  }
-  ~RemoteBuffer() { VirtualFreeEx(process_, address_, 0, MEM_RELEASE); }
-  RemoteBuffer(const RemoteBuffer&) = delete;
-  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
-
-  LPARAM Address(std::size_t offset = 0) const {
-    return reinterpret_cast<LPARAM>(static_cast<char*>(address_) + offset);
-  }
-  void Write(std::size_t offset, const void* data, std::size_t size) const {
-    if (offset + size > size_ ||
-        !WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, nullptr)) {
-      throw std::runtime_error("WriteProcessMemory failed");
-    }
-  }
-  void Read(std::size_t offset, void* data, std::size_t size) const {
-    if (offset + size > size_ ||
-        !ReadProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, nullptr)) {
-      throw std::runtime_error("ReadProcessMemory failed");
-    }
-  }
-
- private:
-  HANDLE process_;
-  void* address_;
-  std::size_t size_;
-};
-
-// ctest hands over the program's path as the build saw it; under Wine a Unix path is
-// reached through drive Z:.
-std::wstring WindowsPath(const char* path) {
-  std::wstring wide;
-  for (const char* p = path; *p != '\0'; ++p) wide.push_back(static_cast<unsigned char>(*p));
-  if (!wide.empty() && wide.front() == L'/') {
-    for (auto& ch : wide) {
-      if (ch == L'/') ch = L'\\';
-    }
-    wide.insert(0, L"Z:");
-  }
-  return wide;
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs = kTimeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return condition();
-}
-
-std::wstring ClassOf(HWND window) {
-  std::array<wchar_t, 256> name{};
-  const int length = GetClassNameW(window, name.data(), static_cast<int>(name.size()));
-  return std::wstring(name.data(), static_cast<std::size_t>(length));
-}
-
-std::wstring TextOf(HWND window) {
-  std::array<wchar_t, 256> text{};
-  const auto length = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-  return std::wstring(text.data(), static_cast<std::size_t>(length));
-}
 
 RECT WindowRectOf(HWND window) {
   RECT rect{};
@@ -168,106 +95,29 @@ class PelmoraWindow : public ::testing::Test {
               (L"pelmora-window-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / L"Data");
-    const auto exe = folder_ / L"pelmora.exe";
-    ASSERT_TRUE(CopyFileW(gProgramPath.c_str(), exe.c_str(), FALSE)) << "cannot copy the program";
     WriteSlotFile(folder_ / L"Data" / L"zt003.ztd", 1024, 768, SYSTEMTIME{2021, 6, 2, 15, 13, 45, 27, 0});
     WriteSlotFile(folder_ / L"Data" / L"zt100.ztd", 800, 600, SYSTEMTIME{2020, 2, 6, 29, 0, 0, 0, 0});
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
-    ASSERT_TRUE(CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               folder_.c_str(), &startup, &info));
-    process_.reset(info.hProcess);
-    CloseHandle(info.hThread);
-    processId_ = info.dwProcessId;
-    WaitForInputIdle(process_.get(), kTimeoutMs);
-    ASSERT_TRUE(WaitFor([&] {
-      form_ = FindMainWindow();
-      return form_ != nullptr && IsWindowVisible(form_);
-    })) << "the main window did not appear";
-    threadId_ = GetWindowThreadProcessId(form_, nullptr);
-    FindControls();
+    pelmora_.emplace(folder_.wstring());
+    form_ = pelmora_->Form();
+    btnSave_ = pelmora_->SaveButton();
+    grid_ = pelmora_->Grid();
+    btnLoad_ = pelmora_->LoadButton();
+    btnEnd_ = pelmora_->EndButton();
+    header_ = pelmora_->Header();
   }
 
   void TearDown() override {
-    if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
-      if (form_ != nullptr) PostMessageW(form_, WM_CLOSE, 0, 0);
-      if (WaitForSingleObject(process_.get(), 5000) != WAIT_OBJECT_0) TerminateProcess(process_.get(), 1);
-      WaitForSingleObject(process_.get(), 5000);
-    }
-    process_.reset();
+    pelmora_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
 
-  struct WindowSearch {
-    DWORD processId;
-    HWND found;
-  };
-
-  static BOOL CALLBACK MatchMainWindow(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<WindowSearch*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == search->processId && ClassOf(window) == L"TForm1") {
-      search->found = window;
-      return FALSE;
-    }
-    return TRUE;
-  }
-
-  HWND FindMainWindow() const {
-    WindowSearch search{processId_, nullptr};
-    EnumWindows(MatchMainWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-  }
-
-  // The children in window order, which is the tab order.
-  void FindControls() {
-    children_.clear();
-    for (HWND child = GetWindow(form_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-      children_.push_back(child);
-    }
-    ASSERT_EQ(children_.size(), 4u);
-    btnSave_ = children_[0];
-    grid_ = children_[1];
-    btnLoad_ = children_[2];
-    btnEnd_ = children_[3];
-    header_ = reinterpret_cast<HWND>(SendMessageW(grid_, LVM_GETHEADER, 0, 0));
-  }
-
-  std::wstring CellText(int column, int row) const {
-    if (row == 0) return HeaderText(column);
-    RemoteBuffer buffer(process_.get(), sizeof(LVITEMW) + 512);
-    LVITEMW request{};
-    request.iSubItem = column;
-    request.cchTextMax = 256;
-    request.pszText = reinterpret_cast<wchar_t*>(buffer.Address(sizeof(LVITEMW)));
-    buffer.Write(0, &request, sizeof(request));
-    const auto length = SendMessageW(grid_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row - 1), buffer.Address());
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    buffer.Read(sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t));
-    return text;
-  }
-
-  std::wstring HeaderText(int column) const {
-    RemoteBuffer buffer(process_.get(), sizeof(HDITEMW) + 512);
-    HDITEMW request{};
-    request.mask = HDI_TEXT;
-    request.cchTextMax = 256;
-    request.pszText = reinterpret_cast<wchar_t*>(buffer.Address(sizeof(HDITEMW)));
-    buffer.Write(0, &request, sizeof(request));
-    if (!SendMessageW(header_, HDM_GETITEMW, static_cast<WPARAM>(column), buffer.Address())) return L"<none>";
-    std::array<wchar_t, 256> text{};
-    buffer.Read(sizeof(HDITEMW), text.data(), sizeof(text));
-    text.back() = L'\0';
-    return text.data();
-  }
+  HANDLE Process() const { return pelmora_->Process(); }
+  std::wstring CellText(int column, int row) const { return pelmora_->CellText(column, row); }
 
   RECT RowRect(int row) const {
-    RemoteBuffer buffer(process_.get(), sizeof(RECT));
+    RemoteBuffer buffer(Process(), sizeof(RECT));
     RECT rect{};
     rect.left = LVIR_BOUNDS;
     buffer.Write(0, &rect, sizeof(rect));
@@ -280,9 +130,7 @@ class PelmoraWindow : public ::testing::Test {
     return static_cast<int>(SendMessageW(grid_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
   }
 
-  int SelectedRow() const {
-    return static_cast<int>(SendMessageW(grid_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)) + 1;
-  }
+  int SelectedRow() const { return pelmora_->SelectedRow(); }
   int SelectedCount() const { return static_cast<int>(SendMessageW(grid_, LVM_GETSELECTEDCOUNT, 0, 0)); }
 
   static void Click(HWND window, int x, int y) {
@@ -301,15 +149,10 @@ class PelmoraWindow : public ::testing::Test {
   HWND Focus() const {
     GUITHREADINFO info{};
     info.cbSize = sizeof(info);
-    return GetGUIThreadInfo(threadId_, &info) ? info.hwndFocus : nullptr;
+    return GetGUIThreadInfo(pelmora_->ThreadId(), &info) ? info.hwndFocus : nullptr;
   }
 
-  std::optional<DWORD> ExitCodeAfterExit() const {
-    if (WaitForSingleObject(process_.get(), kTimeoutMs) != WAIT_OBJECT_0) return std::nullopt;
-    DWORD code = 0;
-    GetExitCodeProcess(process_.get(), &code);
-    return code;
-  }
+  std::optional<DWORD> ExitCodeAfterExit() const { return pelmora_->WaitForExit(kTimeoutMs); }
 
   void Resize(int width, int height) const {
     const RECT rect = WindowRectOf(form_);
@@ -318,11 +161,8 @@ class PelmoraWindow : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
-  UniqueHandle process_;
-  DWORD processId_ = 0;
-  DWORD threadId_ = 0;
+  std::optional<PelmoraProcess> pelmora_;
   HWND form_ = nullptr;
-  std::vector<HWND> children_;
   HWND btnSave_ = nullptr;
   HWND grid_ = nullptr;
   HWND btnLoad_ = nullptr;
@@ -462,7 +302,7 @@ TEST_F(PelmoraWindow, MaximisedAndTinyWindowsKeepTheRules) {
   ASSERT_LT(PlaceOf(grid_)[2], 124);
   EXPECT_EQ(ColumnWidth(1), 0);
   EXPECT_EQ(ColumnWidth(0), 33);
-  EXPECT_EQ(WaitForSingleObject(process_.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(WaitForSingleObject(Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
 TEST_F(PelmoraWindow, SelectionMovesOnlyByCursorKeysAndDateOrSizeCells) {
@@ -521,7 +361,7 @@ TEST_F(PelmoraWindow, TabLeavesTheGridAndEscapeDoesNothing) {
   PostMessageW(btnLoad_, WM_KEYDOWN, VK_ESCAPE, 1);
   PostMessageW(btnLoad_, WM_KEYUP, VK_ESCAPE, 1);
   SendMessageW(form_, WM_NULL, 0, 0);
-  EXPECT_EQ(WaitForSingleObject(process_.get(), 500), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(WaitForSingleObject(Process(), 500), static_cast<DWORD>(WAIT_TIMEOUT));
   EXPECT_TRUE(IsWindowVisible(form_));
   EXPECT_EQ(SelectedRow(), 2);
 }
@@ -537,13 +377,3 @@ TEST_F(PelmoraWindow, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: app_window_tests PATH-TO-pelmora.exe\n");
-    return 2;
-  }
-  gProgramPath = WindowsPath(argv[1]);
-  return RUN_ALL_TESTS();
-}

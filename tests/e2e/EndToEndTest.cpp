@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "PelmoraProcess.h"
+#include "support/PelmoraProcess.h"
 #include "support/StandInDesktop.h"
 #include "support/WindowsProcess.h"
 

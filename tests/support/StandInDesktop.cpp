@@ -163,17 +163,7 @@ StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder
     arguments += L" --no-window";
   }
 
-  const std::wstring executable = Executable();
-  std::wstring commandLine = L"\"" + executable + L"\" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  if (CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                     &started) == FALSE) {
-    throw std::runtime_error("cannot start the stand-in desktop " + Narrow(executable));
-  }
-  process_.reset(started.hProcess);
-  CloseHandle(started.hThread);
+  process_ = StartProgram(Executable(), arguments).process;
 
   try {
     WaitUntilReady();

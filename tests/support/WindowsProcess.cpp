@@ -97,17 +97,25 @@ void WriteFileBytes(const std::wstring& path, std::string_view bytes) {
   }
 }
 
-DWORD RunProgram(const std::wstring& executable, const std::wstring& arguments, DWORD timeoutMs) {
-  std::wstring commandLine = L"\"" + executable + L"\" " + arguments;
+StartedProgram StartProgram(const std::wstring& executable, const std::wstring& arguments,
+                            const std::wstring& workingFolder) {
+  std::wstring commandLine = L"\"" + executable + L"\"";
+  if (!arguments.empty()) {
+    commandLine += L" " + arguments;
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  if (CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                     &started) == FALSE) {
+  if (CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                     workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started) == FALSE) {
     throw std::runtime_error("cannot start " + Narrow(executable));
   }
-  const UniqueHandle process(started.hProcess);
-  const UniqueHandle thread(started.hThread);
+  CloseHandle(started.hThread);
+  return StartedProgram{UniqueHandle(started.hProcess), started.dwProcessId};
+}
+
+DWORD RunProgram(const std::wstring& executable, const std::wstring& arguments, DWORD timeoutMs) {
+  const UniqueHandle process = StartProgram(executable, arguments).process;
   if (WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0) {
     TerminateProcess(process.get(), 1);
     throw std::runtime_error(Narrow(executable) + " did not end in time");

@@ -40,6 +40,17 @@ class TemporaryFolder {
 std::string ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, std::string_view bytes);
 
+// A program that was started: its process, owned, and its id.
+struct StartedProgram {
+  UniqueHandle process;
+  DWORD processId = 0;
+};
+
+// Starts a program with arguments (a command-line tail, may be empty) in workingFolder
+// (empty: this process's own); throws when it cannot start.
+StartedProgram StartProgram(const std::wstring& executable, const std::wstring& arguments,
+                            const std::wstring& workingFolder = {});
+
 // Runs a program with arguments (a command-line tail) to its end and returns its exit
 // code; throws when it cannot start or takes longer than timeoutMs.
 DWORD RunProgram(const std::wstring& executable, const std::wstring& arguments, DWORD timeoutMs = 60000);

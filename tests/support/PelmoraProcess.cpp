@@ -1,12 +1,16 @@
-#include "PelmoraProcess.h"
+#include "support/PelmoraProcess.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+
+#include "support/RemoteWindow.h"
 
 namespace test_support {
 
@@ -14,91 +18,6 @@ namespace {
 
 constexpr DWORD kStartTimeoutMs = 30000;
 constexpr DWORD kCommandTimeoutMs = 120000;
-
-std::wstring ClassOf(HWND window) {
-  std::array<wchar_t, 256> name{};
-  const int length = GetClassNameW(window, name.data(), static_cast<int>(name.size()));
-  return std::wstring(name.data(), static_cast<std::size_t>(length));
-}
-
-std::wstring TextOf(HWND window) {
-  std::array<wchar_t, 1024> text{};
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
-                           5000, &length)) {
-    return {};
-  }
-  return std::wstring(text.data(), static_cast<std::size_t>(length));
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
-
-struct WindowSearch {
-  DWORD processId;
-  const wchar_t* className;
-  HWND found;
-};
-
-BOOL CALLBACK MatchProcessWindow(HWND window, LPARAM data) {
-  auto* search = reinterpret_cast<WindowSearch*>(data);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  if (owner == search->processId && ClassOf(window) == search->className) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-// The first top-level window of a process with the given class, or null.
-HWND FindProcessWindow(DWORD processId, const wchar_t* className) {
-  WindowSearch search{processId, className, nullptr};
-  EnumWindows(MatchProcessWindow, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// Memory reserved in another process for one request; released when it goes.
-class RemoteBuffer {
- public:
-  RemoteBuffer(HANDLE process, std::size_t size)
-      : process_(process),
-        address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)),
-        size_(size) {
-    if (address_ == nullptr) throw std::runtime_error("VirtualAllocEx failed");
-  }
-  ~RemoteBuffer() { VirtualFreeEx(process_, address_, 0, MEM_RELEASE); }
-  RemoteBuffer(const RemoteBuffer&) = delete;
-  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
-
-  LPARAM Address(std::size_t offset = 0) const {
-    return reinterpret_cast<LPARAM>(static_cast<char*>(address_) + offset);
-  }
-  void Write(std::size_t offset, const void* data, std::size_t size) const {
-    if (offset + size > size_ ||
-        !WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, nullptr)) {
-      throw std::runtime_error("WriteProcessMemory failed");
-    }
-  }
-  void Read(std::size_t offset, void* data, std::size_t size) const {
-    if (offset + size > size_ ||
-        !ReadProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, nullptr)) {
-      throw std::runtime_error("ReadProcessMemory failed");
-    }
-  }
-
- private:
-  HANDLE process_;
-  void* address_;
-  std::size_t size_;
-};
 
 }  // namespace
 
@@ -110,26 +29,26 @@ PelmoraProcess::PelmoraProcess(const std::wstring& folder, const std::wstring& f
   if (!CopyFileW(Executable().c_str(), exe.c_str(), FALSE)) {
     throw std::runtime_error("cannot copy pelmora.exe into the test folder");
   }
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  std::wstring commandLine = L"\"" + exe + L"\"";
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                      &startup, &info)) {
-    throw std::runtime_error("cannot start pelmora.exe");
+  StartedProgram started = StartProgram(exe, L"", folder);
+  process_ = std::move(started.process);
+  processId_ = started.processId;
+  try {
+    if (!WaitFor(
+            [&] {
+              form_ = FindProcessWindow(processId_, L"TForm1");
+              return form_ != nullptr && IsWindowVisible(form_);
+            },
+            kStartTimeoutMs)) {
+      throw std::runtime_error("the Pelmora window did not appear");
+    }
+    threadId_ = GetWindowThreadProcessId(form_, nullptr);
+    FindWindows();
+  } catch (...) {
+    // The destructor does not run for an object that was never made: end the program here.
+    TerminateProcess(process_.get(), 1);
+    WaitForSingleObject(process_.get(), 5000);
+    throw;
   }
-  process_.reset(info.hProcess);
-  CloseHandle(info.hThread);
-  processId_ = info.dwProcessId;
-  if (!WaitFor(
-          [&] {
-            form_ = FindProcessWindow(processId_, L"TForm1");
-            return form_ != nullptr && IsWindowVisible(form_);
-          },
-          kStartTimeoutMs)) {
-    throw std::runtime_error("the Pelmora window did not appear");
-  }
-  FindWindows();
 }
 
 PelmoraProcess::~PelmoraProcess() {
@@ -150,12 +69,11 @@ void PelmoraProcess::FindWindows() {
   for (HWND child = GetWindow(form_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
     children.push_back(child);
   }
-  if (children.size() != 4) throw std::runtime_error("the Pelmora window does not hold its four controls");
-  btnSave_ = children[0];
-  grid_ = children[1];
-  btnLoad_ = children[2];
-  btnEnd_ = children[3];
-  header_ = reinterpret_cast<HWND>(SendMessageW(grid_, LVM_GETHEADER, 0, 0));
+  if (children.size() != controls_.size()) {
+    throw std::runtime_error("the Pelmora window does not hold its four controls");
+  }
+  std::copy(children.begin(), children.end(), controls_.begin());
+  header_ = reinterpret_cast<HWND>(SendMessageW(Grid(), LVM_GETHEADER, 0, 0));
 }
 
 std::wstring PelmoraProcess::CellText(int column, int row) const {
@@ -178,22 +96,22 @@ std::wstring PelmoraProcess::CellText(int column, int row) const {
   request.cchTextMax = 256;
   request.pszText = reinterpret_cast<wchar_t*>(buffer.Address(sizeof(LVITEMW)));
   buffer.Write(0, &request, sizeof(request));
-  const auto length = SendMessageW(grid_, LVM_GETITEMTEXTW, static_cast<WPARAM>(row - 1), buffer.Address());
+  const auto length = SendMessageW(Grid(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row - 1), buffer.Address());
   std::wstring text(static_cast<std::size_t>(length), L'\0');
   buffer.Read(sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t));
   return text;
 }
 
 int PelmoraProcess::SelectedRow() const {
-  return static_cast<int>(SendMessageW(grid_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)) + 1;
+  return static_cast<int>(SendMessageW(Grid(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)) + 1;
 }
 
 void PelmoraProcess::SelectRowByKeyboard(int row) const {
-  SendMessageW(grid_, WM_KEYDOWN, VK_HOME, 1);
-  SendMessageW(grid_, WM_KEYUP, VK_HOME, 0xC0000001);
+  SendMessageW(Grid(), WM_KEYDOWN, VK_HOME, 1);
+  SendMessageW(Grid(), WM_KEYUP, VK_HOME, 0xC0000001);
   for (int r = 1; r < row; ++r) {
-    SendMessageW(grid_, WM_KEYDOWN, VK_DOWN, 1);
-    SendMessageW(grid_, WM_KEYUP, VK_DOWN, 0xC0000001);
+    SendMessageW(Grid(), WM_KEYDOWN, VK_DOWN, 1);
+    SendMessageW(Grid(), WM_KEYUP, VK_DOWN, 0xC0000001);
   }
 }
 

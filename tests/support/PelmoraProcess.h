@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,17 +27,24 @@ struct ShownMessage {
 
 class PelmoraProcess {
  public:
-  // Copies pelmora.exe into folder (under the given file name) and starts it there.
+  // Copies pelmora.exe into folder (under the given file name) and starts it there; a
+  // test that wants slot files in place at the start writes them into folder\Data first.
+  // Throws when the program does not start or its window does not appear.
   PelmoraProcess(const std::wstring& folder, const std::wstring& fileName = L"pelmora.exe");
   ~PelmoraProcess();
   PelmoraProcess(const PelmoraProcess&) = delete;
   PelmoraProcess& operator=(const PelmoraProcess&) = delete;
 
+  // The running program, for waiting on it and for memory reserved in it.
+  HANDLE Process() const { return process_.get(); }
+  // The thread that runs the window (its focus, for instance).
+  DWORD ThreadId() const { return threadId_; }
   HWND Form() const { return form_; }
-  HWND Grid() const { return grid_; }
-  HWND SaveButton() const { return btnSave_; }
-  HWND LoadButton() const { return btnLoad_; }
-  HWND EndButton() const { return btnEnd_; }
+  HWND SaveButton() const { return controls_[kSave]; }
+  HWND Grid() const { return controls_[kGrid]; }
+  HWND LoadButton() const { return controls_[kLoad]; }
+  HWND EndButton() const { return controls_[kEnd]; }
+  HWND Header() const { return header_; }
   const std::wstring& DataFolder() const { return dataFolder_; }
 
   // A grid cell's text; row 0 is the header.
@@ -65,11 +73,11 @@ class PelmoraProcess {
   std::wstring dataFolder_;
   UniqueHandle process_;
   DWORD processId_ = 0;
+  DWORD threadId_ = 0;
   HWND form_ = nullptr;
-  HWND btnSave_ = nullptr;
-  HWND grid_ = nullptr;
-  HWND btnLoad_ = nullptr;
-  HWND btnEnd_ = nullptr;
+  // The form's children in window order, which is the tab order.
+  enum Control { kSave, kGrid, kLoad, kEnd, kControlCount };
+  std::array<HWND, kControlCount> controls_{};
   HWND header_ = nullptr;
 };
 

@@ -1,0 +1,57 @@
+#pragma once
+
+// Helpers for tests that look at another program's windows from outside: a window's
+// class and text, a top-level window by its process and class, memory reserved in the
+// other process for requests that carry pointers, and polling until a condition holds.
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <thread>
+
+namespace test_support {
+
+std::wstring ClassOf(HWND window);
+// A window's text; empty when the window does not answer within a few seconds.
+std::wstring TextOf(HWND window);
+
+// The first top-level window of a process with the given class, or null.
+HWND FindProcessWindow(DWORD processId, const wchar_t* className);
+
+// Checks a condition every few milliseconds until it holds or timeoutMs passes; says
+// whether it held.
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD timeoutMs = 20000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+// Memory reserved in another process for one request; released when it goes. A request
+// and the buffers it points to are written here, the message is sent with Address(), and
+// the answer is read back.
+class RemoteBuffer {
+ public:
+  RemoteBuffer(HANDLE process, std::size_t size);
+  ~RemoteBuffer();
+  RemoteBuffer(const RemoteBuffer&) = delete;
+  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+  // The address of a byte of the buffer, in the other process.
+  LPARAM Address(std::size_t offset = 0) const;
+  // Throw std::runtime_error when the range leaves the buffer or the copy fails.
+  void Write(std::size_t offset, const void* data, std::size_t size) const;
+  void Read(std::size_t offset, void* data, std::size_t size) const;
+
+ private:
+  HANDLE process_;
+  void* address_;
+  std::size_t size_;
+};
+
+}  // namespace test_support
