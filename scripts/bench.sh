@@ -18,16 +18,8 @@ win64_dir=${PELMORA_BENCH_WIN64_DIR:-build/win64}
 jobs=$(nproc)
 mkdir -p build
 
-# Google Benchmark serves only this script, so the script sees to it itself.
-if ! dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed'; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "error: libbenchmark-dev is missing and only root can install it" >&2
-    exit 1
-  fi
-  echo "Installing: libbenchmark-dev"
-  DEBIAN_FRONTEND=noninteractive apt-get update -qq >/dev/null
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends libbenchmark-dev >/dev/null
-fi
+# Google Benchmark serves only this script.
+pelmora_ensure_packages libbenchmark-dev || exit 1
 
 build() {  # build PRESET DIR TARGET: configure and build one target, the log in DIR.log
   local preset=$1 dir=$2 target=$3

@@ -10,21 +10,25 @@ pelmora_packages=(
   wine wine64 xvfb xauth locales fonts-ipafont-gothic imagemagick x11-utils
 )
 
-pelmora_ensure_deps() {
+# Installs the named packages that are missing.
+pelmora_ensure_packages() {
   local missing=() p
-  for p in "${pelmora_packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
-  if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
-    if [ "$(id -u)" -ne 0 ]; then
-      echo "error: these packages are missing and only root can install them: ${missing[*]}" >&2
-      return 1
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq >/dev/null
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  ((${#missing[@]})) || return 0
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "error: these packages are missing and only root can install them: ${missing[*]}" >&2
+    return 1
   fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+pelmora_ensure_deps() {
+  pelmora_ensure_packages "${pelmora_packages[@]}" || return 1
   # Wine takes code page 932 from the Japanese locale.
   if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
     localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
