@@ -1,6 +1,6 @@
 #pragma once
 
-// Small Win32 helpers of the window layer: text conversion, owners for GDI objects and the
+// Small Win32 helpers of the window layer: owners for GDI objects and the
 // application object's exception display.
 
 #include <windows.h>
@@ -11,15 +11,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/Utf16.h"
+
 // The application title: the taskbar entry's text and the exception display's caption.
 inline constexpr wchar_t kApplicationTitle[] = L"Pelmora";
 
-// UTF-8 to UTF-16 for the ...W functions; bytes that are not UTF-8 are read in the system
-// code page instead, so a message from the C runtime still shows.
-std::wstring ToWide(std::string_view text);
-
-// UTF-16 to UTF-8, for texts that go back to the portable core.
-std::string ToUtf8(std::wstring_view text);
 
 struct GdiObjectDeleter {
   void operator()(HGDIOBJ object) const noexcept { DeleteObject(object); }

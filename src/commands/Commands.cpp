@@ -11,7 +11,7 @@
 
 #include "desktop/DesktopAccess.h"
 #include "slots/IconLayout.h"
-#include "slots/Services.h"
+#include "platform/Services.h"
 #include "slots/SlotFile.h"
 #include "slots/SlotListing.h"
 

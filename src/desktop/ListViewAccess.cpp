@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "desktop/Platform.h"
-#include "slots/Services.h"
+#include "platform/Services.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "slots/IconLayout.h"
-#include "slots/Services.h"
+#include "platform/Services.h"
 
 // Header bytes up to and including the entry count.
 inline constexpr std::size_t kSlotHeaderSize = 24;

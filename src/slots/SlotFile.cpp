@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "slots/IconLayout.h"
-#include "slots/Services.h"
+#include "platform/Services.h"
 #include "slots/SlotCodec.h"
 #include "slots/SlotFolder.h"
 

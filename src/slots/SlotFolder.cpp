@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "slots/Services.h"
+#include "platform/Services.h"
 
 std::string DataFolderPath;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "slots/Services.h"
+#include "platform/Services.h"
 
 // The grid cells that the slot listing writes: column 1 (date and time) and column 2
 // (screen size) of rows 1 to 100. Texts are UTF-8.

@@ -29,7 +29,7 @@
 
 #include "commands/LabelPairing.h"
 #include "slots/IconLayout.h"
-#include "slots/Services.h"
+#include "platform/Services.h"
 #include "slots/SlotFile.h"
 #include "slots/SlotFolder.h"
 

@@ -37,7 +37,7 @@
 #include "desktop/DesktopAccess.h"
 #include "desktop/Win32Desktop.h"
 #include "slots/IconLayout.h"
-#include "slots/Services.h"
+#include "platform/Services.h"
 #include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
 #include "standin-desktop/StandInProtocol.h"

@@ -24,7 +24,7 @@
 #include "commands/Commands.h"
 #include "desktop/DesktopAccess.h"
 #include "slots/IconLayout.h"
-#include "slots/Services.h"
+#include "platform/Services.h"
 #include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
 

@@ -16,7 +16,7 @@
 
 #include "desktop/Platform.h"
 #include "desktop/Win32Desktop.h"
-#include "slots/Services.h"
+#include "platform/Services.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "slots/IconLayout.h"
-#include "slots/Services.h"
+#include "platform/Services.h"
 #include "slots/SlotListing.h"
 
 // Bytes from a list of values 0..255.

@@ -1,4 +1,4 @@
-#include "slots/Services.h"
+#include "platform/Services.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "slots/Services.h"
+#include "platform/Services.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <type_traits>
 
-#include "slots/Services.h"
+#include "platform/Services.h"
+#include "platform/Utf16.h"
 
 // Windows declares a function OpenFile, which hides the class of that name: the class
 // is named with "class" below wherever a type is expected.
@@ -154,25 +155,11 @@ class Win32FileServices final : public FileServices {
   bool RemoveFile(const std::string& path) override { return ::DeleteFileA(path.c_str()) != 0; }
 };
 
-std::wstring Utf8ToUtf16(std::string_view text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int size = static_cast<int>(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
-  const int wide = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  if (wide <= 0) {
-    return {};
-  }
-  std::wstring result(static_cast<std::size_t>(wide), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, result.data(), wide);
-  return result;
-}
-
 class Win32UserServices final : public UserServices {
  public:
   void ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons) override {
-    const std::wstring wideText = Utf8ToUtf16(text);
-    const std::wstring wideCaption = Utf8ToUtf16(caption);
+    const std::wstring wideText = ToWide(text);
+    const std::wstring wideCaption = ToWide(caption);
     // Owned by the thread's active window, so that the program's windows wait for it.
     ::MessageBoxW(::GetActiveWindow(), wideText.c_str(), wideCaption.c_str(),
                   buttons == MessageButtons::OkCancel ? MB_OKCANCEL : MB_OK);
