@@ -33,11 +33,28 @@ class ScopeExit {
 constexpr std::string_view kUnreadableDesktopText =
     "\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u306e\u30a2\u30a4\u30b3\u30f3\u3092"
     "\u8aad\u307f\u53d6\u308c\u307e\u305b\u3093";  // デスクトップのアイコンを読み取れません
+constexpr std::string_view kNotAnsweringText =
+    "\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u304c\u5fdc\u7b54\u3057\u307e\u305b\u3093";  // デスクトップが応答しません
 constexpr std::string_view kErrorCaption = "\u30a8\u30e9\u30fc";  // エラー
 
 // A label entry holds its bytes and the zero byte after them, and its length has to fit
 // in 16 bits with that zero byte.
 constexpr std::size_t kMaxLabelBytes = 0xFFFE;
+
+// How far a command got with the desktop.
+enum class DesktopRead {
+  // Everything that was asked for was read.
+  Read,
+  // No list view was found, or a buffer could not be made: nothing can be read.
+  Unreadable,
+  // The list view stopped answering; nothing more was sent to it.
+  NoAnswer,
+};
+
+void ShowDesktopFailure(DesktopRead failure) {
+  User().ShowMessage(failure == DesktopRead::NoAnswer ? kNotAnsweringText : kUnreadableDesktopText, kErrorCaption,
+                     MessageButtons::Ok);
+}
 
 // The list view's item count as the commands use it: only its low 16 bits.
 std::uint16_t ItemCount(std::int64_t reported) {
@@ -50,59 +67,140 @@ std::string_view LabelBytes(const std::string& delivered) {
   return bytes.substr(0, std::min(bytes.find('\0'), kMaxLabelBytes));
 }
 
-// Reads every item's position through the position buffer. False when the buffer could
-// not be opened, so that no position was read.
-bool ReadPositions(DesktopAccess& desktop) {
+// Reads every item's position through the position buffer. An item that the list view
+// no longer has is marked as missing, so that it does not keep whatever the buffer held
+// before.
+DesktopRead ReadPositions(DesktopAccess& desktop, std::vector<bool>& missing) {
   const bool opened = desktop.OpenPositionBuffer();
   const ScopeExit close([&desktop] { desktop.ClosePositionBuffer(); });
   if (!opened) {
-    return false;
+    return DesktopRead::Unreadable;
   }
   for (std::uint16_t i = 0; i < CurrentLayout.count; ++i) {
-    const IconPoint point = desktop.GetIconPosition(i);
+    const DesktopAnswer<IconPoint> answer = desktop.GetIconPosition(i);
+    if (answer.reply == Reply::NoAnswer) {
+      return DesktopRead::NoAnswer;
+    }
+    if (answer.reply == Reply::Refused) {
+      missing[i] = true;
+      continue;
+    }
     IconEntry& entry = CurrentLayout.entries[i];
-    entry.x = point.x;
-    entry.y = point.y;
+    entry.x = answer.value.x;
+    entry.y = answer.value.y;
   }
-  return true;
+  return DesktopRead::Read;
 }
 
-// Reads every item's label through the label buffer into its entry, zero byte included.
-// False when the buffer could not be opened, so that no label was read.
-bool ReadLabels(DesktopAccess& desktop) {
+// Reads every item's label through the label buffer into its entry, zero byte included;
+// items that the list view no longer has are marked as missing.
+DesktopRead ReadLabels(DesktopAccess& desktop, std::vector<bool>& missing) {
   const bool opened = desktop.OpenLabelBuffer();
   const ScopeExit close([&desktop] { desktop.CloseLabelBuffer(); });
   if (!opened) {
-    return false;
+    return DesktopRead::Unreadable;
   }
   for (std::uint16_t i = 0; i < CurrentLayout.count; ++i) {
     // The next request reuses the buffer, so the label is copied out at once.
-    const std::string delivered = desktop.GetIconLabel(i);
-    const std::string_view text = LabelBytes(delivered);
+    const DesktopAnswer<std::string> answer = desktop.GetIconLabel(i);
+    if (answer.reply == Reply::NoAnswer) {
+      return DesktopRead::NoAnswer;
+    }
+    if (answer.reply == Reply::Refused) {
+      missing[i] = true;
+      continue;
+    }
+    const std::string_view text = LabelBytes(answer.value);
     IconEntry& entry = CurrentLayout.entries[i];
     entry.labelLength = static_cast<std::uint16_t>(text.size() + 1);
     entry.label.assign(text.begin(), text.end());
     entry.label.push_back('\0');
   }
-  return true;
+  return DesktopRead::Read;
 }
 
-// Pairs every desktop item with the first saved entry of its label (-1: no partner).
-// Every item stays without a partner when the label buffer could not be opened, since
-// the labels it would give are not the items' labels.
-std::vector<std::int32_t> PairItems(DesktopAccess& desktop, std::uint16_t itemCount) {
-  std::vector<std::int32_t> labelMap(itemCount, -1);
+// Leaves out the entries of items that went away while the desktop was read; the others
+// keep their item order.
+void DropMissing(const std::vector<bool>& missing) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < CurrentLayout.entries.size(); ++i) {
+    if (!missing[i]) {
+      if (kept != i) {
+        CurrentLayout.entries[kept] = std::move(CurrentLayout.entries[i]);
+      }
+      ++kept;
+    }
+  }
+  CurrentLayout.entries.resize(kept);
+  CurrentLayout.count = static_cast<std::uint16_t>(kept);
+}
+
+// Fills CurrentLayout with the desktop's icons: positions first, then labels.
+DesktopRead ReadDesktop(DesktopAccess& desktop) {
+  if (!desktop.LocateDesktopListView()) {
+    return DesktopRead::Unreadable;
+  }
+  const DesktopAnswer<std::int64_t> count = desktop.GetIconCount();
+  if (count.reply != Reply::Done) {
+    return DesktopRead::NoAnswer;
+  }
+  CurrentLayout.count = ItemCount(count.value);
+  CurrentLayout.entries.resize(CurrentLayout.count);
+  std::vector<bool> missing(CurrentLayout.count, false);
+
+  // A desktop without icons needs neither buffer, but both are opened and closed all the
+  // same, as for any other desktop.
+  const bool noItems = CurrentLayout.count == 0;
+  const DesktopRead positions = ReadPositions(desktop, missing);
+  if (positions != DesktopRead::Read && !noItems) {
+    return positions;
+  }
+  const DesktopRead labels = ReadLabels(desktop, missing);
+  if (labels != DesktopRead::Read && !noItems) {
+    return labels;
+  }
+  DropMissing(missing);
+  return DesktopRead::Read;
+}
+
+// Pairs every desktop item with the first saved entry of its label (-1: no partner). An
+// item whose label the list view refused stays without a partner.
+DesktopRead PairItems(DesktopAccess& desktop, std::vector<std::int32_t>& labelMap) {
   const bool opened = desktop.OpenLabelBuffer();
   const ScopeExit close([&desktop] { desktop.CloseLabelBuffer(); });
   if (!opened) {
-    return labelMap;
+    return DesktopRead::Unreadable;
   }
   const SavedLabels saved(CurrentLayout);
-  for (std::uint16_t i = 0; i < itemCount; ++i) {
-    const std::string delivered = desktop.GetIconLabel(i);
-    labelMap[i] = saved.FirstWith(LabelBytes(delivered));
+  for (std::size_t i = 0; i < labelMap.size(); ++i) {
+    const DesktopAnswer<std::string> answer = desktop.GetIconLabel(static_cast<int>(i));
+    if (answer.reply == Reply::NoAnswer) {
+      return DesktopRead::NoAnswer;
+    }
+    if (answer.reply == Reply::Done) {
+      labelMap[i] = saved.FirstWith(LabelBytes(answer.value));
+    }
   }
-  return labelMap;
+  return DesktopRead::Read;
+}
+
+// Moves every paired item to the left of the screen first, then to its saved place; the
+// screen may change size meanwhile, so its width is asked for at every move of the first
+// pass. A move that the list view refuses does not stop the others.
+DesktopRead MoveItems(DesktopAccess& desktop, const std::vector<std::int32_t>& labelMap) {
+  for (const bool toSavedPlace : {false, true}) {
+    for (std::size_t i = 0; i < labelMap.size(); ++i) {
+      if (labelMap[i] < 0) {
+        continue;
+      }
+      const IconEntry& entry = CurrentLayout.entries[static_cast<std::size_t>(labelMap[i])];
+      const std::int32_t x = toSavedPlace ? entry.x : -User().GetScreenSize().width;
+      if (desktop.SetIconPosition(static_cast<int>(i), x, entry.y) == Reply::NoAnswer) {
+        return DesktopRead::NoAnswer;
+      }
+    }
+  }
+  return DesktopRead::Read;
 }
 
 }  // namespace
@@ -129,23 +227,15 @@ std::int32_t SavedLabels::FirstWith(std::string_view text) const {
 void SaveLayout(int slotIndex) {
   // The layout is empty again when the command ends, even when a step throws.
   const ScopeExit release([] { ClearLayout(); });
-  DesktopAccess& desktop = Desktop();
-  desktop.LocateDesktopListView();
-  CurrentLayout.count = ItemCount(desktop.GetIconCount());
-  CurrentLayout.entries.resize(CurrentLayout.count);
-
-  // With no list view there is nothing to read and both buffers are only opened and
-  // closed: a slot without icons is what the desktop holds. But items that are there and
-  // could not be read must not replace the icons the slot holds.
-  const bool noItems = CurrentLayout.count == 0;
-  const bool positionsRead = ReadPositions(desktop);
-  const bool labelsRead = (positionsRead || noItems) && ReadLabels(desktop);
-  if (noItems || (positionsRead && labelsRead)) {
+  // Only a desktop that was read replaces what the slot holds: a slot is never emptied
+  // because the icons could not be read.
+  const DesktopRead read = ReadDesktop(Desktop());
+  if (read == DesktopRead::Read) {
     WriteSlotFile(slotIndex);
     ClearLayout();
   } else {
     ClearLayout();
-    User().ShowMessage(kUnreadableDesktopText, kErrorCaption, MessageButtons::Ok);
+    ShowDesktopFailure(read);
   }
   RefreshSlotList();
 }
@@ -155,23 +245,20 @@ void RestoreLayout(int slotIndex) {
   const ScopeExit release([] { ClearLayout(); });
   ReadSlotFile(slotIndex);
   DesktopAccess& desktop = Desktop();
-  desktop.LocateDesktopListView();
-  const std::uint16_t itemCount = ItemCount(desktop.GetIconCount());
-  const std::vector<std::int32_t> labelMap = PairItems(desktop, itemCount);
-
-  // Every paired item goes to the left of the screen first, then to its saved place;
-  // the screen may change size meanwhile, so its width is asked for at every move.
-  for (std::uint16_t i = 0; i < itemCount; ++i) {
-    if (labelMap[i] >= 0) {
-      const IconEntry& entry = CurrentLayout.entries[static_cast<std::size_t>(labelMap[i])];
-      desktop.SetIconPosition(i, -User().GetScreenSize().width, entry.y);
-    }
-  }
-  for (std::uint16_t i = 0; i < itemCount; ++i) {
-    if (labelMap[i] >= 0) {
-      const IconEntry& entry = CurrentLayout.entries[static_cast<std::size_t>(labelMap[i])];
-      desktop.SetIconPosition(i, entry.x, entry.y);
+  DesktopRead read = DesktopRead::Unreadable;
+  if (desktop.LocateDesktopListView()) {
+    const DesktopAnswer<std::int64_t> count = desktop.GetIconCount();
+    read = DesktopRead::NoAnswer;
+    if (count.reply == Reply::Done) {
+      std::vector<std::int32_t> labelMap(ItemCount(count.value), -1);
+      read = PairItems(desktop, labelMap);
+      if (read == DesktopRead::Read) {
+        read = MoveItems(desktop, labelMap);
+      }
     }
   }
   ClearLayout();
+  if (read != DesktopRead::Read) {
+    ShowDesktopFailure(read);
+  }
 }

@@ -2,19 +2,19 @@
 
 namespace {
 
-// Stands in until the program sets its own desktop: there is no list view, so nothing is
-// counted, no buffer opens and nothing moves.
+// Stands in until the program sets its own desktop: there is no list view, so none is
+// found, no buffer opens and no request is answered.
 class NoDesktop final : public DesktopAccess {
  public:
-  void LocateDesktopListView() override {}
-  std::int64_t GetIconCount() override { return 0; }
+  bool LocateDesktopListView() override { return false; }
+  DesktopAnswer<std::int64_t> GetIconCount() override { return {}; }
   bool OpenPositionBuffer() override { return false; }
-  IconPoint GetIconPosition(int) override { return {}; }
+  DesktopAnswer<IconPoint> GetIconPosition(int) override { return {}; }
   void ClosePositionBuffer() override {}
   bool OpenLabelBuffer() override { return false; }
-  std::string GetIconLabel(int) override { return {}; }
+  DesktopAnswer<std::string> GetIconLabel(int) override { return {}; }
   void CloseLabelBuffer() override {}
-  bool SetIconPosition(int, std::int32_t, std::int32_t) override { return false; }
+  Reply SetIconPosition(int, std::int32_t, std::int32_t) override { return Reply::NoAnswer; }
 };
 
 NoDesktop noDesktop;

@@ -12,32 +12,52 @@ struct IconPoint {
   std::int32_t y = 0;
 };
 
+// How the list view took a request.
+enum class Reply {
+  // Answered and carried out.
+  Done,
+  // Answered but not carried out: the item is no longer there, or the request could not
+  // cross into the list view's process.
+  Refused,
+  // No answer within the time limit: the shell hangs, or its window has gone. Nothing
+  // more should be sent to it in the same command.
+  NoAnswer,
+};
+
+// A request's reply and, when it was carried out, what it gave.
+template <typename Value>
+struct DesktopAnswer {
+  Reply reply = Reply::NoAnswer;
+  Value value{};
+};
+
 class DesktopAccess {
  public:
   virtual ~DesktopAccess() = default;
 
   // Finds the desktop list view afresh (the platform query included); may show the
-  // unknown-platform message. Every command calls it once, first.
-  virtual void LocateDesktopListView() = 0;
+  // unknown-platform message. Every command calls it once, first. False when no list
+  // view was found: the other requests then have nothing to talk to.
+  virtual bool LocateDesktopListView() = 0;
 
-  // The item count as the list view answers it (0 when there is no list view).
-  virtual std::int64_t GetIconCount() = 0;
+  // The item count as the list view answers it.
+  virtual DesktopAnswer<std::int64_t> GetIconCount() = 0;
 
   // The position loop's buffer. Open returns false when the buffer could not be made;
-  // the requests are then skipped and answer zeros.
+  // the requests are then refused without being sent.
   virtual bool OpenPositionBuffer() = 0;
-  virtual IconPoint GetIconPosition(int index) = 0;
+  virtual DesktopAnswer<IconPoint> GetIconPosition(int index) = 0;
   virtual void ClosePositionBuffer() = 0;
 
   // The label loop's buffer, likewise. A label is the bytes before its zero byte, in the
   // system code page: at most 220 of them on the NT family's way (the process-memory
   // way, whatever the bitness of either side), at most 259 on the Windows 95 family's.
   virtual bool OpenLabelBuffer() = 0;
-  virtual std::string GetIconLabel(int index) = 0;
+  virtual DesktopAnswer<std::string> GetIconLabel(int index) = 0;
   virtual void CloseLabelBuffer() = 0;
 
   // Moves an item; each coordinate reaches the list view as its low 16 bits.
-  virtual bool SetIconPosition(int index, std::int32_t x, std::int32_t y) = 0;
+  virtual Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) = 0;
 };
 
 // Where the commands find the desktop; the program sets its own at start-up.

@@ -58,6 +58,23 @@ void CheckPlatform() {
   PlatformId = static_cast<std::int32_t>(info.dwPlatformId);
 }
 
+namespace {
+
+// The first top-level "WorkerW" window, in window order, that holds the desktop's view
+// window; null when none does. Windows 10 and 11 keep several of them (one draws the
+// wallpaper and holds nothing), so every one is looked at, not only the first.
+HWND ViewInWorkerWindows() {
+  for (HWND worker = FindWindowExA(nullptr, nullptr, "WorkerW", nullptr); worker != nullptr;
+       worker = FindWindowExA(nullptr, worker, "WorkerW", nullptr)) {
+    if (HWND view = FindWindowExA(worker, nullptr, "SHELLDLL_DefView", nullptr); view != nullptr) {
+      return view;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 HWND LocateDesktopListView() {
   CheckPlatform();
   HWND window = nullptr;
@@ -71,8 +88,26 @@ HWND LocateDesktopListView() {
   }
   // No test between the searches: one that found nothing leaves a null parent, and the
   // next one then looks among the top-level windows.
-  window = FindWindowExA(window, nullptr, "SHELLDLL_DefView", nullptr);
-  return FindWindowExA(window, nullptr, "SysListView32", nullptr);
+  HWND view = FindWindowExA(window, nullptr, "SHELLDLL_DefView", nullptr);
+  if (view == nullptr && PlatformId == kNtFamily) {
+    view = ViewInWorkerWindows();
+  }
+  return FindWindowExA(view, nullptr, "SysListView32", nullptr);
+}
+
+std::optional<LRESULT> SendRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window == nullptr) {
+    return std::nullopt;
+  }
+  // While it waits, this thread still takes the messages that other threads send it, as
+  // a plain SendMessage would: a shell that asks this program something meanwhile gets
+  // its answer instead of waiting on a program that waits on it.
+  DWORD_PTR result = 0;
+  if (SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG, kRequestTimeoutMs,
+                          &result) == 0) {
+    return std::nullopt;
+  }
+  return static_cast<LRESULT>(result);
 }
 
 void ExchangeViewUnmapper::operator()(void* view) const { UnmapViewOfFile(view); }
@@ -111,6 +146,14 @@ ExchangeBuffer& ExchangeBuffer::operator=(ExchangeBuffer&& other) noexcept {
 }
 
 ExchangeBuffer::~ExchangeBuffer() { Close(); }
+
+void ExchangeBuffer::Abandon() {
+  // Only ownership is given up; the process handle and the local twin are not needed by
+  // the list view and are closed as usual.
+  static_cast<void>(remote_.release());
+  static_cast<void>(view_.release());
+  Close();
+}
 
 void ExchangeBuffer::Close() {
   local_.reset();
@@ -203,22 +246,36 @@ ExchangeBuffer OpenExchangeBuffer(HWND window, std::size_t size) {
 
 void CloseExchangeBuffer(ExchangeBuffer& buffer) { buffer.Close(); }
 
-std::int64_t GetIconCount(HWND window) {
-  return static_cast<std::int64_t>(SendMessageA(window, LVM_GETITEMCOUNT, 0, 0));
+DesktopAnswer<std::int64_t> GetIconCount(HWND window) {
+  const std::optional<LRESULT> answer = SendRequest(window, LVM_GETITEMCOUNT, 0, 0);
+  if (!answer) {
+    return {};
+  }
+  return {Reply::Done, static_cast<std::int64_t>(*answer)};
 }
 
-void GetIconPosition(HWND window, ExchangeBuffer& buffer, int index) {
+Reply GetIconPosition(HWND window, ExchangeBuffer& buffer, int index) {
   if (!buffer.Usable() || buffer.size_ < kPositionBufferSize) {
-    return;
+    return Reply::Refused;
   }
   const auto wParam = static_cast<WPARAM>(index);
+  std::optional<LRESULT> answer;
   if (buffer.way_ == ExchangeWay::Mapping) {
-    SendMessageA(window, LVM_GETITEMPOSITION, wParam, reinterpret_cast<LPARAM>(buffer.view_.get()));
-    return;
+    answer = SendRequest(window, LVM_GETITEMPOSITION, wParam, reinterpret_cast<LPARAM>(buffer.view_.get()));
+  } else {
+    if (!buffer.CopyToRemote(kPositionBufferSize)) {
+      return Reply::Refused;
+    }
+    answer = SendRequest(window, LVM_GETITEMPOSITION, wParam, reinterpret_cast<LPARAM>(buffer.remote_.get()));
+    if (answer && !buffer.CopyFromRemote(kPositionBufferSize)) {
+      return Reply::Refused;
+    }
   }
-  buffer.CopyToRemote(kPositionBufferSize);
-  SendMessageA(window, LVM_GETITEMPOSITION, wParam, reinterpret_cast<LPARAM>(buffer.remote_.get()));
-  buffer.CopyFromRemote(kPositionBufferSize);
+  if (!answer) {
+    buffer.Abandon();
+    return Reply::NoAnswer;
+  }
+  return *answer != 0 ? Reply::Done : Reply::Refused;
 }
 
 void PrepareLabelRecord(ExchangeBuffer& buffer) {
@@ -232,12 +289,12 @@ void PrepareLabelRecord(ExchangeBuffer& buffer) {
   WriteRecordText(local, record, buffer.RemoteAddress() + record.size, kLabelTextCapacity);
 }
 
-std::string GetIconLabel(HWND window, ExchangeBuffer& buffer, int index, int size) {
+DesktopAnswer<std::string> GetIconLabel(HWND window, ExchangeBuffer& buffer, int index, int size) {
   const std::span<std::byte> local = buffer.Local();
   const ItemRecordLayout& record = buffer.Record();
   const auto capacity = static_cast<std::size_t>(size);
   if (!buffer.Usable() || size <= 0 || record.size + capacity > local.size()) {
-    return {};
+    return {Reply::Refused, {}};
   }
   WriteRecordItem(local, record, index);
   const std::span<std::byte> textArea = local.subspan(record.size);
@@ -245,7 +302,15 @@ std::string GetIconLabel(HWND window, ExchangeBuffer& buffer, int index, int siz
     const auto textAddress = reinterpret_cast<std::uintptr_t>(textArea.data());
     WriteRecordMask(local, record, kItemTextMask);
     WriteRecordText(local, record, textAddress, size);
-    SendMessageA(window, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(local.data()));
+    const std::optional<LRESULT> answer =
+        SendRequest(window, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(local.data()));
+    if (!answer) {
+      buffer.Abandon();
+      return {};
+    }
+    if (*answer == 0) {
+      return {Reply::Refused, {}};
+    }
     // The list view need not terminate a text that fills its capacity.
     textArea[capacity - 1] = std::byte{0};
     // The list view may answer with a pointer to text of its own instead of filling the
@@ -253,24 +318,38 @@ std::string GetIconLabel(HWND window, ExchangeBuffer& buffer, int index, int siz
     // area would have held it.
     const std::uint64_t answered = ReadRecordTextAddress(local, record);
     if (answered == textAddress) {
-      return ReadTerminatedText(textArea.first(capacity));
+      return {Reply::Done, ReadTerminatedText(textArea.first(capacity))};
     }
     if (answered == 0) {
-      return {};
+      return {Reply::Done, {}};
     }
-    return ReadTextAt(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(answered)), capacity - 1);
+    return {Reply::Done,
+            ReadTextAt(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(answered)), capacity - 1)};
   }
   // The record and the first size - 40 bytes of the text area cross each way; the rest of
   // the local text area is never written and stays zero, so the label arrives cut to 220
   // bytes and terminated, whatever the record's width.
   const std::size_t copied = LabelCopySize(capacity, record);
-  buffer.CopyToRemote(copied);
-  SendMessageA(window, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(buffer.remote_.get()));
-  buffer.CopyFromRemote(copied);
-  return ReadTerminatedText(textArea);
+  if (!buffer.CopyToRemote(copied)) {
+    return {Reply::Refused, {}};
+  }
+  const std::optional<LRESULT> answer =
+      SendRequest(window, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(buffer.remote_.get()));
+  if (!answer) {
+    buffer.Abandon();
+    return {};
+  }
+  if (!buffer.CopyFromRemote(copied) || *answer == 0) {
+    return {Reply::Refused, {}};
+  }
+  return {Reply::Done, ReadTerminatedText(textArea)};
 }
 
-bool SetIconPosition(HWND window, int index, std::int32_t x, std::int32_t y) {
-  return SendMessageA(window, LVM_SETITEMPOSITION, static_cast<WPARAM>(index),
-                      static_cast<LPARAM>(PackPosition(x, y))) != 0;
+Reply SetIconPosition(HWND window, int index, std::int32_t x, std::int32_t y) {
+  const std::optional<LRESULT> answer = SendRequest(window, LVM_SETITEMPOSITION, static_cast<WPARAM>(index),
+                                                    static_cast<LPARAM>(PackPosition(x, y)));
+  if (!answer) {
+    return Reply::NoAnswer;
+  }
+  return *answer != 0 ? Reply::Done : Reply::Refused;
 }

@@ -9,16 +9,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "desktop/DesktopAccess.h"
 #include "desktop/ItemRecord.h"
+
+// How long one request to the list view may wait for its answer. A shell that has not
+// taken a message for 5 seconds is what Windows itself calls not responding (it ghosts
+// such a window then); an answering shell takes well under a millisecond per request, even
+// with thousands of icons, so only a shell that hangs reaches this limit.
+inline constexpr UINT kRequestTimeoutMs = 5000;
+
+// Sends one request to the list view and waits for its answer, no longer than
+// kRequestTimeoutMs and not at all for a shell that the system already holds hung. Empty
+// when no answer came (also when the window is gone or there is none).
+std::optional<LRESULT> SendRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Asks the system for its platform family and stores it in PlatformId.
 void CheckPlatform();
 
 // The desktop list view, or null. Queries the platform first, every time, then walks the
-// family's three window searches; on an unknown platform it shows a message instead.
+// family's three window searches; on an unknown platform it shows a message instead. On
+// the NT family, a "Progman" window without a view sends the search through the top-level
+// "WorkerW" windows, where Windows 10 and 11 keep the view while a slideshow or a live
+// wallpaper is the background.
 HWND LocateDesktopListView();
 
 enum class ExchangeWay {
@@ -79,11 +95,15 @@ class ExchangeBuffer {
   const ExchangeTransfers& Transfers() const { return transfers_; }
 
   void Close();
+  // Gives up the memory that the list view was handed without releasing it, for a request
+  // that went unanswered: the list view may still take it later and write there. It stays
+  // reserved until the process that holds it ends.
+  void Abandon();
 
  private:
   friend ExchangeBuffer OpenExchangeBuffer(HWND window, std::size_t size);
-  friend void GetIconPosition(HWND window, ExchangeBuffer& buffer, int index);
-  friend std::string GetIconLabel(HWND window, ExchangeBuffer& buffer, int index, int size);
+  friend Reply GetIconPosition(HWND window, ExchangeBuffer& buffer, int index);
+  friend DesktopAnswer<std::string> GetIconLabel(HWND window, ExchangeBuffer& buffer, int index, int size);
 
   bool CopyToRemote(std::size_t count);
   bool CopyFromRemote(std::size_t count);
@@ -110,22 +130,25 @@ const ItemRecordLayout& ListViewRecordLayout(DWORD processId);
 ExchangeBuffer OpenExchangeBuffer(HWND window, std::size_t size);
 void CloseExchangeBuffer(ExchangeBuffer& buffer);
 
-// The item count as the list view answers it (0 for no window).
-std::int64_t GetIconCount(HWND window);
+// The item count as the list view answers it.
+DesktopAnswer<std::int64_t> GetIconCount(HWND window);
 
-// Leaves item index's position in the first 8 bytes of the buffer's local memory.
-void GetIconPosition(HWND window, ExchangeBuffer& buffer, int index);
+// Leaves item index's position in the first 8 bytes of the buffer's local memory. Refused
+// when the list view has no such item, or when the copies across fail; the buffer then
+// holds no position of that item. An unanswered request abandons the buffer's memory.
+Reply GetIconPosition(HWND window, ExchangeBuffer& buffer, int index);
 
 // Fetches item index's label with a text capacity of size, and returns it: on the
 // mapping way the text where the record's text pointer points afterwards (at most
 // size - 1 bytes); on the process-memory way the text area's bytes, of which only the
 // first size - 40 cross back. On the process-memory way the record's other fields must
-// have been prepared first (PrepareLabelRecord).
-std::string GetIconLabel(HWND window, ExchangeBuffer& buffer, int index, int size);
+// have been prepared first (PrepareLabelRecord). Refused and unanswered as for positions;
+// the label is then empty.
+DesktopAnswer<std::string> GetIconLabel(HWND window, ExchangeBuffer& buffer, int index, int size);
 
 // The fields of the label record that stay the same for every request of a loop on the
 // process-memory way: text only, the item itself, the remote text area and its capacity.
 void PrepareLabelRecord(ExchangeBuffer& buffer);
 
-// Moves item index to (x, y), each as its low 16 bits; true when the list view agreed.
-bool SetIconPosition(HWND window, int index, std::int32_t x, std::int32_t y);
+// Moves item index to (x, y), each as its low 16 bits; Done when the list view agreed.
+Reply SetIconPosition(HWND window, int index, std::int32_t x, std::int32_t y);

@@ -1,20 +1,23 @@
 #include "desktop/Win32Desktop.h"
 
-void Win32Desktop::LocateDesktopListView() { window_ = ::LocateDesktopListView(); }
+bool Win32Desktop::LocateDesktopListView() {
+  window_ = ::LocateDesktopListView();
+  return window_ != nullptr;
+}
 
-std::int64_t Win32Desktop::GetIconCount() { return ::GetIconCount(window_); }
+DesktopAnswer<std::int64_t> Win32Desktop::GetIconCount() { return ::GetIconCount(window_); }
 
 bool Win32Desktop::OpenPositionBuffer() {
   position_ = OpenExchangeBuffer(window_, kPositionBufferSize);
   return position_.Usable();
 }
 
-IconPoint Win32Desktop::GetIconPosition(int index) {
-  if (!position_.Usable()) {
-    return {};
+DesktopAnswer<IconPoint> Win32Desktop::GetIconPosition(int index) {
+  const Reply reply = ::GetIconPosition(window_, position_, index);
+  if (reply != Reply::Done) {
+    return {reply, {}};
   }
-  ::GetIconPosition(window_, position_, index);
-  return ReadPoint(position_.Local());
+  return {Reply::Done, ReadPoint(position_.Local())};
 }
 
 void Win32Desktop::ClosePositionBuffer() { CloseExchangeBuffer(position_); }
@@ -31,15 +34,12 @@ bool Win32Desktop::OpenLabelBuffer() {
   return true;
 }
 
-std::string Win32Desktop::GetIconLabel(int index) {
-  if (!label_.Usable()) {
-    return {};
-  }
+DesktopAnswer<std::string> Win32Desktop::GetIconLabel(int index) {
   return ::GetIconLabel(window_, label_, index, kLabelTextCapacity);
 }
 
 void Win32Desktop::CloseLabelBuffer() { CloseExchangeBuffer(label_); }
 
-bool Win32Desktop::SetIconPosition(int index, std::int32_t x, std::int32_t y) {
+Reply Win32Desktop::SetIconPosition(int index, std::int32_t x, std::int32_t y) {
   return ::SetIconPosition(window_, index, x, y);
 }

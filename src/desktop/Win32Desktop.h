@@ -10,20 +10,20 @@
 
 class Win32Desktop final : public DesktopAccess {
  public:
-  void LocateDesktopListView() override;
-  std::int64_t GetIconCount() override;
+  bool LocateDesktopListView() override;
+  DesktopAnswer<std::int64_t> GetIconCount() override;
 
   bool OpenPositionBuffer() override;
-  IconPoint GetIconPosition(int index) override;
+  DesktopAnswer<IconPoint> GetIconPosition(int index) override;
   void ClosePositionBuffer() override;
 
   // On the process-memory way, also prepares the record fields that stay the same for
   // every request of the loop.
   bool OpenLabelBuffer() override;
-  std::string GetIconLabel(int index) override;
+  DesktopAnswer<std::string> GetIconLabel(int index) override;
   void CloseLabelBuffer() override;
 
-  bool SetIconPosition(int index, std::int32_t x, std::int32_t y) override;
+  Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) override;
 
   // What the last locate found (null: no list view), and the open buffers, for tests.
   HWND ListView() const { return window_; }

@@ -198,13 +198,14 @@ class TimedDesktop final : public DesktopAccess {
     }
   }
 
-  void LocateDesktopListView() override {
+  bool LocateDesktopListView() override {
     Mark("until locate");
-    inner_.LocateDesktopListView();
+    const bool found = inner_.LocateDesktopListView();
     Mark("locate");
+    return found;
   }
-  std::int64_t GetIconCount() override {
-    const std::int64_t count = inner_.GetIconCount();
+  DesktopAnswer<std::int64_t> GetIconCount() override {
+    const DesktopAnswer<std::int64_t> count = inner_.GetIconCount();
     Mark("count");
     return count;
   }
@@ -214,7 +215,7 @@ class TimedDesktop final : public DesktopAccess {
     Mark("buffers");
     return opened;
   }
-  IconPoint GetIconPosition(int index) override { return inner_.GetIconPosition(index); }
+  DesktopAnswer<IconPoint> GetIconPosition(int index) override { return inner_.GetIconPosition(index); }
   void ClosePositionBuffer() override {
     Mark("position loop");
     inner_.ClosePositionBuffer();
@@ -226,13 +227,13 @@ class TimedDesktop final : public DesktopAccess {
     Mark("buffers");
     return opened;
   }
-  std::string GetIconLabel(int index) override { return inner_.GetIconLabel(index); }
+  DesktopAnswer<std::string> GetIconLabel(int index) override { return inner_.GetIconLabel(index); }
   void CloseLabelBuffer() override {
     Mark("label loop");
     inner_.CloseLabelBuffer();
     Mark("buffers");
   }
-  bool SetIconPosition(int index, std::int32_t x, std::int32_t y) override {
+  Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) override {
     return inner_.SetIconPosition(index, x, y);
   }
 

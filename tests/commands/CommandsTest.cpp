@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 
 #include "commands/Commands.h"
 #include "desktop/DesktopAccess.h"
+#include "fakes/RecordingServices.h"
 #include "slots/IconLayout.h"
 #include "platform/Services.h"
 #include "slots/SlotFolder.h"
@@ -30,13 +32,14 @@
 
 namespace {
 
-using Journal = std::vector<std::string>;
 using Bytes = std::vector<unsigned char>;
 
 // Texts of the message boxes, UTF-8.
 const std::string kUnreadableDesktop =
     "\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u306e\u30a2\u30a4\u30b3\u30f3\u3092"
     "\u8aad\u307f\u53d6\u308c\u307e\u305b\u3093";          // デスクトップのアイコンを読み取れません
+const std::string kNotAnswering =
+    "\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u304c\u5fdc\u7b54\u3057\u307e\u305b\u3093";  // デスクトップが応答しません
 const std::string kErrorCaption = "\u30a8\u30e9\u30fc";  // エラー
 const std::string kHeaderText =
     "\u8aad\u307f\u53d6\u308a\u3067\u304d\u306a\u3044\u30d5\u30a1\u30a4\u30eb"
@@ -72,16 +75,30 @@ class SimulatedDesktop final : public DesktopAccess {
   std::vector<Icon> icons;
   std::optional<std::int64_t> reportedCount;
   std::string fillerLabel = "filler";
+  bool listViewFound = true;
   bool positionBufferFails = false;
   bool labelBufferFails = false;
+  // Requests for these items are refused, as for items that have gone, once goneAfter
+  // requests have been answered.
+  std::set<int> goneItems;
+  int goneAfter = 0;
+  // Requests after this many (count, position, label and move requests together) are
+  // not answered.
+  std::optional<int> answersBeforeHanging;
   std::vector<Move> moves;
   std::function<void()> afterMove;
 
-  void LocateDesktopListView() override { journal_.push_back("locate"); }
+  bool LocateDesktopListView() override {
+    journal_.push_back("locate");
+    return listViewFound;
+  }
 
-  std::int64_t GetIconCount() override {
+  DesktopAnswer<std::int64_t> GetIconCount() override {
     journal_.push_back("count");
-    return reportedCount.value_or(static_cast<std::int64_t>(icons.size()));
+    if (Hangs()) {
+      return {};
+    }
+    return {Reply::Done, reportedCount.value_or(static_cast<std::int64_t>(icons.size()))};
   }
 
   bool OpenPositionBuffer() override {
@@ -90,9 +107,15 @@ class SimulatedDesktop final : public DesktopAccess {
     return positionOpen_;
   }
 
-  IconPoint GetIconPosition(int index) override {
+  DesktopAnswer<IconPoint> GetIconPosition(int index) override {
     journal_.push_back("position " + std::to_string(index));
-    return positionOpen_ ? IconAt(index).at : IconPoint{};
+    if (Hangs()) {
+      return {};
+    }
+    if (!positionOpen_ || Gone(index)) {
+      return {Reply::Refused, {}};
+    }
+    return {Reply::Done, IconAt(index).at};
   }
 
   void ClosePositionBuffer() override {
@@ -106,9 +129,15 @@ class SimulatedDesktop final : public DesktopAccess {
     return labelOpen_;
   }
 
-  std::string GetIconLabel(int index) override {
+  DesktopAnswer<std::string> GetIconLabel(int index) override {
     journal_.push_back("label " + std::to_string(index));
-    return labelOpen_ ? IconAt(index).label : std::string();
+    if (Hangs()) {
+      return {};
+    }
+    if (!labelOpen_ || Gone(index)) {
+      return {Reply::Refused, {}};
+    }
+    return {Reply::Done, IconAt(index).label};
   }
 
   void CloseLabelBuffer() override {
@@ -116,8 +145,14 @@ class SimulatedDesktop final : public DesktopAccess {
     labelOpen_ = false;
   }
 
-  bool SetIconPosition(int index, std::int32_t x, std::int32_t y) override {
+  Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) override {
     journal_.push_back("move " + std::to_string(index));
+    if (Hangs()) {
+      return Reply::NoAnswer;
+    }
+    if (Gone(index)) {
+      return Reply::Refused;
+    }
     moves.push_back({index, x, y});
     if (index >= 0 && static_cast<std::size_t>(index) < icons.size()) {
       icons[static_cast<std::size_t>(index)].at = {x, y};
@@ -125,7 +160,7 @@ class SimulatedDesktop final : public DesktopAccess {
     if (afterMove) {
       afterMove();
     }
-    return true;
+    return Reply::Done;
   }
 
  private:
@@ -136,82 +171,18 @@ class SimulatedDesktop final : public DesktopAccess {
     return {fillerLabel, {}};
   }
 
+  bool Gone(int index) const { return requests_ > goneAfter && goneItems.contains(index); }
+
+  // Counts a request; true when it goes unanswered.
+  bool Hangs() {
+    ++requests_;
+    return answersBeforeHanging && requests_ > *answersBeforeHanging;
+  }
+
   Journal& journal_;
   bool positionOpen_ = false;
   bool labelOpen_ = false;
-};
-
-struct Message {
-  std::string text;
-  std::string caption;
-  MessageButtons buttons = MessageButtons::Ok;
-};
-
-class RecordingUser final : public UserServices {
- public:
-  explicit RecordingUser(Journal& journal) : journal_(journal) {}
-
-  ScreenSize screen{1024, 768};
-  std::vector<Message> messages;
-
-  void ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons) override {
-    journal_.push_back("message");
-    messages.push_back({std::string(text), std::string(caption), buttons});
-  }
-
-  ScreenSize GetScreenSize() override {
-    journal_.push_back("screen");
-    return screen;
-  }
-
- private:
-  Journal& journal_;
-};
-
-// The platform's own files, with every opening of a file noted in the journal.
-class RecordingFiles final : public FileServices {
- public:
-  explicit RecordingFiles(Journal& journal) : journal_(journal) {}
-
-  bool Exists(const std::string& path) override { return real_.Exists(path); }
-  bool FolderEntryExists(const std::string& path) override { return real_.FolderEntryExists(path); }
-  bool MakeFolder(const std::string& path) override { return real_.MakeFolder(path); }
-  std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override {
-    journal_.push_back("read");
-    return real_.OpenForReading(path);
-  }
-  std::unique_ptr<OpenFile> CreateForWriting(const std::string& path) override {
-    journal_.push_back("write");
-    return real_.CreateForWriting(path);
-  }
-  bool ReplaceFile(const std::string& from, const std::string& to) override {
-    return real_.ReplaceFile(from, to);
-  }
-  bool RemoveFile(const std::string& path) override { return real_.RemoveFile(path); }
-
- private:
-  Journal& journal_;
-  FileServices& real_ = PlatformFileServices();
-};
-
-class RecordingGrid final : public SlotGrid {
- public:
-  explicit RecordingGrid(Journal& journal) : journal_(journal) {}
-
-  std::map<std::pair<int, int>, std::string> cells;
-
-  void SetCellText(int column, int row, std::string_view text) override {
-    journal_.push_back("grid");
-    cells[{column, row}] = std::string(text);
-  }
-
-  std::string Cell(int column, int row) const {
-    const auto it = cells.find({column, row});
-    return it == cells.end() ? std::string() : it->second;
-  }
-
- private:
-  Journal& journal_;
+  int requests_ = 0;
 };
 
 // A slot file's entry as stored: the label's bytes exactly as they stand in the file.
@@ -377,9 +348,9 @@ class CommandsTest : public ::testing::Test {
   std::filesystem::path root_;
   Journal journal_;
   SimulatedDesktop desktop_{journal_};
-  RecordingUser user_{journal_};
-  RecordingFiles files_{journal_};
-  RecordingGrid grid_{journal_};
+  RecordingUser user_{&journal_};
+  ObservedFiles files_{&journal_};
+  RecordingGrid grid_{&journal_};
 };
 
 // ---- Save ----
@@ -430,11 +401,7 @@ TEST_F(CommandsTest, SaveReadsPositionsThenLabelsThenWritesThenRefreshes) {
   EXPECT_EQ(FileBytes(0), SlotFileBytes({Saved("A", 1, 2), Saved("B", 3, 4), Saved("A", 5, 6)}));
 }
 
-TEST_F(CommandsTest, SaveOfADesktopWithoutListViewWritesAnEmptySlot) {
-  // No list view: no items, and the process-memory way cannot open its buffers.
-  desktop_.positionBufferFails = true;
-  desktop_.labelBufferFails = true;
-
+TEST_F(CommandsTest, SaveOfADesktopWithoutIconsWritesAnEmptySlot) {
   Save(0);
 
   const std::vector<std::string> expected = {"locate", "count", "open positions", "close positions",
@@ -449,8 +416,21 @@ TEST_F(CommandsTest, SaveOfADesktopWithoutListViewWritesAnEmptySlot) {
   EXPECT_EQ(grid_.Cell(2, 1), "1024\u00d7 768");
 }
 
+TEST_F(CommandsTest, SaveWithoutListViewCreatesNoSlotFile) {
+  desktop_.listViewFound = false;
+
+  Save(0);
+
+  EXPECT_EQ(DesktopRequests(), std::vector<std::string>{"locate"});
+  EXPECT_FALSE(PlatformFileServices().Exists(PathOf(0)));
+  EXPECT_EQ(First(journal_, "write"), std::string::npos);
+  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kUnreadableDesktop, kErrorCaption, MessageButtons::Ok}}));
+  EXPECT_EQ(grid_.Cell(1, 1), kNone);
+}
+
 struct UnreadableCase {
   const char* name;
+  bool listViewFound;
   bool positionBufferFails;
   bool labelBufferFails;
   std::vector<std::string> requests;
@@ -463,6 +443,7 @@ TEST_P(UnreadableDesktopTest, SaveKeepsTheOldSlotAndSaysSo) {
   const Bytes old = SlotFileBytes({Saved("Kept", 7, 8)});
   PutFile(4, old);
   desktop_.icons = {{"A", {1, 2}}, {"B", {3, 4}}};
+  desktop_.listViewFound = GetParam().listViewFound;
   desktop_.positionBufferFails = GetParam().positionBufferFails;
   desktop_.labelBufferFails = GetParam().labelBufferFails;
 
@@ -471,10 +452,7 @@ TEST_P(UnreadableDesktopTest, SaveKeepsTheOldSlotAndSaysSo) {
   EXPECT_EQ(DesktopRequests(), GetParam().requests);
   EXPECT_EQ(FileBytes(4), old);
   EXPECT_EQ(First(journal_, "write"), std::string::npos);
-  ASSERT_EQ(user_.messages.size(), 1u);
-  EXPECT_EQ(user_.messages[0].text, kUnreadableDesktop);
-  EXPECT_EQ(user_.messages[0].caption, kErrorCaption);
-  EXPECT_EQ(user_.messages[0].buttons, MessageButtons::Ok);
+  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kUnreadableDesktop, kErrorCaption, MessageButtons::Ok}}));
   // The listing is refreshed all the same, and still shows the old file.
   EXPECT_LT(First(journal_, "message"), First(journal_, "grid"));
   EXPECT_EQ(grid_.Cell(2, 5), " 800\u00d7 600");
@@ -483,12 +461,79 @@ TEST_P(UnreadableDesktopTest, SaveKeepsTheOldSlotAndSaysSo) {
 INSTANTIATE_TEST_SUITE_P(
     Buffers, UnreadableDesktopTest,
     ::testing::Values(
-        UnreadableCase{"PositionBuffer", true, false,
+        UnreadableCase{"NoListView", false, false, false, {"locate"}},
+        UnreadableCase{"PositionBuffer", true, true, false,
                        {"locate", "count", "open positions", "close positions"}},
-        UnreadableCase{"LabelBuffer", false, true,
+        UnreadableCase{"LabelBuffer", true, false, true,
                        {"locate", "count", "open positions", "position 0", "position 1",
                         "close positions", "open labels", "close labels"}}),
     CaseName<UnreadableCase>);
+
+struct HangCase {
+  const char* name;
+  // Requests answered before the list view stops answering.
+  int answered;
+  // Every desktop request of the command; nothing follows the unanswered one but the
+  // closing of its buffer.
+  std::vector<std::string> requests;
+};
+
+class SaveHangTest : public CommandsTest, public ::testing::WithParamInterface<HangCase> {};
+
+TEST_P(SaveHangTest, StopsAtTheUnansweredRequestAndKeepsTheSlot) {
+  const Bytes old = SlotFileBytes({Saved("Kept", 7, 8)});
+  PutFile(0, old);
+  desktop_.icons = {{"A", {1, 2}}, {"B", {3, 4}}};
+  desktop_.answersBeforeHanging = GetParam().answered;
+
+  Save(0);
+
+  EXPECT_EQ(DesktopRequests(), GetParam().requests);
+  EXPECT_EQ(FileBytes(0), old);
+  EXPECT_EQ(First(journal_, "write"), std::string::npos);
+  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kNotAnswering, kErrorCaption, MessageButtons::Ok}}));
+  EXPECT_LT(First(journal_, "message"), First(journal_, "grid"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SaveHangTest,
+    ::testing::Values(HangCase{"Count", 0, {"locate", "count"}},
+                      HangCase{"SecondPosition", 2,
+                               {"locate", "count", "open positions", "position 0", "position 1",
+                                "close positions"}},
+                      HangCase{"FirstLabel", 3,
+                               {"locate", "count", "open positions", "position 0", "position 1",
+                                "close positions", "open labels", "label 0", "close labels"}}),
+    CaseName<HangCase>);
+
+struct GoneCase {
+  const char* name;
+  // Requests answered before item 1 goes.
+  int goneAfter;
+};
+
+class SaveGoneItemTest : public CommandsTest, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(SaveGoneItemTest, LeavesTheItemOutInsteadOfRepeatingItsNeighbour) {
+  desktop_.icons = {{"A", {1, 2}}, {"B", {3, 4}}, {"C", {5, 6}}};
+  desktop_.goneItems = {1};
+  desktop_.goneAfter = GetParam().goneAfter;
+  user_.screen = {800, 600};
+
+  Save(0);
+
+  // The same requests as for any desktop of three icons.
+  const std::vector<std::string> expected = {"locate",      "count",   "open positions", "position 0",
+                                             "position 1",  "position 2", "close positions", "open labels",
+                                             "label 0",     "label 1", "label 2",        "close labels"};
+  EXPECT_EQ(DesktopRequests(), expected);
+  EXPECT_EQ(FileBytes(0), SlotFileBytes({Saved("A", 1, 2), Saved("C", 5, 6)}));
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(When, SaveGoneItemTest,
+                         ::testing::Values(GoneCase{"BeforeItsPosition", 0}, GoneCase{"BeforeItsLabel", 4}),
+                         CaseName<GoneCase>);
 
 // ---- Restore ----
 
@@ -631,17 +676,75 @@ INSTANTIATE_TEST_SUITE_P(
                       NothingToRestoreCase{"WrongHeader", WrongHeader(), kHeaderCaption}),
     CaseName<NothingToRestoreCase>);
 
-TEST_F(CommandsTest, RestoreWithoutLabelBufferMovesNothing) {
+struct UnreadableRestoreCase {
+  const char* name;
+  bool listViewFound;
+  std::vector<std::string> requests;
+};
+
+class UnreadableRestoreTest : public CommandsTest,
+                              public ::testing::WithParamInterface<UnreadableRestoreCase> {};
+
+TEST_P(UnreadableRestoreTest, MovesNothingAndSaysSo) {
   // Unread labels would all look empty; an empty saved label must not catch them.
   PutFile(0, SlotFileBytes({Saved("", 5, 5), Saved("A", 1, 2)}));
   desktop_.icons = {{"A", {}}, {"B", {}}};
+  desktop_.listViewFound = GetParam().listViewFound;
   desktop_.labelBufferFails = true;
 
   Restore(0);
 
-  const std::vector<std::string> expected = {"locate", "count", "open labels", "close labels"};
-  EXPECT_EQ(DesktopRequests(), expected);
+  EXPECT_EQ(DesktopRequests(), GetParam().requests);
+  EXPECT_LT(First(journal_, "read"), First(journal_, "locate"));
   EXPECT_TRUE(desktop_.moves.empty());
+  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kUnreadableDesktop, kErrorCaption, MessageButtons::Ok}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, UnreadableRestoreTest,
+    ::testing::Values(UnreadableRestoreCase{"NoListView", false, {"locate"}},
+                      UnreadableRestoreCase{"LabelBuffer", true, {"locate", "count", "open labels", "close labels"}}),
+    CaseName<UnreadableRestoreCase>);
+
+class RestoreHangTest : public CommandsTest, public ::testing::WithParamInterface<HangCase> {};
+
+TEST_P(RestoreHangTest, StopsAtTheUnansweredRequest) {
+  PutFile(0, SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}));
+  desktop_.icons = {{"B", {0, 0}}, {"A", {0, 0}}};
+  desktop_.answersBeforeHanging = GetParam().answered;
+
+  Restore(0);
+
+  EXPECT_EQ(DesktopRequests(), GetParam().requests);
+  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kNotAnswering, kErrorCaption, MessageButtons::Ok}}));
+  EXPECT_EQ(First(journal_, "grid"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RestoreHangTest,
+    ::testing::Values(
+        HangCase{"Count", 0, {"locate", "count"}},
+        HangCase{"SecondLabel", 2, {"locate", "count", "open labels", "label 0", "label 1", "close labels"}},
+        HangCase{"FirstPassMove", 4,
+                 {"locate", "count", "open labels", "label 0", "label 1", "close labels", "move 0", "move 1"}},
+        HangCase{"SecondPassMove", 5,
+                 {"locate", "count", "open labels", "label 0", "label 1", "close labels", "move 0", "move 1",
+                  "move 0"}}),
+    CaseName<HangCase>);
+
+TEST_F(CommandsTest, RestoreSkipsItemsThatAreGone) {
+  // A refused label must not pair with the saved empty label; a refused move does not
+  // stop the others.
+  PutFile(0, SlotFileBytes({Saved("", 5, 5), Saved("A", 1, 2), Saved("B", 3, 4)}));
+  desktop_.icons = {{"A", {}}, {"", {}}, {"B", {}}};
+  desktop_.goneItems = {1};
+  user_.screen = {640, 480};
+
+  Restore(0);
+
+  const std::vector<Move> expected = {{0, -640, 2}, {2, -640, 4}, {0, 1, 2}, {2, 3, 4}};
+  EXPECT_EQ(desktop_.moves, expected);
+  EXPECT_EQ(First(journal_, "move 1"), std::string::npos);
   EXPECT_TRUE(user_.messages.empty());
 }
 

@@ -148,12 +148,12 @@ TEST(ItemRecord, PointIsTwoSignedLittleEndianNumbers) {
 
 TEST(DesktopAccess, WithoutADesktopSetThereIsNoListView) {
   DesktopAccess& desktop = Desktop();
-  desktop.LocateDesktopListView();
-  EXPECT_EQ(desktop.GetIconCount(), 0);
+  EXPECT_FALSE(desktop.LocateDesktopListView());
+  EXPECT_EQ(desktop.GetIconCount().reply, Reply::NoAnswer);
   EXPECT_FALSE(desktop.OpenPositionBuffer());
   EXPECT_FALSE(desktop.OpenLabelBuffer());
-  EXPECT_EQ(desktop.GetIconLabel(0), "");
-  EXPECT_FALSE(desktop.SetIconPosition(0, 1, 2));
+  EXPECT_EQ(desktop.GetIconLabel(0).reply, Reply::NoAnswer);
+  EXPECT_EQ(desktop.SetIconPosition(0, 1, 2), Reply::NoAnswer);
 }
 
 #ifdef _WIN32

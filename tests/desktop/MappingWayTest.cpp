@@ -95,7 +95,7 @@ TEST_F(MappingWayTest, LabelsAreCutTo259BytesAndTheBufferEndsInZero) {
   const std::string expected[] = {"Documents", "\x82\xB2\x82\xDD\x94\xA0", std::string(259, 'c'),
                                   std::string(259, 'd'), ""};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(GetIconLabel(listView_, buffer, i, kLabelTextCapacity), expected[i]) << "item " << i;
+    EXPECT_EQ(GetIconLabel(listView_, buffer, i, kLabelTextCapacity).value, expected[i]) << "item " << i;
   }
   EXPECT_EQ(local.back(), std::byte{0});
   // The text pointer still points at the text area: the label was read there.
@@ -113,14 +113,15 @@ TEST_F(MappingWayTest, PositionsArriveInTheView) {
   AddItem(L"two", -50, 700);
   ExchangeBuffer buffer = OpenExchangeBuffer(listView_, kPositionBufferSize);
   ASSERT_TRUE(buffer.Usable());
-  GetIconPosition(listView_, buffer, 1);
+  EXPECT_EQ(GetIconPosition(listView_, buffer, 1), Reply::Done);
   IconPoint point = ReadPoint(buffer.Local());
   EXPECT_EQ(point.x, -50);
   EXPECT_EQ(point.y, 700);
-  GetIconPosition(listView_, buffer, 0);
+  EXPECT_EQ(GetIconPosition(listView_, buffer, 0), Reply::Done);
   point = ReadPoint(buffer.Local());
   EXPECT_EQ(point.x, 30);
   EXPECT_EQ(point.y, 40);
+  EXPECT_EQ(GetIconPosition(listView_, buffer, 2), Reply::Refused) << "no item 2";
 }
 
 TEST_F(MappingWayTest, LabelIsReadWhereTheListViewPointsTheTextPointer) {
@@ -131,30 +132,30 @@ TEST_F(MappingWayTest, LabelIsReadWhereTheListViewPointsTheTextPointer) {
 
   const std::string redirected = "redirected %s \\ text";
   redirection_ = {redirected.c_str(), true};
-  EXPECT_EQ(GetIconLabel(listView_, buffer, 1, kLabelTextCapacity), redirected);
+  EXPECT_EQ(GetIconLabel(listView_, buffer, 1, kLabelTextCapacity).value, redirected);
   // Another item is answered in the text area again, after the redirection.
-  EXPECT_EQ(GetIconLabel(listView_, buffer, 0, kLabelTextCapacity), "own text");
+  EXPECT_EQ(GetIconLabel(listView_, buffer, 0, kLabelTextCapacity).value, "own text");
 
   // No longer than the text area would have held it.
   const std::string longText(400, 'r');
   redirection_ = {longText.c_str(), true};
-  EXPECT_EQ(GetIconLabel(listView_, buffer, 1, kLabelTextCapacity), std::string(259, 'r'));
+  EXPECT_EQ(GetIconLabel(listView_, buffer, 1, kLabelTextCapacity).value, std::string(259, 'r'));
 
   redirection_ = {nullptr, true};
-  EXPECT_EQ(GetIconLabel(listView_, buffer, 1, kLabelTextCapacity), "");
+  EXPECT_EQ(GetIconLabel(listView_, buffer, 1, kLabelTextCapacity).value, "");
 
   redirection_ = {};
-  EXPECT_EQ(GetIconLabel(listView_, buffer, 1, kLabelTextCapacity), "stored text");
+  EXPECT_EQ(GetIconLabel(listView_, buffer, 1, kLabelTextCapacity).value, "stored text");
 }
 
 TEST_F(MappingWayTest, MovesNeedNoBuffer) {
   AddItem(L"one", 30, 40);
-  EXPECT_TRUE(SetIconPosition(listView_, 0, -1, 2));
+  EXPECT_EQ(SetIconPosition(listView_, 0, -1, 2), Reply::Done);
   POINT point{};
   SendMessageW(listView_, LVM_GETITEMPOSITION, 0, reinterpret_cast<LPARAM>(&point));
   EXPECT_EQ(point.x, -1);
   EXPECT_EQ(point.y, 2);
-  EXPECT_FALSE(SetIconPosition(listView_, 5, 1, 1)) << "no item 5";
+  EXPECT_EQ(SetIconPosition(listView_, 5, 1, 1), Reply::Refused) << "no item 5";
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[1], std::ios::binary);
   out << "platform " << PlatformId << "\n";
   out << "window " << reinterpret_cast<std::uintptr_t>(desktop.ListView()) << "\n";
-  out << "count " << desktop.GetIconCount() << "\n";
+  out << "count " << desktop.GetIconCount().value << "\n";
   out << "messages " << user.shown << " " << Hex(user.lastText) << " " << Hex(user.lastCaption) << " "
       << user.lastButtons << "\n";
   const bool position = desktop.OpenPositionBuffer();
@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
   out << "labelBuffer " << WayName(desktop.LabelBuffer()) << " " << label << "\n";
   desktop.CloseLabelBuffer();
   if (move) {
-    const bool moved = desktop.SetIconPosition(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    const bool moved =
+        desktop.SetIconPosition(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])) == Reply::Done;
     out << "moved " << moved << "\n";
   }
   SetServices(nullptr, nullptr);

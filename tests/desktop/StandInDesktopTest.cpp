@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/ItemRecord.h"
+#include "desktop/ListViewAccess.h"
 #include "desktop/Platform.h"
 #include "desktop/Win32Desktop.h"
 #include "support/StandInDesktop.h"
@@ -80,17 +81,18 @@ class StandInDesktopTest : public ::testing::Test {
 
 TEST_F(StandInDesktopTest, FindsTheListViewAndReadsCountAndPositions) {
   const StandInDesktop desktop(LabelDesktop());
-  access.LocateDesktopListView();
+  EXPECT_TRUE(access.LocateDesktopListView());
   EXPECT_EQ(PlatformId, 2);
   ASSERT_NE(desktop.ListView(), nullptr);
   ASSERT_EQ(access.ListView(), desktop.ListView());
   const auto count = static_cast<int>(LabelCases().size());
-  ASSERT_EQ(access.GetIconCount(), count);
+  ASSERT_EQ(access.GetIconCount().value, count);
 
   ASSERT_TRUE(access.OpenPositionBuffer());
   const StandInDump dump = desktop.Dump();
   for (int i = 0; i < count; ++i) {
-    const IconPoint point = access.GetIconPosition(i);
+    const auto [reply, point] = access.GetIconPosition(i);
+    EXPECT_EQ(reply, Reply::Done) << "item " << i;
     EXPECT_EQ(point.x, LabelCases()[i].icon.x) << "item " << i;
     EXPECT_EQ(point.y, LabelCases()[i].icon.y) << "item " << i;
     EXPECT_EQ(point.x, dump.items[i].x);
@@ -102,11 +104,11 @@ TEST_F(StandInDesktopTest, FindsTheListViewAndReadsCountAndPositions) {
 TEST_F(StandInDesktopTest, LabelsArriveAsCodePageBytesCutTo220AndTerminated) {
   const StandInDesktop desktop(LabelDesktop());
   access.LocateDesktopListView();
-  ASSERT_EQ(access.GetIconCount(), static_cast<int>(LabelCases().size()));
+  ASSERT_EQ(access.GetIconCount().value, static_cast<int>(LabelCases().size()));
   const StandInDump dump = desktop.Dump();
   ASSERT_TRUE(access.OpenLabelBuffer());
   for (std::size_t i = 0; i < LabelCases().size(); ++i) {
-    const std::string label = access.GetIconLabel(static_cast<int>(i));
+    const std::string label = access.GetIconLabel(static_cast<int>(i)).value;
     EXPECT_EQ(label, LabelCases()[i].expected) << "item " << i;
     // The list view itself holds the same bytes in full.
     EXPECT_EQ(label, dump.items[i].label.substr(0, kCopiedLabelBytes)) << "item " << i;
@@ -118,7 +120,7 @@ TEST_F(StandInDesktopTest, EachReadSendsOneRequestPerItemAndOneCopyEachWay) {
   const StandInDesktop desktop(StandInOptions::DefaultIcons());
   access.LocateDesktopListView();
   desktop.ResetLog();
-  const auto count = static_cast<int>(access.GetIconCount());
+  const auto count = static_cast<int>(access.GetIconCount().value);
   ASSERT_EQ(count, 10);
   EXPECT_EQ(desktop.Dump().received.getItemCount, 1);
 
@@ -200,7 +202,7 @@ TEST_F(StandInDesktopTest, MovesReachTheListViewAsTheLowSixteenBitsOfEachCoordin
   const StandInDesktop desktop(options);
   access.LocateDesktopListView();
   for (int i = 0; i < 5; ++i) {
-    EXPECT_TRUE(access.SetIconPosition(i, cases[i].x, cases[i].y)) << "item " << i;
+    EXPECT_EQ(access.SetIconPosition(i, cases[i].x, cases[i].y), Reply::Done) << "item " << i;
   }
   const StandInDump dump = desktop.Dump();
   ASSERT_EQ(dump.moves.size(), 5u);
@@ -225,6 +227,7 @@ TEST_F(StandInDesktopTest, LocatorWalksTheNtChainWithoutTestsBetweenSearches) {
       {"another title", StandInOptions().WithTitle("Desktop"), true},
       {"no view window", StandInOptions().WithoutDefView(), false},
       {"a top-level list view", StandInOptions().WithTopLevelListView(), true},
+      {"the view in a worker window", StandInOptions().WithWorkerWindow(), true},
       {"no window at all", StandInOptions().WithoutWindow(), false},
   };
   for (const LocatorCase& c : cases) {
@@ -232,35 +235,33 @@ TEST_F(StandInDesktopTest, LocatorWalksTheNtChainWithoutTestsBetweenSearches) {
     StandInOptions options = c.options;
     options.icons = {{20, 10, "one"}, {20, 100, "two"}};
     const StandInDesktop desktop(options);
-    access.LocateDesktopListView();
+    EXPECT_EQ(access.LocateDesktopListView(), c.found);
     if (c.found) {
       ASSERT_NE(desktop.ListView(), nullptr);
       EXPECT_EQ(access.ListView(), desktop.ListView());
-      EXPECT_EQ(access.GetIconCount(), 2);
+      EXPECT_EQ(access.GetIconCount().value, 2);
     } else {
       EXPECT_EQ(access.ListView(), nullptr);
-      EXPECT_EQ(access.GetIconCount(), 0);
+      EXPECT_EQ(access.GetIconCount().reply, Reply::NoAnswer);
     }
   }
 }
 
 TEST_F(StandInDesktopTest, WithoutAWindowTheBuffersOpenAndCloseAndNothingIsRequested) {
   const StandInDesktop desktop(StandInOptions().WithoutWindow());
-  access.LocateDesktopListView();
+  EXPECT_FALSE(access.LocateDesktopListView());
   EXPECT_EQ(access.ListView(), nullptr);
-  EXPECT_EQ(access.GetIconCount(), 0);
+  EXPECT_EQ(access.GetIconCount().reply, Reply::NoAnswer);
   // No process owns no window, so the process-memory way cannot be made.
   EXPECT_FALSE(access.OpenPositionBuffer());
-  const IconPoint point = access.GetIconPosition(0);
-  EXPECT_EQ(point.x, 0);
-  EXPECT_EQ(point.y, 0);
+  EXPECT_EQ(access.GetIconPosition(0).reply, Reply::Refused);
   EXPECT_EQ(access.PositionBuffer().Transfers().toRemote, 0);
   access.ClosePositionBuffer();
   EXPECT_FALSE(access.OpenLabelBuffer());
-  EXPECT_EQ(access.GetIconLabel(0), "");
+  EXPECT_EQ(access.GetIconLabel(0).reply, Reply::Refused);
   EXPECT_EQ(access.LabelBuffer().Transfers().toRemote, 0);
   access.CloseLabelBuffer();
-  EXPECT_FALSE(access.SetIconPosition(0, 1, 2));
+  EXPECT_EQ(access.SetIconPosition(0, 1, 2), Reply::NoAnswer);
 }
 
 TEST_F(StandInDesktopTest, LocateAfterTheDesktopWentFindsNothing) {
@@ -270,9 +271,97 @@ TEST_F(StandInDesktopTest, LocateAfterTheDesktopWentFindsNothing) {
     ASSERT_NE(access.ListView(), nullptr);
   }
   // Nothing is kept between locates.
-  access.LocateDesktopListView();
+  EXPECT_FALSE(access.LocateDesktopListView());
   EXPECT_EQ(access.ListView(), nullptr);
-  EXPECT_EQ(access.GetIconCount(), 0);
+}
+
+TEST_F(StandInDesktopTest, WorkerWindowArrangementIsTheOneWindowsMakesDuringASlideshow) {
+  const StandInDesktop desktop(StandInOptions::Icons({{20, 10, "one"}}).WithWorkerWindow());
+  HWND progman = FindWindowExA(nullptr, nullptr, "Progman", nullptr);
+  ASSERT_NE(progman, nullptr);
+  EXPECT_EQ(FindWindowExA(progman, nullptr, nullptr, nullptr), nullptr) << "Progman has no children";
+  HWND first = FindWindowExA(nullptr, nullptr, "WorkerW", nullptr);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(FindWindowExA(first, nullptr, nullptr, nullptr), nullptr) << "the first worker is empty";
+  HWND second = FindWindowExA(nullptr, first, "WorkerW", nullptr);
+  ASSERT_NE(second, nullptr);
+  HWND view = FindWindowExA(second, nullptr, "SHELLDLL_DefView", nullptr);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(FindWindowExA(view, nullptr, "SysListView32", nullptr), desktop.ListView());
+  // Found behind the empty worker, and read like any desktop.
+  ASSERT_TRUE(access.LocateDesktopListView());
+  EXPECT_EQ(access.ListView(), desktop.ListView());
+  ASSERT_TRUE(access.OpenLabelBuffer());
+  EXPECT_EQ(access.GetIconLabel(0).value, "one");
+  access.CloseLabelBuffer();
+}
+
+TEST_F(StandInDesktopTest, AGoneItemIsRefusedAndLeavesNoStaleAnswer) {
+  // The last of the ten icons goes once the count and the first position are answered.
+  const StandInDesktop desktop(StandInOptions::DefaultIcons().WithRemoveAfter(2));
+  ASSERT_TRUE(access.LocateDesktopListView());
+  ASSERT_EQ(access.GetIconCount().value, 10);
+  ASSERT_TRUE(access.OpenPositionBuffer());
+  for (int i = 0; i < 9; ++i) {
+    EXPECT_EQ(access.GetIconPosition(i).reply, Reply::Done) << "item " << i;
+  }
+  const DesktopAnswer<IconPoint> gone = access.GetIconPosition(9);
+  EXPECT_EQ(gone.reply, Reply::Refused);
+  EXPECT_EQ(gone.value.x, 0);
+  EXPECT_EQ(gone.value.y, 0);
+  access.ClosePositionBuffer();
+  ASSERT_TRUE(access.OpenLabelBuffer());
+  EXPECT_EQ(access.GetIconLabel(8).reply, Reply::Done);
+  const DesktopAnswer<std::string> goneLabel = access.GetIconLabel(9);
+  EXPECT_EQ(goneLabel.reply, Reply::Refused);
+  EXPECT_EQ(goneLabel.value, "");
+  access.CloseLabelBuffer();
+  EXPECT_EQ(access.SetIconPosition(9, 1, 2), Reply::Refused);
+  EXPECT_EQ(access.SetIconPosition(8, 1, 2), Reply::Done);
+}
+
+struct HangRequest {
+  const char* name;
+  // Requests answered before the list view hangs: the count, then the loop's.
+  int answered;
+  Reply (*request)(Win32Desktop& access);
+};
+
+TEST_F(StandInDesktopTest, AnUnansweredRequestEndsWithinTheLimit) {
+  const HangRequest requests[] = {
+      {"count", 0, [](Win32Desktop& a) { return a.GetIconCount().reply; }},
+      {"position", 2,
+       [](Win32Desktop& a) {
+         a.GetIconCount();
+         a.OpenPositionBuffer();
+         a.GetIconPosition(0);
+         const Reply reply = a.GetIconPosition(1).reply;
+         a.ClosePositionBuffer();
+         return reply;
+       }},
+      {"label", 1,
+       [](Win32Desktop& a) {
+         a.GetIconCount();
+         a.OpenLabelBuffer();
+         const Reply reply = a.GetIconLabel(0).reply;
+         a.CloseLabelBuffer();
+         return reply;
+       }},
+      {"move", 1,
+       [](Win32Desktop& a) {
+         a.GetIconCount();
+         return a.SetIconPosition(0, 5, 5);
+       }},
+  };
+  for (const HangRequest& r : requests) {
+    SCOPED_TRACE(r.name);
+    const StandInDesktop desktop(StandInOptions::DefaultIcons().WithHangAfter(r.answered));
+    ASSERT_TRUE(access.LocateDesktopListView());
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(r.request(access), Reply::NoAnswer);
+    // The stand-in holds the request for a minute; the answer is given up long before.
+    EXPECT_LT(GetTickCount64() - start, kRequestTimeoutMs + 10000);
+  }
 }
 
 TEST(StandInDesktopTool, DefaultSetHoldsJapaneseNamesAsShiftJis) {

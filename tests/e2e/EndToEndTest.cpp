@@ -33,6 +33,12 @@ using test_support::WriteFileBytes;
 constexpr std::int32_t kScreenWidth = 1024;
 constexpr std::int32_t kScreenHeight = 768;
 const std::wstring kNone = L"\u306a\u3057";  // なし
+const std::wstring kErrorCaption = L"\u30a8\u30e9\u30fc";  // エラー
+const std::wstring kUnreadableDesktop =
+    L"\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u306e\u30a2\u30a4\u30b3\u30f3\u3092"
+    L"\u8aad\u307f\u53d6\u308c\u307e\u305b\u3093";  // デスクトップのアイコンを読み取れません
+const std::wstring kNotAnswering =
+    L"\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u304c\u5fdc\u7b54\u3057\u307e\u305b\u3093";  // デスクトップが応答しません
 
 // ASCII and Japanese labels, a duplicate pair, per-cent signs and a backslash.
 std::vector<DesktopIcon> MixedIcons() {
@@ -141,6 +147,15 @@ void ExpectMoves(const std::vector<StandInMove>& actual, const std::vector<Stand
     EXPECT_EQ(actual[i].x, expected[i].x);
     EXPECT_EQ(actual[i].y, expected[i].y);
     EXPECT_TRUE(actual[i].lParam.has_value()) << "moved with another message than LVM_SETITEMPOSITION";
+  }
+}
+
+void ExpectShown(const std::vector<ShownMessage>& actual, const std::vector<ShownMessage>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < actual.size(); ++i) {
+    EXPECT_EQ(test_support::Narrow(actual[i].caption), test_support::Narrow(expected[i].caption));
+    EXPECT_EQ(test_support::Narrow(actual[i].text), test_support::Narrow(expected[i].text));
+    EXPECT_EQ(actual[i].buttons, expected[i].buttons);
   }
 }
 
@@ -275,21 +290,110 @@ TEST_F(EndToEnd, FirstAndLastRowsSaveIntoTheFirstAndLastSlotFiles) {
   for (int row : {2, 10, 99}) EXPECT_EQ(app.CellText(1, row), kNone) << row;
 }
 
-TEST_F(EndToEnd, SaveOnAnUnknownPlatformShowsThePlatformMessageAndWritesAnEmptySlot) {
+TEST_F(EndToEnd, SaveOnAnUnknownPlatformShowsThePlatformMessageThenWritesNothing) {
   StandInDesktop desktop(StandInOptions::Icons(MixedIcons()));
   test_support::WineVersionOverride win31(L"pelmora-win31.exe", L"win31");
   PelmoraProcess app(folder_.Path(), L"pelmora-win31.exe");
 
   const std::vector<ShownMessage> shown = app.Press(app.SaveButton());
-  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0].text,
             L"\u30a6\u30a3\u30f3\u30c9\u30a6\u30ba\u306e\u30d7\u30e9\u30c3\u30c8\u30d5\u30a9\u30fc\u30e0"
             L"\u304c\u4e0d\u660e\u3067\u3059");
   EXPECT_EQ(shown[0].caption, L"\u30d0\u30fc\u30b8\u30e7\u30f3\u30a8\u30e9\u30fc");
   EXPECT_EQ(shown[0].buttons.size(), 2u);
-  EXPECT_EQ(ReadFileBytes(SlotFile(app, 1)), SlotBytes(kScreenWidth, kScreenHeight, 0).Bytes());
-  EXPECT_TRUE(std::regex_match(app.CellText(1, 1), kDateText));
+  EXPECT_EQ(shown[1].text, kUnreadableDesktop);
+  EXPECT_EQ(shown[1].caption, kErrorCaption);
+  EXPECT_EQ(shown[1].buttons, std::vector<std::wstring>{L"OK"});
+  EXPECT_FALSE(FileExists(SlotFile(app, 1)));
+  EXPECT_EQ(app.CellText(1, 1), kNone);
   EXPECT_EQ(desktop.Dump().received.getItemCount, 0);
 }
+
+TEST_F(EndToEnd, SaveAndLoadFindTheIconsInAWorkerWindow) {
+  // Windows 10 and 11 during a wallpaper slideshow: the view in a top-level WorkerW.
+  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()).WithWorkerWindow());
+  PelmoraProcess app(folder_.Path());
+  const StandInDump saved = desktop.Dump();
+  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+  SlotBytes expected(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(saved.items.size()));
+  for (const auto& item : saved.items) expected.Entry(item.label, item.x, item.y);
+  EXPECT_EQ(ReadFileBytes(SlotFile(app, 1)), expected.Bytes());
+
+  for (int i = 0; i < static_cast<int>(saved.items.size()); ++i) {
+    ASSERT_TRUE(desktop.PlaceIcon(i, 500 + 40 * i, 400));
+  }
+  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+  const StandInDump loaded = desktop.Dump();
+  ASSERT_EQ(loaded.items.size(), saved.items.size());
+  for (std::size_t i = 0; i < saved.items.size(); ++i) {
+    // The second of the duplicate pair (items 3 and 4) joins the first.
+    const std::size_t first = i == 4 ? 3 : i;
+    SCOPED_TRACE(saved.items[i].utf8);
+    EXPECT_EQ(loaded.items[i].x, saved.items[first].x);
+    EXPECT_EQ(loaded.items[i].y, saved.items[first].y);
+  }
+}
+
+TEST_F(EndToEnd, WithoutADesktopSaveKeepsTheSlotAndLoadSaysSo) {
+  StandInDesktop desktop(StandInOptions().WithoutWindow());
+  CreateDirectoryW((folder_.Path() + L"\\Data").c_str(), nullptr);
+  const std::string held = SlotBytes(1280, 1024, 2).Entry("Documents", 10, 20).Entry("readme", 30, 40).Bytes();
+  WriteFileBytes(folder_.Path() + L"\\Data\\zt002.ztd", held);
+  PelmoraProcess app(folder_.Path());
+  const std::wstring heldDate = app.CellText(1, 2);
+
+  const std::vector<ShownMessage> expected = {{kErrorCaption, kUnreadableDesktop, {L"OK"}}};
+  app.SelectRowByKeyboard(2);
+  ExpectShown(app.Press(app.SaveButton()), expected);
+  EXPECT_EQ(ReadFileBytes(SlotFile(app, 2)), held);
+  EXPECT_EQ(app.CellText(1, 2), heldDate);
+  EXPECT_EQ(app.CellText(2, 2), L"1280\u00d71024");
+
+  app.SelectRowByKeyboard(3);
+  ExpectShown(app.Press(app.SaveButton()), expected);
+  EXPECT_FALSE(FileExists(SlotFile(app, 3)));
+  EXPECT_EQ(app.CellText(1, 3), kNone);
+
+  app.SelectRowByKeyboard(2);
+  ExpectShown(app.Press(app.LoadButton()), expected);
+}
+
+struct HangingShellCase {
+  const char* name;
+  bool save;
+  // Requests the stand-in answers before it hangs, besides the count and, for a load,
+  // every label: two positions of a save, the first of a load's two moves.
+  int answered;
+};
+
+class HangingShell : public EndToEnd, public ::testing::WithParamInterface<HangingShellCase> {};
+
+TEST_P(HangingShell, CommandEndsWithItsMessageAndTheWindowAnswersAgain) {
+  const auto icons = static_cast<int>(MixedIcons().size());
+  CreateDirectoryW((folder_.Path() + L"\\Data").c_str(), nullptr);
+  const std::string held = SlotBytes(kScreenWidth, kScreenHeight, 1).Entry("Documents", 600, 500).Bytes();
+  WriteFileBytes(folder_.Path() + L"\\Data\\zt001.ztd", held);
+  const int answered = 1 + GetParam().answered + (GetParam().save ? 0 : icons);
+  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()).WithHangAfter(answered));
+  PelmoraProcess app(folder_.Path());
+
+  const ULONGLONG start = GetTickCount64();
+  const std::vector<ShownMessage> shown = app.Press(GetParam().save ? app.SaveButton() : app.LoadButton());
+  const ULONGLONG elapsed = GetTickCount64() - start;
+
+  ExpectShown(shown, {{kErrorCaption, kNotAnswering, {L"OK"}}});
+  // One request waits out the 5-second limit; the stand-in would hold it for a minute.
+  EXPECT_LT(elapsed, 5000u + 10000u);
+  EXPECT_EQ(ReadFileBytes(SlotFile(app, 1)), held);
+  // The window is free again: it answers at once and still lists the slot.
+  DWORD_PTR ignored = 0;
+  EXPECT_NE(SendMessageTimeoutW(app.Form(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored), 0);
+  EXPECT_EQ(app.CellText(2, 1), L"1024\u00d7 768");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, HangingShell,
+                         ::testing::Values(HangingShellCase{"Save", true, 2}, HangingShellCase{"Load", false, 1}),
+                         [](const ::testing::TestParamInfo<HangingShellCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -133,6 +133,21 @@ StandInOptions& StandInOptions::WithoutWindow() {
   return *this;
 }
 
+StandInOptions& StandInOptions::WithWorkerWindow() {
+  workerWindow = true;
+  return *this;
+}
+
+StandInOptions& StandInOptions::WithHangAfter(int requests) {
+  hangAfter = requests;
+  return *this;
+}
+
+StandInOptions& StandInOptions::WithRemoveAfter(int requests) {
+  removeAfter = requests;
+  return *this;
+}
+
 std::wstring StandInDesktop::Executable() { return WindowsPath(PELMORA_STANDIN_DESKTOP_EXE); }
 
 StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder_.File(L"dump.txt")) {
@@ -159,8 +174,17 @@ StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder
   if (options.topLevelListView) {
     arguments += L" --toplevel-listview";
   }
+  if (options.workerWindow) {
+    arguments += L" --workerw";
+  }
   if (options.noWindow) {
     arguments += L" --no-window";
+  }
+  if (options.hangAfter) {
+    arguments += L" --hang-after " + std::to_wstring(*options.hangAfter);
+  }
+  if (options.removeAfter) {
+    arguments += L" --remove-after " + std::to_wstring(*options.removeAfter);
   }
 
   process_ = StartProgram(Executable(), arguments).process;

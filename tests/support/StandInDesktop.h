@@ -43,8 +43,18 @@ struct StandInOptions {
   bool noDefView = false;
   // The list view as a top-level window; Progman without children.
   bool topLevelListView = false;
+  // The view and its list view in a top-level "WorkerW", with an empty "WorkerW" before
+  // it in the window order and a Progman without children (Windows 10 and 11 during a
+  // wallpaper slideshow).
+  bool workerWindow = false;
   // No desktop windows at all.
   bool noWindow = false;
+  // The list view answers this many requests of other programs, then holds the next one
+  // for a minute.
+  std::optional<int> hangAfter;
+  // The list view loses its last item once it has answered this many requests of other
+  // programs.
+  std::optional<int> removeAfter;
 
   // Shorthands: StandInOptions::DefaultIcons().WithTitle("Desktop").WithTopLevelListView().
   static StandInOptions DefaultIcons();
@@ -53,6 +63,9 @@ struct StandInOptions {
   StandInOptions& WithoutDefView();
   StandInOptions& WithTopLevelListView();
   StandInOptions& WithoutWindow();
+  StandInOptions& WithWorkerWindow();
+  StandInOptions& WithHangAfter(int requests);
+  StandInOptions& WithRemoveAfter(int requests);
 };
 
 struct StandInItem {

@@ -7,12 +7,22 @@
 // send, and logs every position it is asked to set, all from inside its own process.
 //
 // Usage: standin-desktop.exe [--icons FILE] [--title TEXT] [--no-defview]
-//                            [--toplevel-listview] [--no-window] [--dump FILE] [--quiet]
+//                            [--toplevel-listview] [--workerw] [--no-window]
+//                            [--hang-after N] [--remove-after N] [--dump FILE] [--quiet]
 //   --icons FILE         icons from FILE (IconFile.h) in place of the default set
 //   --title TEXT         the Progman window's title in place of "Program Manager"
 //   --no-defview         the list view is a direct child of Progman, with no view window
 //   --toplevel-listview  the list view is a top-level window; Progman has no children
+//   --workerw            the view window and its list view in a top-level "WorkerW"
+//                        window, with an empty "WorkerW" before it in the window order
+//                        and a Progman without children, as Windows 10 and 11 arrange
+//                        the desktop during a wallpaper slideshow
 //   --no-window          no Progman and no list view at all
+//   --hang-after N       answers N list-view requests of other programs, then stops
+//                        answering: the next request holds the list view's thread for
+//                        a minute before it is answered
+//   --remove-after N     removes the last item once N list-view requests of other
+//                        programs have been answered
 //   --dump FILE          where kStandInWriteDump writes; errors at start-up go there too
 //   --quiet              neither count nor log the requests of other programs (for
 //                        benchmarks: the logs cost time and memory at every request)
@@ -23,6 +33,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +49,10 @@ namespace {
 
 constexpr wchar_t kProgmanClass[] = L"Progman";
 constexpr wchar_t kDefViewClass[] = L"SHELLDLL_DefView";
+constexpr wchar_t kWorkerClass[] = L"WorkerW";
+// How long a list view that stops answering holds its thread: longer than any request's
+// time limit, short enough that the stand-in ends by itself.
+constexpr DWORD kHangMs = 60000;
 // What the program under test may find in a record: the record of a 64-bit process, the
 // widest this stand-in can meet, read from the address it was handed.
 constexpr std::size_t kLoggedRecordBytes = 56;
@@ -48,8 +63,13 @@ struct Options {
   std::wstring dumpFile;
   bool noDefView = false;
   bool topLevelListView = false;
+  bool workerWindow = false;
   bool noWindow = false;
   bool quiet = false;
+  // Requests of other programs answered before the list view hangs, or before it loses
+  // its last item; -1: never.
+  int hangAfter = -1;
+  int removeAfter = -1;
 };
 
 struct LocalFreer {
@@ -178,6 +198,10 @@ class StandInDesktop {
   LRESULT HandleControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam);
+  // Counts a list-view request of another program before it is answered; hangs or removes
+  // an item where the options say so.
+  void BeforeRequest(UINT message);
+  void AfterRequest(UINT message);
 
   bool RegisterClasses(HINSTANCE instance);
   HWND CreateListView(HINSTANCE instance, HWND parent, RECT area);
@@ -189,6 +213,11 @@ class StandInDesktop {
   HWND progman_ = nullptr;
   HWND defView_ = nullptr;
   HWND listView_ = nullptr;
+  HWND viewWorker_ = nullptr;
+  HWND emptyWorker_ = nullptr;
+  // List-view requests of other programs so far (all of them, quiet or not).
+  int requestsSeen_ = 0;
+  int requestsAnswered_ = 0;
   std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDestroyer> images_;
   int ownRequests_ = 0;
   // Whether other programs' requests are counted and logged (not with --quiet).
@@ -208,7 +237,7 @@ bool StandInDesktop::RegisterClasses(HINSTANCE instance) {
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  for (const wchar_t* name : {kStandInControlClass, kProgmanClass, kDefViewClass}) {
+  for (const wchar_t* name : {kStandInControlClass, kProgmanClass, kDefViewClass, kWorkerClass}) {
     windowClass.lpszClassName = name;
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_DESKTOP + 1);
     if (RegisterClassExW(&windowClass) == 0) {
@@ -225,14 +254,29 @@ int StandInDesktop::Create(HINSTANCE instance, const std::vector<StandInIcon>& i
   const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   const RECT client{0, 0, screen.right, screen.bottom};
   if (!options_.noWindow) {
-    progman_ = CreateWindowExW(WS_EX_TOOLWINDOW, kProgmanClass, options_.title.c_str(),
-                               WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, screen.right, screen.bottom, nullptr,
-                               nullptr, instance, this);
+    // With the view in a worker window, Progman is only there to be searched: kept hidden,
+    // it does not cover the worker's icons.
+    const DWORD progmanStyle = WS_POPUP | WS_CLIPCHILDREN | (options_.workerWindow ? 0 : WS_VISIBLE);
+    progman_ = CreateWindowExW(WS_EX_TOOLWINDOW, kProgmanClass, options_.title.c_str(), progmanStyle, 0, 0,
+                               screen.right, screen.bottom, nullptr, nullptr, instance, this);
     if (progman_ == nullptr) {
       return kStandInWindowFailed;
     }
     if (options_.topLevelListView) {
       listView_ = CreateListView(instance, nullptr, screen);
+    } else if (options_.workerWindow) {
+      // The view's worker first, then the empty one, which a new window puts before it.
+      viewWorker_ = CreateWindowExW(WS_EX_TOOLWINDOW, kWorkerClass, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                    0, screen.right, screen.bottom, nullptr, nullptr, instance, this);
+      emptyWorker_ = CreateWindowExW(WS_EX_TOOLWINDOW, kWorkerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                     instance, this);
+      if (viewWorker_ == nullptr || emptyWorker_ == nullptr) {
+        return kStandInWindowFailed;
+      }
+      SetWindowPos(emptyWorker_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+      defView_ = CreateWindowExW(0, kDefViewClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, client.right,
+                                 client.bottom, viewWorker_, nullptr, instance, this);
+      listView_ = defView_ != nullptr ? CreateListView(instance, defView_, client) : nullptr;
     } else if (options_.noDefView) {
       listView_ = CreateListView(instance, progman_, client);
     } else {
@@ -245,7 +289,8 @@ int StandInDesktop::Create(HINSTANCE instance, const std::vector<StandInIcon>& i
     }
     FillListView(icons);
     // Painted whole once the icons stand where they belong.
-    RedrawWindow(options_.topLevelListView ? listView_ : progman_, nullptr, nullptr,
+    HWND top = options_.topLevelListView ? listView_ : viewWorker_ != nullptr ? viewWorker_ : progman_;
+    RedrawWindow(top, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }
   // Last, so that a test that finds this window finds the desktop complete.
@@ -367,10 +412,48 @@ void StandInDesktop::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) 
 LRESULT CALLBACK StandInDesktop::ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                               DWORD_PTR self) {
   auto& desktop = *reinterpret_cast<StandInDesktop*>(self);
-  if (desktop.ownRequests_ == 0 && desktop.observing_) {
+  if (desktop.ownRequests_ != 0) {
+    return DefSubclassProc(window, message, wParam, lParam);
+  }
+  desktop.BeforeRequest(message);
+  if (desktop.observing_) {
     desktop.ObserveRequest(message, wParam, lParam);
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+  desktop.AfterRequest(message);
+  return result;
+}
+
+namespace {
+
+bool IsListViewRequest(UINT message) {
+  return message == LVM_GETITEMCOUNT || message == LVM_GETITEMA || message == LVM_GETITEMPOSITION ||
+         message == LVM_SETITEMPOSITION || message == LVM_SETITEMPOSITION32;
+}
+
+}  // namespace
+
+void StandInDesktop::BeforeRequest(UINT message) {
+  if (!IsListViewRequest(message)) {
+    return;
+  }
+  if (requestsSeen_++ == options_.hangAfter) {
+    // A shell stuck in a slow extension: the thread takes no message at all meanwhile.
+    Sleep(kHangMs);
+  }
+}
+
+void StandInDesktop::AfterRequest(UINT message) {
+  if (!IsListViewRequest(message)) {
+    return;
+  }
+  if (++requestsAnswered_ == options_.removeAfter) {
+    const OwnRequests own(*this);
+    const auto count = SendMessageW(listView_, LVM_GETITEMCOUNT, 0, 0);
+    if (count > 0) {
+      SendMessageW(listView_, LVM_DELETEITEM, static_cast<WPARAM>(count - 1), 0);
+    }
+  }
 }
 
 LRESULT CALLBACK StandInDesktop::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -389,7 +472,7 @@ LRESULT StandInDesktop::HandleMessage(HWND window, UINT message, WPARAM wParam, 
   if (window == control_) {
     return HandleControl(window, message, wParam, lParam);
   }
-  if (window == progman_ && message == WM_WINDOWPOSCHANGING) {
+  if ((window == progman_ || window == viewWorker_) && message == WM_WINDOWPOSCHANGING) {
     // The desktop stays behind every other window.
     auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
     if ((position->flags & SWP_NOZORDER) == 0) {
@@ -397,7 +480,7 @@ LRESULT StandInDesktop::HandleMessage(HWND window, UINT message, WPARAM wParam, 
     }
     return 0;
   }
-  if (window == progman_ && message == WM_CLOSE) {
+  if ((window == progman_ || window == viewWorker_ || window == emptyWorker_) && message == WM_CLOSE) {
     // Only the test's stop request or the end of the session closes the desktop.
     return 0;
   }
@@ -422,8 +505,10 @@ LRESULT StandInDesktop::HandleControl(HWND window, UINT message, WPARAM wParam, 
       return SendMessageW(listView_, LVM_SETITEMPOSITION32, wParam, reinterpret_cast<LPARAM>(&point));
     }
     case WM_CLOSE:
-      if (progman_ != nullptr) {
-        DestroyWindow(progman_);
+      for (HWND topLevel : {progman_, viewWorker_, emptyWorker_}) {
+        if (topLevel != nullptr) {
+          DestroyWindow(topLevel);
+        }
       }
       if (options_.topLevelListView && listView_ != nullptr) {
         DestroyWindow(listView_);
@@ -510,6 +595,17 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
       options.noDefView = true;
     } else if (argument == L"--toplevel-listview") {
       options.topLevelListView = true;
+    } else if (argument == L"--workerw") {
+      options.workerWindow = true;
+    } else if ((argument == L"--hang-after" || argument == L"--remove-after") && hasValue) {
+      const std::wstring& value = arguments[++i];
+      wchar_t* end = nullptr;
+      const long number = std::wcstol(value.c_str(), &end, 10);
+      if (value.empty() || *end != L'\0' || number < 0 || number > 1000000) {
+        error = "not a count: " + ToCodePage(value, CP_UTF8);
+        return std::nullopt;
+      }
+      (argument == L"--hang-after" ? options.hangAfter : options.removeAfter) = static_cast<int>(number);
     } else if (argument == L"--no-window") {
       options.noWindow = true;
     } else if (argument == L"--quiet") {
