@@ -34,6 +34,9 @@ constexpr std::string_view kUnreadableDesktopText =
     "\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u306e\u30a2\u30a4\u30b3\u30f3\u3092"
     "\u8aad\u307f\u53d6\u308c\u307e\u305b\u3093";  // デスクトップのアイコンを読み取れません
 constexpr std::string_view kErrorCaption = "\u30a8\u30e9\u30fc";  // エラー
+constexpr std::string_view kAutoArrangeText =
+    "\u30a2\u30a4\u30b3\u30f3\u306e\u81ea\u52d5\u6574\u5217\u304c\u30aa\u30f3\u306e"
+    "\u305f\u3081\u3001\u914d\u7f6e\u3092\u623b\u305b\u307e\u305b\u3093";  // アイコンの自動整列がオンのため、配置を戻せません
 
 // A label entry holds its bytes and the zero byte after them, and its length has to fit
 // in 16 bits with that zero byte.
@@ -157,6 +160,13 @@ void RestoreLayout(int slotIndex) {
   DesktopAccess& desktop = Desktop();
   desktop.LocateDesktopListView();
   const std::uint16_t itemCount = ItemCount(desktop.GetIconCount());
+  // A list view that arranges its icons itself puts every moved icon straight back: the
+  // load would only make the desktop flicker. It is asked before any label request or
+  // move, so that such a desktop is sent nothing more, and the user learns why.
+  if (desktop.ArrangesAutomatically()) {
+    User().ShowMessage(kAutoArrangeText, kErrorCaption, MessageButtons::Ok);
+    return;
+  }
   const std::vector<std::int32_t> labelMap = PairItems(desktop, itemCount);
 
   // Every paired item goes to the left of the screen first, then to its saved place;

@@ -8,6 +8,7 @@ class NoDesktop final : public DesktopAccess {
  public:
   void LocateDesktopListView() override {}
   std::int64_t GetIconCount() override { return 0; }
+  bool ArrangesAutomatically() override { return false; }
   bool OpenPositionBuffer() override { return false; }
   IconPoint GetIconPosition(int) override { return {}; }
   void ClosePositionBuffer() override {}

@@ -12,6 +12,7 @@ class Win32Desktop final : public DesktopAccess {
  public:
   void LocateDesktopListView() override;
   std::int64_t GetIconCount() override;
+  bool ArrangesAutomatically() override;
 
   bool OpenPositionBuffer() override;
   IconPoint GetIconPosition(int index) override;

@@ -133,6 +133,11 @@ StandInOptions& StandInOptions::WithoutWindow() {
   return *this;
 }
 
+StandInOptions& StandInOptions::WithAutoArrange() {
+  autoArrange = true;
+  return *this;
+}
+
 std::wstring StandInDesktop::Executable() { return WindowsPath(PELMORA_STANDIN_DESKTOP_EXE); }
 
 StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder_.File(L"dump.txt")) {
@@ -161,6 +166,9 @@ StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder
   }
   if (options.noWindow) {
     arguments += L" --no-window";
+  }
+  if (options.autoArrange) {
+    arguments += L" --auto-arrange";
   }
 
   process_ = StartProgram(Executable(), arguments).process;

@@ -45,6 +45,8 @@ struct StandInOptions {
   bool topLevelListView = false;
   // No desktop windows at all.
   bool noWindow = false;
+  // The list view arranges its icons automatically (LVS_AUTOARRANGE).
+  bool autoArrange = false;
 
   // Shorthands: StandInOptions::DefaultIcons().WithTitle("Desktop").WithTopLevelListView().
   static StandInOptions DefaultIcons();
@@ -53,6 +55,7 @@ struct StandInOptions {
   StandInOptions& WithoutDefView();
   StandInOptions& WithTopLevelListView();
   StandInOptions& WithoutWindow();
+  StandInOptions& WithAutoArrange();
 };
 
 struct StandInItem {
