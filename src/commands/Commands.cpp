@@ -34,9 +34,10 @@ constexpr std::string_view kUnreadableDesktopText =
     "\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u306e\u30a2\u30a4\u30b3\u30f3\u3092"
     "\u8aad\u307f\u53d6\u308c\u307e\u305b\u3093";  // デスクトップのアイコンを読み取れません
 constexpr std::string_view kErrorCaption = "\u30a8\u30e9\u30fc";  // エラー
+// アイコンの自動整列がオンのため、配置を戻せません
 constexpr std::string_view kAutoArrangeText =
     "\u30a2\u30a4\u30b3\u30f3\u306e\u81ea\u52d5\u6574\u5217\u304c\u30aa\u30f3\u306e"
-    "\u305f\u3081\u3001\u914d\u7f6e\u3092\u623b\u305b\u307e\u305b\u3093";  // アイコンの自動整列がオンのため、配置を戻せません
+    "\u305f\u3081\u3001\u914d\u7f6e\u3092\u623b\u305b\u307e\u305b\u3093";
 
 // A label entry holds its bytes and the zero byte after them, and its length has to fit
 // in 16 bits with that zero byte.

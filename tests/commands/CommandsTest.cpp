@@ -43,9 +43,10 @@ const std::string kHeaderText =
     "\u3067\u3059\u3002";                                   // 読み取りできないファイルです。
 const std::string kHeaderCaption = "\u30d8\u30c3\u30c0\u30a8\u30e9\u30fc";  // ヘッダエラー
 const std::string kNone = "\u306a\u3057";                                   // なし
+// アイコンの自動整列がオンのため、配置を戻せません
 const std::string kAutoArrangeText =
     "\u30a2\u30a4\u30b3\u30f3\u306e\u81ea\u52d5\u6574\u5217\u304c\u30aa\u30f3\u306e"
-    "\u305f\u3081\u3001\u914d\u7f6e\u3092\u623b\u305b\u307e\u305b\u3093";  // アイコンの自動整列がオンのため、配置を戻せません
+    "\u305f\u3081\u3001\u914d\u7f6e\u3092\u623b\u305b\u307e\u305b\u3093";
 
 // Shift_JIS bytes of "ごみ箱" (three double-byte characters).
 const std::string kTrashSjis = "\x82\xb2\x82\xdd\x94\xa0";

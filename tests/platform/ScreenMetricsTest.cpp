@@ -123,7 +123,8 @@ using GetAwarenessFromDpiAwarenessContextFunction = DPI_AWARENESS(WINAPI*)(DPI_A
 
 template <typename Function>
 Function User32Function(const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
+  const FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name);
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
 }
 
 // The awareness of the thread each time the size was asked for, as the system tells it.
