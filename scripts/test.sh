@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the portable core natively (also under the
-# sanitizers), the fuzz corpus replay, the Windows build's unit and window tests under
-# Wine, and a compile of the 32-bit Windows build. Ends with "N passed, N failed".
+# sanitizers), the fuzz corpus replay, a compile of the 32-bit Windows build, and the
+# Windows build's unit and window tests under Wine. Ends with "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/deps.sh
@@ -60,12 +60,13 @@ if build fuzz; then
     cat build/fuzz.ctest.log; note_fail "fuzz corpus replay"
   fi
 fi
+# The 32-bit build first: the Windows tests read its manifest too.
+build win32 && passed=$((passed + 1))
 if build win64; then
   pelmora_wine_prepare
   # Window tests share one display and one prefix: one at a time.
   run_ctest win64 -j 1
 fi
-build win32 && passed=$((passed + 1))
 
 step "summary"
 for f in "${failures[@]}"; do echo "failed: $f"; done

@@ -36,6 +36,10 @@ constexpr std::string_view kUnreadableDesktopText =
 constexpr std::string_view kNotAnsweringText =
     "\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u304c\u5fdc\u7b54\u3057\u307e\u305b\u3093";  // デスクトップが応答しません
 constexpr std::string_view kErrorCaption = "\u30a8\u30e9\u30fc";  // エラー
+// アイコンの自動整列がオンのため、配置を戻せません
+constexpr std::string_view kAutoArrangeText =
+    "\u30a2\u30a4\u30b3\u30f3\u306e\u81ea\u52d5\u6574\u5217\u304c\u30aa\u30f3\u306e"
+    "\u305f\u3081\u3001\u914d\u7f6e\u3092\u623b\u305b\u307e\u305b\u3093";
 
 // A label entry holds its bytes and the zero byte after them, and its length has to fit
 // in 16 bits with that zero byte.
@@ -49,11 +53,18 @@ enum class DesktopRead {
   Unreadable,
   // The list view stopped answering; nothing more was sent to it.
   NoAnswer,
+  // The list view arranges its icons itself, so it would undo every move.
+  ArrangesItself,
 };
 
 void ShowDesktopFailure(DesktopRead failure) {
-  User().ShowMessage(failure == DesktopRead::NoAnswer ? kNotAnsweringText : kUnreadableDesktopText, kErrorCaption,
-                     MessageButtons::Ok);
+  std::string_view text = kUnreadableDesktopText;
+  if (failure == DesktopRead::NoAnswer) {
+    text = kNotAnsweringText;
+  } else if (failure == DesktopRead::ArrangesItself) {
+    text = kAutoArrangeText;
+  }
+  User().ShowMessage(text, kErrorCaption, MessageButtons::Ok);
 }
 
 // The list view's item count as the commands use it: only its low 16 bits.
@@ -203,6 +214,29 @@ DesktopRead MoveItems(DesktopAccess& desktop, const std::vector<std::int32_t>& l
   return DesktopRead::Read;
 }
 
+// Moves every desktop icon whose label the slot in CurrentLayout holds to its saved place.
+DesktopRead PutIconsBack(DesktopAccess& desktop) {
+  if (!desktop.LocateDesktopListView()) {
+    return DesktopRead::Unreadable;
+  }
+  const DesktopAnswer<std::int64_t> count = desktop.GetIconCount();
+  if (count.reply != Reply::Done) {
+    return DesktopRead::NoAnswer;
+  }
+  // A list view that arranges its icons itself puts every moved icon straight back: the
+  // load would only make the desktop flicker. It is asked before any label request or
+  // move, so that such a desktop is sent nothing more, and the user learns why.
+  if (desktop.ArrangesAutomatically()) {
+    return DesktopRead::ArrangesItself;
+  }
+  std::vector<std::int32_t> labelMap(ItemCount(count.value), -1);
+  const DesktopRead paired = PairItems(desktop, labelMap);
+  if (paired != DesktopRead::Read) {
+    return paired;
+  }
+  return MoveItems(desktop, labelMap);
+}
+
 }  // namespace
 
 SavedLabels::SavedLabels(const IconLayout& layout) {
@@ -244,19 +278,7 @@ void RestoreLayout(int slotIndex) {
   // The layout is empty again when the command ends, even when a step throws.
   const ScopeExit release([] { ClearLayout(); });
   ReadSlotFile(slotIndex);
-  DesktopAccess& desktop = Desktop();
-  DesktopRead read = DesktopRead::Unreadable;
-  if (desktop.LocateDesktopListView()) {
-    const DesktopAnswer<std::int64_t> count = desktop.GetIconCount();
-    read = DesktopRead::NoAnswer;
-    if (count.reply == Reply::Done) {
-      std::vector<std::int32_t> labelMap(ItemCount(count.value), -1);
-      read = PairItems(desktop, labelMap);
-      if (read == DesktopRead::Read) {
-        read = MoveItems(desktop, labelMap);
-      }
-    }
-  }
+  const DesktopRead read = PutIconsBack(Desktop());
   ClearLayout();
   if (read != DesktopRead::Read) {
     ShowDesktopFailure(read);

@@ -8,6 +8,7 @@ class NoDesktop final : public DesktopAccess {
  public:
   bool LocateDesktopListView() override { return false; }
   DesktopAnswer<std::int64_t> GetIconCount() override { return {}; }
+  bool ArrangesAutomatically() override { return false; }
   bool OpenPositionBuffer() override { return false; }
   DesktopAnswer<IconPoint> GetIconPosition(int) override { return {}; }
   void ClosePositionBuffer() override {}

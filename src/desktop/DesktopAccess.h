@@ -43,6 +43,12 @@ class DesktopAccess {
   // The item count as the list view answers it.
   virtual DesktopAnswer<std::int64_t> GetIconCount() = 0;
 
+  // Whether the list view arranges its icons automatically (its style holds
+  // LVS_AUTOARRANGE): it then puts every moved icon straight back into its sorted place.
+  // A plain question about the window, which the shell's thread does not answer; false
+  // when there is no list view.
+  virtual bool ArrangesAutomatically() = 0;
+
   // The position loop's buffer. Open returns false when the buffer could not be made;
   // the requests are then refused without being sent.
   virtual bool OpenPositionBuffer() = 0;

@@ -1,11 +1,18 @@
 #include "desktop/Win32Desktop.h"
 
+#include <commctrl.h>
+
 bool Win32Desktop::LocateDesktopListView() {
   window_ = ::LocateDesktopListView();
   return window_ != nullptr;
 }
 
 DesktopAnswer<std::int64_t> Win32Desktop::GetIconCount() { return ::GetIconCount(window_); }
+
+bool Win32Desktop::ArrangesAutomatically() {
+  // The style lives with the window itself: reading it sends the shell nothing.
+  return window_ != nullptr && (::GetWindowLongPtrA(window_, GWL_STYLE) & LVS_AUTOARRANGE) != 0;
+}
 
 bool Win32Desktop::OpenPositionBuffer() {
   position_ = OpenExchangeBuffer(window_, kPositionBufferSize);

@@ -12,6 +12,7 @@ class Win32Desktop final : public DesktopAccess {
  public:
   bool LocateDesktopListView() override;
   DesktopAnswer<std::int64_t> GetIconCount() override;
+  bool ArrangesAutomatically() override;
 
   bool OpenPositionBuffer() override;
   DesktopAnswer<IconPoint> GetIconPosition(int index) override;

@@ -77,7 +77,7 @@ class UserServices {
   virtual ~UserServices() = default;
   // A modal message box; its answer is of no use to any caller.
   virtual void ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons) = 0;
-  // The primary display's size at this moment.
+  // The primary display's size at this moment, in physical pixels whatever the scaling.
   virtual ScreenSize GetScreenSize() = 0;
 };
 

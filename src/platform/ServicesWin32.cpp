@@ -9,6 +9,7 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/ScreenMetrics.h"
 #include "platform/Services.h"
 #include "platform/Utf16.h"
 
@@ -165,9 +166,12 @@ class Win32UserServices final : public UserServices {
                   buttons == MessageButtons::OkCancel ? MB_OKCANCEL : MB_OK);
   }
 
-  ScreenSize GetScreenSize() override {
-    return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
-  }
+  // In physical pixels: what the slot files store, the listing shows and a load moves by.
+  ScreenSize GetScreenSize() override { return PhysicalScreenSize(screenMetrics_); }
+
+ private:
+  // Looked up once, when the services are first used.
+  const ScreenMetricsFunctions screenMetrics_ = SystemScreenMetricsFunctions();
 };
 
 }  // namespace

@@ -209,6 +209,7 @@ class TimedDesktop final : public DesktopAccess {
     Mark("count");
     return count;
   }
+  bool ArrangesAutomatically() override { return inner_.ArrangesAutomatically(); }
   bool OpenPositionBuffer() override {
     Mark("-");
     const bool opened = inner_.OpenPositionBuffer();

@@ -46,6 +46,10 @@ const std::string kHeaderText =
     "\u3067\u3059\u3002";                                   // 読み取りできないファイルです。
 const std::string kHeaderCaption = "\u30d8\u30c3\u30c0\u30a8\u30e9\u30fc";  // ヘッダエラー
 const std::string kNone = "\u306a\u3057";                                   // なし
+// アイコンの自動整列がオンのため、配置を戻せません
+const std::string kAutoArrangeText =
+    "\u30a2\u30a4\u30b3\u30f3\u306e\u81ea\u52d5\u6574\u5217\u304c\u30aa\u30f3\u306e"
+    "\u305f\u3081\u3001\u914d\u7f6e\u3092\u623b\u305b\u307e\u305b\u3093";
 
 // Shift_JIS bytes of "ごみ箱" (three double-byte characters).
 const std::string kTrashSjis = "\x82\xb2\x82\xdd\x94\xa0";
@@ -85,6 +89,7 @@ class SimulatedDesktop final : public DesktopAccess {
   // Requests after this many (count, position, label and move requests together) are
   // not answered.
   std::optional<int> answersBeforeHanging;
+  bool arrangesAutomatically = false;
   std::vector<Move> moves;
   std::function<void()> afterMove;
 
@@ -99,6 +104,11 @@ class SimulatedDesktop final : public DesktopAccess {
       return {};
     }
     return {Reply::Done, reportedCount.value_or(static_cast<std::int64_t>(icons.size()))};
+  }
+
+  bool ArrangesAutomatically() override {
+    journal_.push_back("arranges?");
+    return arrangesAutomatically;
   }
 
   bool OpenPositionBuffer() override {
@@ -846,6 +856,97 @@ TEST_F(CommandsTest, RestoreUsesItsOwnSlotOnly) {
   EXPECT_EQ(desktop_.moves.back(), (Move{0, 99, 99}));
   Restore(0);
   EXPECT_EQ(desktop_.moves.back(), (Move{0, 1, 1}));
+}
+
+// ---- A desktop that arranges its icons automatically ----
+
+struct AutoArrangeCase {
+  const char* name;
+  bool arranges;
+  std::optional<Bytes> file;
+  std::vector<Icon> icons;
+  // The command's steps: file openings, desktop requests, screen queries and messages.
+  std::vector<std::string> steps;
+  std::vector<std::string> captions;
+};
+
+void PrintTo(const AutoArrangeCase& param, std::ostream* out) { *out << param.name; }
+
+class AutoArrangeTest : public CommandsTest, public ::testing::WithParamInterface<AutoArrangeCase> {};
+
+TEST_P(AutoArrangeTest, RestoreAsksBeforeAnyLabelOrMove) {
+  if (GetParam().file) {
+    PutFile(0, *GetParam().file);
+  }
+  desktop_.icons = GetParam().icons;
+  desktop_.arrangesAutomatically = GetParam().arranges;
+
+  Restore(0);
+
+  EXPECT_EQ(Only(journal_, {"read", "locate", "count", "arranges?", "open", "label", "close", "move", "screen",
+                            "message", "grid", "write"}),
+            GetParam().steps);
+  std::vector<std::string> captions;
+  for (const ShownMessage& message : user_.messages) {
+    captions.push_back(message.caption);
+  }
+  EXPECT_EQ(captions, GetParam().captions);
+  if (GetParam().arranges) {
+    EXPECT_TRUE(desktop_.moves.empty());
+    ASSERT_FALSE(user_.messages.empty());
+    EXPECT_EQ(user_.messages.back().text, kAutoArrangeText);
+    EXPECT_EQ(user_.messages.back().buttons, MessageButtons::Ok);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, AutoArrangeTest,
+    ::testing::Values(
+        AutoArrangeCase{"Arranges",
+                        true,
+                        SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}),
+                        {{"B", {1, 1}}, {"A", {2, 2}}},
+                        {"read", "locate", "count", "arranges?", "message"},
+                        {kErrorCaption}},
+        // Whatever the slot holds, the load cannot work: the user is told all the same.
+        AutoArrangeCase{"ArrangesWithEmptySlot",
+                        true,
+                        std::nullopt,
+                        {{"A", {2, 2}}},
+                        {"locate", "count", "arranges?", "message"},
+                        {kErrorCaption}},
+        AutoArrangeCase{"ArrangesWithoutIcons",
+                        true,
+                        SlotFileBytes({Saved("A", 10, 20)}),
+                        {},
+                        {"read", "locate", "count", "arranges?", "message"},
+                        {kErrorCaption}},
+        AutoArrangeCase{"ArrangesWithWrongHeader",
+                        true,
+                        WrongHeader(),
+                        {{"A", {2, 2}}},
+                        {"read", "message", "locate", "count", "arranges?", "message"},
+                        {kHeaderCaption, kErrorCaption}},
+        AutoArrangeCase{"FreePlacement",
+                        false,
+                        SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}),
+                        {{"B", {1, 1}}, {"A", {2, 2}}},
+                        {"read", "locate", "count", "arranges?", "open labels", "label 0", "label 1",
+                         "close labels", "screen", "move 0", "screen", "move 1", "move 0", "move 1"},
+                        {}}),
+    CaseName<AutoArrangeCase>);
+
+TEST_F(CommandsTest, SaveOnAnAutoArrangingDesktopRecordsEveryIconWithoutAsking) {
+  desktop_.icons = {{"A", {1, 2}}, {"B", {3, 4}}};
+  desktop_.arrangesAutomatically = true;
+  user_.screen = {800, 600};
+
+  Save(0);
+
+  // Positions are recorded as they stand.
+  EXPECT_EQ(FileBytes(0), SlotFileBytes({Saved("A", 1, 2), Saved("B", 3, 4)}));
+  EXPECT_EQ(First(journal_, "arranges?"), std::string::npos);
+  EXPECT_TRUE(user_.messages.empty());
 }
 
 }  // namespace

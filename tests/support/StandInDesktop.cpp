@@ -148,6 +148,11 @@ StandInOptions& StandInOptions::WithRemoveAfter(int requests) {
   return *this;
 }
 
+StandInOptions& StandInOptions::WithAutoArrange() {
+  autoArrange = true;
+  return *this;
+}
+
 std::wstring StandInDesktop::Executable() { return WindowsPath(PELMORA_STANDIN_DESKTOP_EXE); }
 
 StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder_.File(L"dump.txt")) {
@@ -185,6 +190,9 @@ StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder
   }
   if (options.removeAfter) {
     arguments += L" --remove-after " + std::to_wstring(*options.removeAfter);
+  }
+  if (options.autoArrange) {
+    arguments += L" --auto-arrange";
   }
 
   process_ = StartProgram(Executable(), arguments).process;

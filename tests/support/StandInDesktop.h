@@ -55,6 +55,8 @@ struct StandInOptions {
   // The list view loses its last item once it has answered this many requests of other
   // programs.
   std::optional<int> removeAfter;
+  // The list view arranges its icons automatically (LVS_AUTOARRANGE).
+  bool autoArrange = false;
 
   // Shorthands: StandInOptions::DefaultIcons().WithTitle("Desktop").WithTopLevelListView().
   static StandInOptions DefaultIcons();
@@ -66,6 +68,7 @@ struct StandInOptions {
   StandInOptions& WithWorkerWindow();
   StandInOptions& WithHangAfter(int requests);
   StandInOptions& WithRemoveAfter(int requests);
+  StandInOptions& WithAutoArrange();
 };
 
 struct StandInItem {

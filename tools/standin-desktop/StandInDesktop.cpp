@@ -9,6 +9,7 @@
 // Usage: standin-desktop.exe [--icons FILE] [--title TEXT] [--no-defview]
 //                            [--toplevel-listview] [--workerw] [--no-window]
 //                            [--hang-after N] [--remove-after N] [--dump FILE] [--quiet]
+//                            [--auto-arrange]
 //   --icons FILE         icons from FILE (IconFile.h) in place of the default set
 //   --title TEXT         the Progman window's title in place of "Program Manager"
 //   --no-defview         the list view is a direct child of Progman, with no view window
@@ -26,6 +27,9 @@
 //   --dump FILE          where kStandInWriteDump writes; errors at start-up go there too
 //   --quiet              neither count nor log the requests of other programs (for
 //                        benchmarks: the logs cost time and memory at every request)
+//   --auto-arrange       the list view arranges its icons automatically (LVS_AUTOARRANGE),
+//                        as a desktop whose "auto arrange" is on: a moved icon goes
+//                        straight back into its sorted place
 
 #include <windows.h>
 #include <commctrl.h>
@@ -70,6 +74,7 @@ struct Options {
   // its last item; -1: never.
   int hangAfter = -1;
   int removeAfter = -1;
+  bool autoArrange = false;
 };
 
 struct LocalFreer {
@@ -299,10 +304,11 @@ int StandInDesktop::Create(HINSTANCE instance, const std::vector<StandInIcon>& i
 }
 
 HWND StandInDesktop::CreateListView(HINSTANCE instance, HWND parent, RECT area) {
-  // Icon view without automatic arrangement, so that icons stay where they are put. The
-  // image list is this program's, not the list view's (LVS_SHAREIMAGELISTS).
+  // Icon view without automatic arrangement, so that icons stay where they are put,
+  // unless --auto-arrange asks for it. The image list is this program's, not the list
+  // view's (LVS_SHAREIMAGELISTS).
   const DWORD style = (parent != nullptr ? WS_CHILD : WS_POPUP) | WS_VISIBLE | WS_CLIPSIBLINGS | LVS_ICON |
-                      LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS;
+                      LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | (options_.autoArrange ? LVS_AUTOARRANGE : 0);
   HWND listView = CreateWindowExW(parent != nullptr ? 0 : WS_EX_TOOLWINDOW, WC_LISTVIEWW, L"FolderView", style,
                                   area.left, area.top, area.right - area.left, area.bottom - area.top, parent,
                                   nullptr, instance, nullptr);
@@ -610,6 +616,8 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
       options.noWindow = true;
     } else if (argument == L"--quiet") {
       options.quiet = true;
+    } else if (argument == L"--auto-arrange") {
+      options.autoArrange = true;
     } else {
       error = "unknown option or missing value: " + ToCodePage(argument, CP_UTF8);
       return std::nullopt;

@@ -1,0 +1,128 @@
+// A load against a desktop that arranges its icons automatically: the real pelmora.exe
+// beside the stand-in desktop started with its list view in LVS_AUTOARRANGE. The load
+// must send no label request and no move, and say why; a save is not affected.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/PelmoraProcess.h"
+#include "support/StandInDesktop.h"
+#include "support/WindowsProcess.h"
+
+namespace {
+
+using test_support::DesktopIcon;
+using test_support::PelmoraProcess;
+using test_support::ReadFileBytes;
+using test_support::ShownMessage;
+using test_support::StandInDesktop;
+using test_support::StandInDump;
+using test_support::StandInOptions;
+using test_support::TemporaryFolder;
+using test_support::WriteFileBytes;
+
+// アイコンの自動整列がオンのため、配置を戻せません
+const std::wstring kAutoArrangeText =
+    L"\u30a2\u30a4\u30b3\u30f3\u306e\u81ea\u52d5\u6574\u5217\u304c\u30aa\u30f3\u306e"
+    L"\u305f\u3081\u3001\u914d\u7f6e\u3092\u623b\u305b\u307e\u305b\u3093";
+const std::wstring kErrorCaption = L"\u30a8\u30e9\u30fc";  // エラー
+
+std::vector<DesktopIcon> Icons() {
+  return {
+      {40, 20, "\xe3\x81\x94\xe3\x81\xbf\xe7\xae\xb1"},  // ごみ箱
+      {40, 110, "Documents"},
+      {150, 20, "\xe3\x83\xa1\xe3\x83\xa2.txt"},  // メモ.txt
+      {150, 110, "readme"},
+  };
+}
+
+void PutWord(std::string& out, std::uint16_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8);
+}
+
+void PutLong(std::string& out, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) {
+    out += static_cast<char>((bits >> shift) & 0xFF);
+  }
+}
+
+// A slot file of the stand-in's items, in item order, each at the place that place(i)
+// gives; written from the format's table, independently of the program's writer.
+template <typename Place>
+std::string SlotOf(const StandInDump& dump, std::int32_t width, std::int32_t height, Place place) {
+  std::string bytes("ZTDATA\0z", 8);
+  PutWord(bytes, 1);
+  PutWord(bytes, 0);
+  PutWord(bytes, 2);
+  PutLong(bytes, width);
+  PutLong(bytes, height);
+  PutWord(bytes, static_cast<std::uint16_t>(dump.items.size()));
+  for (std::size_t i = 0; i < dump.items.size(); ++i) {
+    const POINT at = place(i);
+    PutWord(bytes, static_cast<std::uint16_t>(dump.items[i].label.size() + 1));
+    bytes += dump.items[i].label;
+    bytes += '\0';
+    PutLong(bytes, at.x);
+    PutLong(bytes, at.y);
+  }
+  return bytes;
+}
+
+TEST(AutoArrange, LoadMovesNothingAndSaysWhyWhileASaveRecordsEveryIcon) {
+  TemporaryFolder folder;
+  StandInDesktop desktop(StandInOptions::Icons(Icons()).WithAutoArrange());
+  ASSERT_NE(GetWindowLongPtrW(desktop.ListView(), GWL_STYLE) & LVS_AUTOARRANGE, 0);
+  const StandInDump before = desktop.Dump();
+  ASSERT_EQ(before.items.size(), Icons().size());
+
+  // Slot 2 holds every icon's label, each at a place of its own away from where it is.
+  CreateDirectoryW((folder.Path() + L"\\Data").c_str(), nullptr);
+  WriteFileBytes(folder.Path() + L"\\Data\\zt002.ztd",
+                 SlotOf(before, 800, 600, [](std::size_t i) {
+                   return POINT{500 + 70 * static_cast<LONG>(i), 400};
+                 }));
+  PelmoraProcess app(folder.Path());
+  desktop.ResetLog();
+
+  app.SelectRowByKeyboard(2);
+  const std::vector<ShownMessage> shown = app.Press(app.LoadButton());
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, kAutoArrangeText);
+  EXPECT_EQ(shown[0].caption, kErrorCaption);
+  EXPECT_EQ(shown[0].buttons.size(), 1u);
+
+  const StandInDump loaded = desktop.Dump();
+  EXPECT_TRUE(loaded.moves.empty());
+  EXPECT_EQ(loaded.received.setItemPosition, 0);
+  // Not even the labels were asked for.
+  EXPECT_EQ(loaded.received.getItem, 0);
+  ASSERT_EQ(loaded.items.size(), before.items.size());
+  for (std::size_t i = 0; i < loaded.items.size(); ++i) {
+    SCOPED_TRACE(before.items[i].utf8);
+    EXPECT_EQ(loaded.items[i].x, before.items[i].x);
+    EXPECT_EQ(loaded.items[i].y, before.items[i].y);
+  }
+
+  // A save records every icon where the list view has put it.
+  app.SelectRowByKeyboard(3);
+  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+  const StandInDump saved = desktop.Dump();
+  EXPECT_EQ(ReadFileBytes(app.DataFolder() + L"\\zt003.ztd"),
+            SlotOf(saved, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), [&saved](std::size_t i) {
+              return POINT{saved.items[i].x, saved.items[i].y};
+            }));
+  EXPECT_EQ(saved.received.getItemPosition, static_cast<int>(saved.items.size()));
+  EXPECT_EQ(saved.received.getItem, static_cast<int>(saved.items.size()));
+  EXPECT_TRUE(saved.moves.empty());
+}
+
+}  // namespace
