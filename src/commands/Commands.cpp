@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -81,7 +82,7 @@ std::string_view LabelBytes(const std::string& delivered) {
 // Reads every item's position through the position buffer. An item that the list view
 // no longer has is marked as missing, so that it does not keep whatever the buffer held
 // before.
-DesktopRead ReadPositions(DesktopAccess& desktop, std::vector<bool>& missing) {
+DesktopRead ReadPositions(DesktopListView& desktop, std::vector<bool>& missing) {
   const bool opened = desktop.OpenPositionBuffer();
   const ScopeExit close([&desktop] { desktop.ClosePositionBuffer(); });
   if (!opened) {
@@ -105,7 +106,7 @@ DesktopRead ReadPositions(DesktopAccess& desktop, std::vector<bool>& missing) {
 
 // Reads every item's label through the label buffer into its entry, zero byte included;
 // items that the list view no longer has are marked as missing.
-DesktopRead ReadLabels(DesktopAccess& desktop, std::vector<bool>& missing) {
+DesktopRead ReadLabels(DesktopListView& desktop, std::vector<bool>& missing) {
   const bool opened = desktop.OpenLabelBuffer();
   const ScopeExit close([&desktop] { desktop.CloseLabelBuffer(); });
   if (!opened) {
@@ -147,10 +148,12 @@ void DropMissing(const std::vector<bool>& missing) {
 }
 
 // Fills CurrentLayout with the desktop's icons: positions first, then labels.
-DesktopRead ReadDesktop(DesktopAccess& desktop) {
-  if (!desktop.LocateDesktopListView()) {
+DesktopRead ReadDesktop(DesktopAccess& access) {
+  const std::unique_ptr<DesktopListView> listView = access.LocateDesktopListView();
+  if (!listView) {
     return DesktopRead::Unreadable;
   }
+  DesktopListView& desktop = *listView;
   const DesktopAnswer<std::int64_t> count = desktop.GetIconCount();
   if (count.reply != Reply::Done) {
     return DesktopRead::NoAnswer;
@@ -176,7 +179,7 @@ DesktopRead ReadDesktop(DesktopAccess& desktop) {
 
 // Pairs every desktop item with the first saved entry of its label (-1: no partner). An
 // item whose label the list view refused stays without a partner.
-DesktopRead PairItems(DesktopAccess& desktop, std::vector<std::int32_t>& labelMap) {
+DesktopRead PairItems(DesktopListView& desktop, std::vector<std::int32_t>& labelMap) {
   const bool opened = desktop.OpenLabelBuffer();
   const ScopeExit close([&desktop] { desktop.CloseLabelBuffer(); });
   if (!opened) {
@@ -198,7 +201,7 @@ DesktopRead PairItems(DesktopAccess& desktop, std::vector<std::int32_t>& labelMa
 // Moves every paired item to the left of the screen first, then to its saved place; the
 // screen may change size meanwhile, so its width is asked for at every move of the first
 // pass. A move that the list view refuses does not stop the others.
-DesktopRead MoveItems(DesktopAccess& desktop, const std::vector<std::int32_t>& labelMap) {
+DesktopRead MoveItems(DesktopListView& desktop, const std::vector<std::int32_t>& labelMap) {
   for (const bool toSavedPlace : {false, true}) {
     for (std::size_t i = 0; i < labelMap.size(); ++i) {
       if (labelMap[i] < 0) {
@@ -215,10 +218,12 @@ DesktopRead MoveItems(DesktopAccess& desktop, const std::vector<std::int32_t>& l
 }
 
 // Moves every desktop icon whose label the slot in CurrentLayout holds to its saved place.
-DesktopRead PutIconsBack(DesktopAccess& desktop) {
-  if (!desktop.LocateDesktopListView()) {
+DesktopRead PutIconsBack(DesktopAccess& access) {
+  const std::unique_ptr<DesktopListView> listView = access.LocateDesktopListView();
+  if (!listView) {
     return DesktopRead::Unreadable;
   }
+  DesktopListView& desktop = *listView;
   const DesktopAnswer<std::int64_t> count = desktop.GetIconCount();
   if (count.reply != Reply::Done) {
     return DesktopRead::NoAnswer;

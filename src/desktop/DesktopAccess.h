@@ -5,6 +5,7 @@
 // desktop in its place.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct IconPoint {
@@ -31,22 +32,18 @@ struct DesktopAnswer {
   Value value{};
 };
 
-class DesktopAccess {
+// A desktop list view that a search found, with everything that talking to it needs.
+// A command holds one from its locate to its end; nothing of it outlives the command.
+class DesktopListView {
  public:
-  virtual ~DesktopAccess() = default;
-
-  // Finds the desktop list view afresh (the platform query included); may show the
-  // unknown-platform message. Every command calls it once, first. False when no list
-  // view was found: the other requests then have nothing to talk to.
-  virtual bool LocateDesktopListView() = 0;
+  virtual ~DesktopListView() = default;
 
   // The item count as the list view answers it.
   virtual DesktopAnswer<std::int64_t> GetIconCount() = 0;
 
   // Whether the list view arranges its icons automatically (its style holds
   // LVS_AUTOARRANGE): it then puts every moved icon straight back into its sorted place.
-  // A plain question about the window, which the shell's thread does not answer; false
-  // when there is no list view.
+  // A plain question about the window, which the shell's thread does not answer.
   virtual bool ArrangesAutomatically() = 0;
 
   // The position loop's buffer. Open returns false when the buffer could not be made;
@@ -64,6 +61,16 @@ class DesktopAccess {
 
   // Moves an item; each coordinate reaches the list view as its low 16 bits.
   virtual Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) = 0;
+};
+
+class DesktopAccess {
+ public:
+  virtual ~DesktopAccess() = default;
+
+  // Finds the desktop list view afresh (the platform query included); may show the
+  // unknown-platform message. Every command calls it once, first. Null when no list view
+  // was found.
+  virtual std::unique_ptr<DesktopListView> LocateDesktopListView() = 0;
 };
 
 // Where the commands find the desktop; the program sets its own at start-up.

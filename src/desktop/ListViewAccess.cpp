@@ -119,7 +119,8 @@ void ExchangeRemoteReleaser::operator()(void* memory) const {
 }
 
 ExchangeBuffer::ExchangeBuffer(ExchangeBuffer&& other) noexcept
-    : way_(other.way_),
+    : window_(std::exchange(other.window_, nullptr)),
+      way_(other.way_),
       record_(other.record_),
       size_(std::exchange(other.size_, 0)),
       handle_(std::move(other.handle_)),
@@ -133,6 +134,7 @@ ExchangeBuffer& ExchangeBuffer::operator=(ExchangeBuffer&& other) noexcept {
     // Released in order first: member-wise moving would close the handle before the
     // remote memory that needs it is released.
     Close();
+    window_ = std::exchange(other.window_, nullptr);
     way_ = other.way_;
     record_ = other.record_;
     size_ = std::exchange(other.size_, 0);
@@ -213,38 +215,44 @@ const ItemRecordLayout& ListViewRecordLayout(DWORD processId) {
   return ItemRecordFor(ListViewProcessBits(sizeof(void*) == 8, selfIsWow64 != FALSE, targetIsWow64));
 }
 
-ExchangeBuffer OpenExchangeBuffer(HWND window, std::size_t size) {
-  ExchangeBuffer buffer;
+ListViewTarget TargetOf(HWND window) {
+  ListViewTarget target;
+  target.window = window;
   if (PlatformId == kWindows95Family) {
     // The list views this way serves address the same view: the shell of the Windows 95
     // family, which is 32-bit like this program there, or a list view of this process.
-    buffer.way_ = ExchangeWay::Mapping;
-    buffer.record_ = &NativeRecordLayout();
-    buffer.size_ = ReservedSize(size, *buffer.record_);
-    buffer.handle_.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                            static_cast<DWORD>(buffer.size_), nullptr));
-    if (buffer.handle_ != nullptr) {
-      buffer.view_.reset(MapViewOfFile(buffer.handle_.get(), FILE_MAP_ALL_ACCESS, 0, 0, buffer.size_));
-    }
-    return buffer;
+    target.way = ExchangeWay::Mapping;
+    target.record = &NativeRecordLayout();
+    return target;
   }
-  buffer.way_ = ExchangeWay::ProcessMemory;
+  target.way = ExchangeWay::ProcessMemory;
   // Stays 0 for no window, and then no process opens.
-  DWORD processId = 0;
-  GetWindowThreadProcessId(window, &processId);
-  buffer.record_ = &ListViewRecordLayout(processId);
-  buffer.size_ = ReservedSize(size, *buffer.record_);
-  buffer.handle_.reset(OpenProcess(kProcessMemoryRights, FALSE, processId));
-  if (buffer.handle_ != nullptr) {
-    buffer.remote_ = std::unique_ptr<void, ExchangeRemoteReleaser>(
-        VirtualAllocEx(buffer.handle_.get(), nullptr, buffer.size_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE),
-        ExchangeRemoteReleaser{buffer.handle_.get()});
-  }
-  buffer.local_.reset(VirtualAlloc(nullptr, buffer.size_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-  return buffer;
+  GetWindowThreadProcessId(window, &target.processId);
+  target.record = &ListViewRecordLayout(target.processId);
+  return target;
 }
 
-void CloseExchangeBuffer(ExchangeBuffer& buffer) { buffer.Close(); }
+ExchangeBuffer::ExchangeBuffer(const ListViewTarget& target, std::size_t size)
+    : window_(target.window),
+      way_(target.way),
+      record_(target.record),
+      size_(ReservedSize(size, *target.record)) {
+  if (way_ == ExchangeWay::Mapping) {
+    handle_.reset(
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size_), nullptr));
+    if (handle_ != nullptr) {
+      view_.reset(MapViewOfFile(handle_.get(), FILE_MAP_ALL_ACCESS, 0, 0, size_));
+    }
+    return;
+  }
+  handle_.reset(OpenProcess(kProcessMemoryRights, FALSE, target.processId));
+  if (handle_ != nullptr) {
+    remote_ = std::unique_ptr<void, ExchangeRemoteReleaser>(
+        VirtualAllocEx(handle_.get(), nullptr, size_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE),
+        ExchangeRemoteReleaser{handle_.get()});
+  }
+  local_.reset(VirtualAlloc(nullptr, size_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+}
 
 DesktopAnswer<std::int64_t> GetIconCount(HWND window) {
   const std::optional<LRESULT> answer = SendRequest(window, LVM_GETITEMCOUNT, 0, 0);
@@ -254,58 +262,58 @@ DesktopAnswer<std::int64_t> GetIconCount(HWND window) {
   return {Reply::Done, static_cast<std::int64_t>(*answer)};
 }
 
-Reply GetIconPosition(HWND window, ExchangeBuffer& buffer, int index) {
-  if (!buffer.Usable() || buffer.size_ < kPositionBufferSize) {
+Reply ExchangeBuffer::GetIconPosition(int index) {
+  if (!Usable() || size_ < kPositionBufferSize) {
     return Reply::Refused;
   }
   const auto wParam = static_cast<WPARAM>(index);
   std::optional<LRESULT> answer;
-  if (buffer.way_ == ExchangeWay::Mapping) {
-    answer = SendRequest(window, LVM_GETITEMPOSITION, wParam, reinterpret_cast<LPARAM>(buffer.view_.get()));
+  if (way_ == ExchangeWay::Mapping) {
+    answer = SendRequest(window_, LVM_GETITEMPOSITION, wParam, reinterpret_cast<LPARAM>(view_.get()));
   } else {
-    if (!buffer.CopyToRemote(kPositionBufferSize)) {
+    if (!CopyToRemote(kPositionBufferSize)) {
       return Reply::Refused;
     }
-    answer = SendRequest(window, LVM_GETITEMPOSITION, wParam, reinterpret_cast<LPARAM>(buffer.remote_.get()));
-    if (answer && !buffer.CopyFromRemote(kPositionBufferSize)) {
+    answer = SendRequest(window_, LVM_GETITEMPOSITION, wParam, reinterpret_cast<LPARAM>(remote_.get()));
+    if (answer && !CopyFromRemote(kPositionBufferSize)) {
       return Reply::Refused;
     }
   }
   if (!answer) {
-    buffer.Abandon();
+    Abandon();
     return Reply::NoAnswer;
   }
   return *answer != 0 ? Reply::Done : Reply::Refused;
 }
 
-void PrepareLabelRecord(ExchangeBuffer& buffer) {
-  const std::span<std::byte> local = buffer.Local();
-  const ItemRecordLayout& record = buffer.Record();
+void ExchangeBuffer::PrepareLabelRecord() {
+  const std::span<std::byte> local = Local();
+  const ItemRecordLayout& record = Record();
   if (local.size() < record.size) {
     return;
   }
   WriteRecordMask(local, record, kItemTextMask);
   WriteRecordSubItem(local, record, 0);
-  WriteRecordText(local, record, buffer.RemoteAddress() + record.size, kLabelTextCapacity);
+  WriteRecordText(local, record, RemoteAddress() + record.size, kLabelTextCapacity);
 }
 
-DesktopAnswer<std::string> GetIconLabel(HWND window, ExchangeBuffer& buffer, int index, int size) {
-  const std::span<std::byte> local = buffer.Local();
-  const ItemRecordLayout& record = buffer.Record();
+DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
+  const std::span<std::byte> local = Local();
+  const ItemRecordLayout& record = Record();
   const auto capacity = static_cast<std::size_t>(size);
-  if (!buffer.Usable() || size <= 0 || record.size + capacity > local.size()) {
+  if (!Usable() || size <= 0 || record.size + capacity > local.size()) {
     return {Reply::Refused, {}};
   }
   WriteRecordItem(local, record, index);
   const std::span<std::byte> textArea = local.subspan(record.size);
-  if (buffer.way_ == ExchangeWay::Mapping) {
+  if (way_ == ExchangeWay::Mapping) {
     const auto textAddress = reinterpret_cast<std::uintptr_t>(textArea.data());
     WriteRecordMask(local, record, kItemTextMask);
     WriteRecordText(local, record, textAddress, size);
     const std::optional<LRESULT> answer =
-        SendRequest(window, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(local.data()));
+        SendRequest(window_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(local.data()));
     if (!answer) {
-      buffer.Abandon();
+      Abandon();
       return {};
     }
     if (*answer == 0) {
@@ -330,16 +338,16 @@ DesktopAnswer<std::string> GetIconLabel(HWND window, ExchangeBuffer& buffer, int
   // the local text area is never written and stays zero, so the label arrives cut to 220
   // bytes and terminated, whatever the record's width.
   const std::size_t copied = LabelCopySize(capacity, record);
-  if (!buffer.CopyToRemote(copied)) {
+  if (!CopyToRemote(copied)) {
     return {Reply::Refused, {}};
   }
   const std::optional<LRESULT> answer =
-      SendRequest(window, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(buffer.remote_.get()));
+      SendRequest(window_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote_.get()));
   if (!answer) {
-    buffer.Abandon();
+    Abandon();
     return {};
   }
-  if (!buffer.CopyFromRemote(copied) || *answer == 0) {
+  if (!CopyFromRemote(copied) || *answer == 0) {
     return {Reply::Refused, {}};
   }
   return {Reply::Done, ReadTerminatedText(textArea)};

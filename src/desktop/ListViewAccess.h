@@ -46,6 +46,28 @@ enum class ExchangeWay {
   ProcessMemory,
 };
 
+// The record layout of this program's own process.
+const ItemRecordLayout& NativeRecordLayout();
+
+// The record layout of the process with that id, from the system's answer whether it is
+// a 32-bit process on a 64-bit system.
+const ItemRecordLayout& ListViewRecordLayout(DWORD processId);
+
+// A located list view and what talking to it needs, settled once when it is found: its
+// window (not owned: the shell's), the process that owns it, the way buffers cross into
+// that process and the item record layout of that process.
+struct ListViewTarget {
+  HWND window = nullptr;
+  DWORD processId = 0;
+  ExchangeWay way = ExchangeWay::ProcessMemory;
+  const ItemRecordLayout* record = &kItemRecord32;
+};
+
+// The target for a list view window: the way PlatformId names (the mapping way on the
+// Windows 95 family, the process-memory way otherwise), the owner's process id (0 for no
+// window) and that process's record layout.
+ListViewTarget TargetOf(HWND window);
+
 // How many copies a buffer has made each way, so that a caller can see what a loop costs.
 struct ExchangeTransfers {
   int toRemote = 0;
@@ -69,12 +91,17 @@ struct ExchangeRemoteReleaser {
   void operator()(void* memory) const;
 };
 
-// Memory that this process and the list view's process can both reach. Owns every handle
-// and reservation it took and gives them back in order: the local memory, then the
-// remote memory, then the handle.
+// Memory that this process and the list view's process can both reach, and the requests
+// that pass it. Owns every handle and reservation it took and gives them back in order:
+// the local memory, then the remote memory, then the handle.
 class ExchangeBuffer {
  public:
+  // A buffer that holds nothing; every request through it is refused.
   ExchangeBuffer() = default;
+  // Opens a buffer of size bytes for the target's list view, zero-filled, the target's
+  // way. A buffer that holds an item record grows by what a wider record needs
+  // (ReservedSize). Whether every part could be made tells Usable.
+  ExchangeBuffer(const ListViewTarget& target, std::size_t size);
   ExchangeBuffer(ExchangeBuffer&& other) noexcept;
   ExchangeBuffer& operator=(ExchangeBuffer&& other) noexcept;
   ExchangeBuffer(const ExchangeBuffer&) = delete;
@@ -82,7 +109,7 @@ class ExchangeBuffer {
   ~ExchangeBuffer();
 
   // Whether every part of the buffer was made; requests through an unusable buffer are
-  // skipped.
+  // refused without being sent.
   bool Usable() const;
   ExchangeWay Way() const { return way_; }
   // The item record as the list view's process lays it out.
@@ -91,7 +118,6 @@ class ExchangeBuffer {
   std::span<std::byte> Local() const;
   // The buffer's address as the list view sees it.
   std::uint64_t RemoteAddress() const;
-  HANDLE Handle() const { return handle_.get(); }
   const ExchangeTransfers& Transfers() const { return transfers_; }
 
   void Close();
@@ -100,14 +126,29 @@ class ExchangeBuffer {
   // reserved until the process that holds it ends.
   void Abandon();
 
- private:
-  friend ExchangeBuffer OpenExchangeBuffer(HWND window, std::size_t size);
-  friend Reply GetIconPosition(HWND window, ExchangeBuffer& buffer, int index);
-  friend DesktopAnswer<std::string> GetIconLabel(HWND window, ExchangeBuffer& buffer, int index, int size);
+  // Leaves item index's position in the first 8 bytes of the local memory. Refused when
+  // the list view has no such item, or when a copy across fails; the buffer then holds no
+  // position of that item. An unanswered request abandons the buffer's memory.
+  Reply GetIconPosition(int index);
 
+  // The fields of the label record that stay the same for every request of a loop on the
+  // process-memory way: text only, the item itself, the remote text area and its capacity.
+  void PrepareLabelRecord();
+
+  // Fetches item index's label with a text capacity of size, and returns it: on the
+  // mapping way the text where the record's text pointer points afterwards (at most
+  // size - 1 bytes); on the process-memory way the text area's bytes, of which only the
+  // first size - 40 cross back. On the process-memory way the record's other fields must
+  // have been prepared first (PrepareLabelRecord). Refused and unanswered as for
+  // positions; the label is then empty.
+  DesktopAnswer<std::string> GetIconLabel(int index, int size);
+
+ private:
   bool CopyToRemote(std::size_t count);
   bool CopyFromRemote(std::size_t count);
 
+  // Not owned: the list view the buffer serves.
+  HWND window_ = nullptr;
   ExchangeWay way_ = ExchangeWay::ProcessMemory;
   const ItemRecordLayout* record_ = &kItemRecord32;
   std::size_t size_ = 0;
@@ -118,37 +159,8 @@ class ExchangeBuffer {
   ExchangeTransfers transfers_;
 };
 
-// The record layout of this program's own process.
-const ItemRecordLayout& NativeRecordLayout();
-
-// The record layout of the process with that id, from the system's answer whether it is
-// a 32-bit process on a 64-bit system.
-const ItemRecordLayout& ListViewRecordLayout(DWORD processId);
-
-// Opens a buffer of size bytes for the list view, zero-filled, the way PlatformId names.
-// A buffer that holds an item record grows by what a wider record needs (ReservedSize).
-ExchangeBuffer OpenExchangeBuffer(HWND window, std::size_t size);
-void CloseExchangeBuffer(ExchangeBuffer& buffer);
-
 // The item count as the list view answers it.
 DesktopAnswer<std::int64_t> GetIconCount(HWND window);
-
-// Leaves item index's position in the first 8 bytes of the buffer's local memory. Refused
-// when the list view has no such item, or when the copies across fail; the buffer then
-// holds no position of that item. An unanswered request abandons the buffer's memory.
-Reply GetIconPosition(HWND window, ExchangeBuffer& buffer, int index);
-
-// Fetches item index's label with a text capacity of size, and returns it: on the
-// mapping way the text where the record's text pointer points afterwards (at most
-// size - 1 bytes); on the process-memory way the text area's bytes, of which only the
-// first size - 40 cross back. On the process-memory way the record's other fields must
-// have been prepared first (PrepareLabelRecord). Refused and unanswered as for positions;
-// the label is then empty.
-DesktopAnswer<std::string> GetIconLabel(HWND window, ExchangeBuffer& buffer, int index, int size);
-
-// The fields of the label record that stay the same for every request of a loop on the
-// process-memory way: text only, the item itself, the remote text area and its capacity.
-void PrepareLabelRecord(ExchangeBuffer& buffer);
 
 // Moves item index to (x, y), each as its low 16 bits; Done when the list view agreed.
 Reply SetIconPosition(HWND window, int index, std::int32_t x, std::int32_t y);

@@ -2,51 +2,54 @@
 
 #include <commctrl.h>
 
-bool Win32Desktop::LocateDesktopListView() {
-  window_ = ::LocateDesktopListView();
-  return window_ != nullptr;
+std::unique_ptr<Win32DesktopListView> Win32Desktop::Locate() {
+  HWND window = ::LocateDesktopListView();
+  if (window == nullptr) {
+    return nullptr;
+  }
+  return std::make_unique<Win32DesktopListView>(TargetOf(window));
 }
 
-DesktopAnswer<std::int64_t> Win32Desktop::GetIconCount() { return ::GetIconCount(window_); }
+DesktopAnswer<std::int64_t> Win32DesktopListView::GetIconCount() { return ::GetIconCount(target_.window); }
 
-bool Win32Desktop::ArrangesAutomatically() {
+bool Win32DesktopListView::ArrangesAutomatically() {
   // The style lives with the window itself: reading it sends the shell nothing.
-  return window_ != nullptr && (::GetWindowLongPtrA(window_, GWL_STYLE) & LVS_AUTOARRANGE) != 0;
+  return (::GetWindowLongPtrA(target_.window, GWL_STYLE) & LVS_AUTOARRANGE) != 0;
 }
 
-bool Win32Desktop::OpenPositionBuffer() {
-  position_ = OpenExchangeBuffer(window_, kPositionBufferSize);
+bool Win32DesktopListView::OpenPositionBuffer() {
+  position_ = ExchangeBuffer(target_, kPositionBufferSize);
   return position_.Usable();
 }
 
-DesktopAnswer<IconPoint> Win32Desktop::GetIconPosition(int index) {
-  const Reply reply = ::GetIconPosition(window_, position_, index);
+DesktopAnswer<IconPoint> Win32DesktopListView::GetIconPosition(int index) {
+  const Reply reply = position_.GetIconPosition(index);
   if (reply != Reply::Done) {
     return {reply, {}};
   }
   return {Reply::Done, ReadPoint(position_.Local())};
 }
 
-void Win32Desktop::ClosePositionBuffer() { CloseExchangeBuffer(position_); }
+void Win32DesktopListView::ClosePositionBuffer() { position_.Close(); }
 
-bool Win32Desktop::OpenLabelBuffer() {
-  label_ = OpenExchangeBuffer(window_, kLabelBufferSize);
+bool Win32DesktopListView::OpenLabelBuffer() {
+  label_ = ExchangeBuffer(target_, kLabelBufferSize);
   if (!label_.Usable()) {
     return false;
   }
   // The mapping way fills the record at every request itself.
   if (label_.Way() == ExchangeWay::ProcessMemory) {
-    PrepareLabelRecord(label_);
+    label_.PrepareLabelRecord();
   }
   return true;
 }
 
-DesktopAnswer<std::string> Win32Desktop::GetIconLabel(int index) {
-  return ::GetIconLabel(window_, label_, index, kLabelTextCapacity);
+DesktopAnswer<std::string> Win32DesktopListView::GetIconLabel(int index) {
+  return label_.GetIconLabel(index, kLabelTextCapacity);
 }
 
-void Win32Desktop::CloseLabelBuffer() { CloseExchangeBuffer(label_); }
+void Win32DesktopListView::CloseLabelBuffer() { label_.Close(); }
 
-Reply Win32Desktop::SetIconPosition(int index, std::int32_t x, std::int32_t y) {
-  return ::SetIconPosition(window_, index, x, y);
+Reply Win32DesktopListView::SetIconPosition(int index, std::int32_t x, std::int32_t y) {
+  return ::SetIconPosition(target_.window, index, x, y);
 }

@@ -5,12 +5,17 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "desktop/DesktopAccess.h"
 #include "desktop/ListViewAccess.h"
 
-class Win32Desktop final : public DesktopAccess {
+// The list view that a locate found: its window, process, way and record layout travel
+// together, and its buffers are opened for exactly that target.
+class Win32DesktopListView final : public DesktopListView {
  public:
-  bool LocateDesktopListView() override;
+  explicit Win32DesktopListView(const ListViewTarget& target) : target_(target) {}
+
   DesktopAnswer<std::int64_t> GetIconCount() override;
   bool ArrangesAutomatically() override;
 
@@ -26,14 +31,22 @@ class Win32Desktop final : public DesktopAccess {
 
   Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) override;
 
-  // What the last locate found (null: no list view), and the open buffers, for tests.
-  HWND ListView() const { return window_; }
+  // The located list view and the open buffers, for tests.
+  const ListViewTarget& Target() const { return target_; }
+  HWND Window() const { return target_.window; }
   const ExchangeBuffer& PositionBuffer() const { return position_; }
   const ExchangeBuffer& LabelBuffer() const { return label_; }
 
  private:
-  // Not owned: the shell's window.
-  HWND window_ = nullptr;
+  ListViewTarget target_;
   ExchangeBuffer position_;
   ExchangeBuffer label_;
+};
+
+class Win32Desktop final : public DesktopAccess {
+ public:
+  std::unique_ptr<DesktopListView> LocateDesktopListView() override { return Locate(); }
+
+  // The same search, with the Win32 side of what it found (null: no list view).
+  static std::unique_ptr<Win32DesktopListView> Locate();
 };

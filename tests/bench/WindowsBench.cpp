@@ -175,6 +175,9 @@ class NoGrid final : public SlotGrid {
 
 // Times the parts of a command, when asked to, by wrapping the program's desktop.
 class TimedDesktop final : public DesktopAccess {
+  class TimedListView;
+
+
  public:
   explicit TimedDesktop(DesktopAccess& inner) : inner_(inner) {}
 
@@ -198,45 +201,7 @@ class TimedDesktop final : public DesktopAccess {
     }
   }
 
-  bool LocateDesktopListView() override {
-    Mark("until locate");
-    const bool found = inner_.LocateDesktopListView();
-    Mark("locate");
-    return found;
-  }
-  DesktopAnswer<std::int64_t> GetIconCount() override {
-    const DesktopAnswer<std::int64_t> count = inner_.GetIconCount();
-    Mark("count");
-    return count;
-  }
-  bool ArrangesAutomatically() override { return inner_.ArrangesAutomatically(); }
-  bool OpenPositionBuffer() override {
-    Mark("-");
-    const bool opened = inner_.OpenPositionBuffer();
-    Mark("buffers");
-    return opened;
-  }
-  DesktopAnswer<IconPoint> GetIconPosition(int index) override { return inner_.GetIconPosition(index); }
-  void ClosePositionBuffer() override {
-    Mark("position loop");
-    inner_.ClosePositionBuffer();
-    Mark("buffers");
-  }
-  bool OpenLabelBuffer() override {
-    Mark("-");
-    const bool opened = inner_.OpenLabelBuffer();
-    Mark("buffers");
-    return opened;
-  }
-  DesktopAnswer<std::string> GetIconLabel(int index) override { return inner_.GetIconLabel(index); }
-  void CloseLabelBuffer() override {
-    Mark("label loop");
-    inner_.CloseLabelBuffer();
-    Mark("buffers");
-  }
-  Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) override {
-    return inner_.SetIconPosition(index, x, y);
-  }
+  std::unique_ptr<DesktopListView> LocateDesktopListView() override;
 
  private:
   DesktopAccess& inner_;
@@ -244,6 +209,61 @@ class TimedDesktop final : public DesktopAccess {
   Clock::time_point last_;
   std::map<std::string, double> current_;
 };
+
+// The located list view, with the time of each part of a command noted on the desktop.
+class TimedDesktop::TimedListView final : public DesktopListView {
+ public:
+  TimedListView(std::unique_ptr<DesktopListView> inner, TimedDesktop& timer)
+      : inner_(std::move(inner)), timer_(timer) {}
+
+  DesktopAnswer<std::int64_t> GetIconCount() override {
+    const DesktopAnswer<std::int64_t> count = inner_->GetIconCount();
+    timer_.Mark("count");
+    return count;
+  }
+  bool ArrangesAutomatically() override { return inner_->ArrangesAutomatically(); }
+  bool OpenPositionBuffer() override {
+    timer_.Mark("-");
+    const bool opened = inner_->OpenPositionBuffer();
+    timer_.Mark("buffers");
+    return opened;
+  }
+  DesktopAnswer<IconPoint> GetIconPosition(int index) override { return inner_->GetIconPosition(index); }
+  void ClosePositionBuffer() override {
+    timer_.Mark("position loop");
+    inner_->ClosePositionBuffer();
+    timer_.Mark("buffers");
+  }
+  bool OpenLabelBuffer() override {
+    timer_.Mark("-");
+    const bool opened = inner_->OpenLabelBuffer();
+    timer_.Mark("buffers");
+    return opened;
+  }
+  DesktopAnswer<std::string> GetIconLabel(int index) override { return inner_->GetIconLabel(index); }
+  void CloseLabelBuffer() override {
+    timer_.Mark("label loop");
+    inner_->CloseLabelBuffer();
+    timer_.Mark("buffers");
+  }
+  Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) override {
+    return inner_->SetIconPosition(index, x, y);
+  }
+
+ private:
+  std::unique_ptr<DesktopListView> inner_;
+  TimedDesktop& timer_;
+};
+
+std::unique_ptr<DesktopListView> TimedDesktop::LocateDesktopListView() {
+  Mark("until locate");
+  std::unique_ptr<DesktopListView> found = inner_.LocateDesktopListView();
+  Mark("locate");
+  if (!found) {
+    return nullptr;
+  }
+  return std::make_unique<TimedListView>(std::move(found), *this);
+}
 
 // The stand-in desktop, quiet: it neither counts nor logs the requests it answers. A
 // desktop of 10,000 icons takes Wine far longer to fill than a test's would, so it is

@@ -72,7 +72,7 @@ struct Icon {
 
 // A desktop list view held in memory. Items past the listed icons (for item counts
 // beyond them) all carry fillerLabel at (0, 0), so that huge counts cost nothing.
-class SimulatedDesktop final : public DesktopAccess {
+class SimulatedDesktop final : public DesktopListView {
  public:
   explicit SimulatedDesktop(Journal& journal) : journal_(journal) {}
 
@@ -92,11 +92,6 @@ class SimulatedDesktop final : public DesktopAccess {
   bool arrangesAutomatically = false;
   std::vector<Move> moves;
   std::function<void()> afterMove;
-
-  bool LocateDesktopListView() override {
-    journal_.push_back("locate");
-    return listViewFound;
-  }
 
   DesktopAnswer<std::int64_t> GetIconCount() override {
     journal_.push_back("count");
@@ -195,6 +190,43 @@ class SimulatedDesktop final : public DesktopAccess {
   int requests_ = 0;
 };
 
+// What the commands' locate finds: the simulated list view, lent for one command, or none.
+class SimulatedAccess final : public DesktopAccess {
+ public:
+  SimulatedAccess(SimulatedDesktop& desktop, Journal& journal) : desktop_(desktop), journal_(journal) {}
+
+  std::unique_ptr<DesktopListView> LocateDesktopListView() override {
+    journal_.push_back("locate");
+    if (!desktop_.listViewFound) {
+      return nullptr;
+    }
+    return std::make_unique<Lent>(desktop_);
+  }
+
+ private:
+  class Lent final : public DesktopListView {
+   public:
+    explicit Lent(SimulatedDesktop& desktop) : desktop_(desktop) {}
+    DesktopAnswer<std::int64_t> GetIconCount() override { return desktop_.GetIconCount(); }
+    bool ArrangesAutomatically() override { return desktop_.ArrangesAutomatically(); }
+    bool OpenPositionBuffer() override { return desktop_.OpenPositionBuffer(); }
+    DesktopAnswer<IconPoint> GetIconPosition(int index) override { return desktop_.GetIconPosition(index); }
+    void ClosePositionBuffer() override { desktop_.ClosePositionBuffer(); }
+    bool OpenLabelBuffer() override { return desktop_.OpenLabelBuffer(); }
+    DesktopAnswer<std::string> GetIconLabel(int index) override { return desktop_.GetIconLabel(index); }
+    void CloseLabelBuffer() override { desktop_.CloseLabelBuffer(); }
+    Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) override {
+      return desktop_.SetIconPosition(index, x, y);
+    }
+
+   private:
+    SimulatedDesktop& desktop_;
+  };
+
+  SimulatedDesktop& desktop_;
+  Journal& journal_;
+};
+
 // A slot file's entry as stored: the label's bytes exactly as they stand in the file.
 struct StoredEntry {
   std::string label;
@@ -279,7 +311,7 @@ class CommandsTest : public ::testing::Test {
     ClearLayout();
     SetServices(&files_, &user_);
     SetSlotGrid(&grid_);
-    SetDesktop(&desktop_);
+    SetDesktop(&access_);
   }
 
   void TearDown() override {
@@ -358,6 +390,7 @@ class CommandsTest : public ::testing::Test {
   std::filesystem::path root_;
   Journal journal_;
   SimulatedDesktop desktop_{journal_};
+  SimulatedAccess access_{desktop_, journal_};
   RecordingUser user_{&journal_};
   ObservedFiles files_{&journal_};
   RecordingGrid grid_{&journal_};

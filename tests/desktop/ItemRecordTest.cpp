@@ -147,13 +147,7 @@ TEST(ItemRecord, PointIsTwoSignedLittleEndianNumbers) {
 }
 
 TEST(DesktopAccess, WithoutADesktopSetThereIsNoListView) {
-  DesktopAccess& desktop = Desktop();
-  EXPECT_FALSE(desktop.LocateDesktopListView());
-  EXPECT_EQ(desktop.GetIconCount().reply, Reply::NoAnswer);
-  EXPECT_FALSE(desktop.OpenPositionBuffer());
-  EXPECT_FALSE(desktop.OpenLabelBuffer());
-  EXPECT_EQ(desktop.GetIconLabel(0).reply, Reply::NoAnswer);
-  EXPECT_EQ(desktop.SetIconPosition(0, 1, 2), Reply::NoAnswer);
+  EXPECT_EQ(Desktop().LocateDesktopListView(), nullptr);
 }
 
 #ifdef _WIN32

@@ -85,7 +85,7 @@ TEST_F(MappingWayTest, LabelsAreCutTo259BytesAndTheBufferEndsInZero) {
   AddItem(std::wstring(300, L'd'), 10, 280);
   AddItem(L"", 100, 10);
 
-  ExchangeBuffer buffer = OpenExchangeBuffer(listView_, kLabelBufferSize);
+  ExchangeBuffer buffer(TargetOf(listView_), kLabelBufferSize);
   ASSERT_TRUE(buffer.Usable());
   EXPECT_EQ(buffer.Way(), ExchangeWay::Mapping);
   EXPECT_EQ(&buffer.Record(), &NativeRecordLayout());
@@ -95,7 +95,7 @@ TEST_F(MappingWayTest, LabelsAreCutTo259BytesAndTheBufferEndsInZero) {
   const std::string expected[] = {"Documents", "\x82\xB2\x82\xDD\x94\xA0", std::string(259, 'c'),
                                   std::string(259, 'd'), ""};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(GetIconLabel(listView_, buffer, i, kLabelTextCapacity).value, expected[i]) << "item " << i;
+    EXPECT_EQ(buffer.GetIconLabel(i, kLabelTextCapacity).value, expected[i]) << "item " << i;
   }
   EXPECT_EQ(local.back(), std::byte{0});
   // The text pointer still points at the text area: the label was read there.
@@ -103,7 +103,7 @@ TEST_F(MappingWayTest, LabelsAreCutTo259BytesAndTheBufferEndsInZero) {
   // The mapping way copies nothing.
   EXPECT_EQ(buffer.Transfers().toRemote + buffer.Transfers().fromRemote, 0);
 
-  CloseExchangeBuffer(buffer);
+  buffer.Close();
   EXPECT_FALSE(buffer.Usable());
   EXPECT_TRUE(buffer.Local().empty());
 }
@@ -111,41 +111,41 @@ TEST_F(MappingWayTest, LabelsAreCutTo259BytesAndTheBufferEndsInZero) {
 TEST_F(MappingWayTest, PositionsArriveInTheView) {
   AddItem(L"one", 30, 40);
   AddItem(L"two", -50, 700);
-  ExchangeBuffer buffer = OpenExchangeBuffer(listView_, kPositionBufferSize);
+  ExchangeBuffer buffer(TargetOf(listView_), kPositionBufferSize);
   ASSERT_TRUE(buffer.Usable());
-  EXPECT_EQ(GetIconPosition(listView_, buffer, 1), Reply::Done);
+  EXPECT_EQ(buffer.GetIconPosition(1), Reply::Done);
   IconPoint point = ReadPoint(buffer.Local());
   EXPECT_EQ(point.x, -50);
   EXPECT_EQ(point.y, 700);
-  EXPECT_EQ(GetIconPosition(listView_, buffer, 0), Reply::Done);
+  EXPECT_EQ(buffer.GetIconPosition(0), Reply::Done);
   point = ReadPoint(buffer.Local());
   EXPECT_EQ(point.x, 30);
   EXPECT_EQ(point.y, 40);
-  EXPECT_EQ(GetIconPosition(listView_, buffer, 2), Reply::Refused) << "no item 2";
+  EXPECT_EQ(buffer.GetIconPosition(2), Reply::Refused) << "no item 2";
 }
 
 TEST_F(MappingWayTest, LabelIsReadWhereTheListViewPointsTheTextPointer) {
   AddItem(L"own text", 10, 10);
   AddItem(L"stored text", 10, 100);
-  ExchangeBuffer buffer = OpenExchangeBuffer(listView_, kLabelBufferSize);
+  ExchangeBuffer buffer(TargetOf(listView_), kLabelBufferSize);
   ASSERT_TRUE(buffer.Usable());
 
   const std::string redirected = "redirected %s \\ text";
   redirection_ = {redirected.c_str(), true};
-  EXPECT_EQ(GetIconLabel(listView_, buffer, 1, kLabelTextCapacity).value, redirected);
+  EXPECT_EQ(buffer.GetIconLabel(1, kLabelTextCapacity).value, redirected);
   // Another item is answered in the text area again, after the redirection.
-  EXPECT_EQ(GetIconLabel(listView_, buffer, 0, kLabelTextCapacity).value, "own text");
+  EXPECT_EQ(buffer.GetIconLabel(0, kLabelTextCapacity).value, "own text");
 
   // No longer than the text area would have held it.
   const std::string longText(400, 'r');
   redirection_ = {longText.c_str(), true};
-  EXPECT_EQ(GetIconLabel(listView_, buffer, 1, kLabelTextCapacity).value, std::string(259, 'r'));
+  EXPECT_EQ(buffer.GetIconLabel(1, kLabelTextCapacity).value, std::string(259, 'r'));
 
   redirection_ = {nullptr, true};
-  EXPECT_EQ(GetIconLabel(listView_, buffer, 1, kLabelTextCapacity).value, "");
+  EXPECT_EQ(buffer.GetIconLabel(1, kLabelTextCapacity).value, "");
 
   redirection_ = {};
-  EXPECT_EQ(GetIconLabel(listView_, buffer, 1, kLabelTextCapacity).value, "stored text");
+  EXPECT_EQ(buffer.GetIconLabel(1, kLabelTextCapacity).value, "stored text");
 }
 
 TEST_F(MappingWayTest, MovesNeedNoBuffer) {

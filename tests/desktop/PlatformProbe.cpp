@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -64,24 +65,23 @@ int main(int argc, char** argv) {
   }
   RecordingUser user;
   SetServices(nullptr, &user);
-  Win32Desktop desktop;
-  desktop.LocateDesktopListView();
+  const std::unique_ptr<Win32DesktopListView> listView = Win32Desktop::Locate();
+  // Without a list view, what a buffer would be for the platform the search found.
+  const ListViewTarget target = listView ? listView->Target() : TargetOf(nullptr);
 
   std::ofstream out(argv[1], std::ios::binary);
   out << "platform " << PlatformId << "\n";
-  out << "window " << reinterpret_cast<std::uintptr_t>(desktop.ListView()) << "\n";
-  out << "count " << desktop.GetIconCount().value << "\n";
+  out << "window " << reinterpret_cast<std::uintptr_t>(target.window) << "\n";
+  out << "count " << (listView ? listView->GetIconCount().value : 0) << "\n";
   out << "messages " << user.shown << " " << Hex(user.lastText) << " " << Hex(user.lastCaption) << " "
       << user.lastButtons << "\n";
-  const bool position = desktop.OpenPositionBuffer();
-  out << "positionBuffer " << WayName(desktop.PositionBuffer()) << " " << position << "\n";
-  desktop.ClosePositionBuffer();
-  const bool label = desktop.OpenLabelBuffer();
-  out << "labelBuffer " << WayName(desktop.LabelBuffer()) << " " << label << "\n";
-  desktop.CloseLabelBuffer();
+  const ExchangeBuffer position(target, kPositionBufferSize);
+  out << "positionBuffer " << WayName(position) << " " << position.Usable() << "\n";
+  const ExchangeBuffer label(target, kLabelBufferSize);
+  out << "labelBuffer " << WayName(label) << " " << label.Usable() << "\n";
   if (move) {
     const bool moved =
-        desktop.SetIconPosition(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])) == Reply::Done;
+        SetIconPosition(target.window, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])) == Reply::Done;
     out << "moved " << moved << "\n";
   }
   SetServices(nullptr, nullptr);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,73 +76,79 @@ std::uint32_t ReadU32(const std::vector<std::byte>& bytes, std::size_t offset) {
 
 class StandInDesktopTest : public ::testing::Test {
  protected:
-  // The code under test, as the program uses it.
-  Win32Desktop access;
+  // Locates the list view as the program does; the code under test is what it finds.
+  bool Locate() {
+    view = Win32Desktop::Locate();
+    return view != nullptr;
+  }
+  HWND Found() const { return view ? view->Window() : nullptr; }
+
+  std::unique_ptr<Win32DesktopListView> view;
 };
 
 TEST_F(StandInDesktopTest, FindsTheListViewAndReadsCountAndPositions) {
   const StandInDesktop desktop(LabelDesktop());
-  EXPECT_TRUE(access.LocateDesktopListView());
+  EXPECT_TRUE(Locate());
   EXPECT_EQ(PlatformId, 2);
   ASSERT_NE(desktop.ListView(), nullptr);
-  ASSERT_EQ(access.ListView(), desktop.ListView());
+  ASSERT_EQ(Found(), desktop.ListView());
   const auto count = static_cast<int>(LabelCases().size());
-  ASSERT_EQ(access.GetIconCount().value, count);
+  ASSERT_EQ(view->GetIconCount().value, count);
 
-  ASSERT_TRUE(access.OpenPositionBuffer());
+  ASSERT_TRUE(view->OpenPositionBuffer());
   const StandInDump dump = desktop.Dump();
   for (int i = 0; i < count; ++i) {
-    const auto [reply, point] = access.GetIconPosition(i);
+    const auto [reply, point] = view->GetIconPosition(i);
     EXPECT_EQ(reply, Reply::Done) << "item " << i;
     EXPECT_EQ(point.x, LabelCases()[i].icon.x) << "item " << i;
     EXPECT_EQ(point.y, LabelCases()[i].icon.y) << "item " << i;
     EXPECT_EQ(point.x, dump.items[i].x);
     EXPECT_EQ(point.y, dump.items[i].y);
   }
-  access.ClosePositionBuffer();
+  view->ClosePositionBuffer();
 }
 
 TEST_F(StandInDesktopTest, LabelsArriveAsCodePageBytesCutTo220AndTerminated) {
   const StandInDesktop desktop(LabelDesktop());
-  access.LocateDesktopListView();
-  ASSERT_EQ(access.GetIconCount().value, static_cast<int>(LabelCases().size()));
+  Locate();
+  ASSERT_EQ(view->GetIconCount().value, static_cast<int>(LabelCases().size()));
   const StandInDump dump = desktop.Dump();
-  ASSERT_TRUE(access.OpenLabelBuffer());
+  ASSERT_TRUE(view->OpenLabelBuffer());
   for (std::size_t i = 0; i < LabelCases().size(); ++i) {
-    const std::string label = access.GetIconLabel(static_cast<int>(i)).value;
+    const std::string label = view->GetIconLabel(static_cast<int>(i)).value;
     EXPECT_EQ(label, LabelCases()[i].expected) << "item " << i;
     // The list view itself holds the same bytes in full.
     EXPECT_EQ(label, dump.items[i].label.substr(0, kCopiedLabelBytes)) << "item " << i;
   }
-  access.CloseLabelBuffer();
+  view->CloseLabelBuffer();
 }
 
 TEST_F(StandInDesktopTest, EachReadSendsOneRequestPerItemAndOneCopyEachWay) {
   const StandInDesktop desktop(StandInOptions::DefaultIcons());
-  access.LocateDesktopListView();
+  Locate();
   desktop.ResetLog();
-  const auto count = static_cast<int>(access.GetIconCount().value);
+  const auto count = static_cast<int>(view->GetIconCount().value);
   ASSERT_EQ(count, 10);
   EXPECT_EQ(desktop.Dump().received.getItemCount, 1);
 
-  ASSERT_TRUE(access.OpenPositionBuffer());
+  ASSERT_TRUE(view->OpenPositionBuffer());
   for (int i = 0; i < count; ++i) {
-    access.GetIconPosition(i);
+    view->GetIconPosition(i);
   }
-  EXPECT_EQ(access.PositionBuffer().Transfers().toRemote, count);
-  EXPECT_EQ(access.PositionBuffer().Transfers().fromRemote, count);
-  access.ClosePositionBuffer();
+  EXPECT_EQ(view->PositionBuffer().Transfers().toRemote, count);
+  EXPECT_EQ(view->PositionBuffer().Transfers().fromRemote, count);
+  view->ClosePositionBuffer();
   StandInDump dump = desktop.Dump();
   EXPECT_EQ(dump.received.getItemPosition, count);
   EXPECT_EQ(dump.received.getItem, 0);
 
-  ASSERT_TRUE(access.OpenLabelBuffer());
+  ASSERT_TRUE(view->OpenLabelBuffer());
   for (int i = 0; i < count; ++i) {
-    access.GetIconLabel(i);
+    view->GetIconLabel(i);
   }
-  EXPECT_EQ(access.LabelBuffer().Transfers().toRemote, count);
-  EXPECT_EQ(access.LabelBuffer().Transfers().fromRemote, count);
-  access.CloseLabelBuffer();
+  EXPECT_EQ(view->LabelBuffer().Transfers().toRemote, count);
+  EXPECT_EQ(view->LabelBuffer().Transfers().fromRemote, count);
+  view->CloseLabelBuffer();
   dump = desktop.Dump();
   EXPECT_EQ(dump.received.getItem, count);
   EXPECT_EQ(dump.received.getItemPosition, count);
@@ -151,15 +158,15 @@ TEST_F(StandInDesktopTest, EachReadSendsOneRequestPerItemAndOneCopyEachWay) {
 
 TEST_F(StandInDesktopTest, LabelRecordIsLaidOutForTheListViewsProcess) {
   const StandInDesktop desktop(StandInOptions::DefaultIcons());
-  access.LocateDesktopListView();
+  Locate();
   desktop.ResetLog();
-  ASSERT_TRUE(access.OpenLabelBuffer());
+  ASSERT_TRUE(view->OpenLabelBuffer());
   // The stand-in is a 64-bit process, like the shell of a 64-bit Windows.
-  EXPECT_EQ(&access.LabelBuffer().Record(), &kItemRecord64);
-  EXPECT_EQ(access.LabelBuffer().Local().size(), kItemRecord64.size + 260);
-  access.GetIconLabel(3);
-  access.GetIconLabel(0);
-  access.CloseLabelBuffer();
+  EXPECT_EQ(&view->LabelBuffer().Record(), &kItemRecord64);
+  EXPECT_EQ(view->LabelBuffer().Local().size(), kItemRecord64.size + 260);
+  view->GetIconLabel(3);
+  view->GetIconLabel(0);
+  view->CloseLabelBuffer();
 
   const StandInDump dump = desktop.Dump();
   ASSERT_EQ(dump.records.size(), 2u);
@@ -200,9 +207,9 @@ TEST_F(StandInDesktopTest, MovesReachTheListViewAsTheLowSixteenBitsOfEachCoordin
     options.icons.push_back({10, 10 + 80 * i, "icon " + std::to_string(i)});
   }
   const StandInDesktop desktop(options);
-  access.LocateDesktopListView();
+  Locate();
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(access.SetIconPosition(i, cases[i].x, cases[i].y), Reply::Done) << "item " << i;
+    EXPECT_EQ(view->SetIconPosition(i, cases[i].x, cases[i].y), Reply::Done) << "item " << i;
   }
   const StandInDump dump = desktop.Dump();
   ASSERT_EQ(dump.moves.size(), 5u);
@@ -235,44 +242,46 @@ TEST_F(StandInDesktopTest, LocatorWalksTheNtChainWithoutTestsBetweenSearches) {
     StandInOptions options = c.options;
     options.icons = {{20, 10, "one"}, {20, 100, "two"}};
     const StandInDesktop desktop(options);
-    EXPECT_EQ(access.LocateDesktopListView(), c.found);
+    EXPECT_EQ(Locate(), c.found);
     if (c.found) {
       ASSERT_NE(desktop.ListView(), nullptr);
-      EXPECT_EQ(access.ListView(), desktop.ListView());
-      EXPECT_EQ(access.GetIconCount().value, 2);
+      EXPECT_EQ(Found(), desktop.ListView());
+      EXPECT_EQ(view->GetIconCount().value, 2);
     } else {
-      EXPECT_EQ(access.ListView(), nullptr);
-      EXPECT_EQ(access.GetIconCount().reply, Reply::NoAnswer);
+      EXPECT_EQ(Found(), nullptr);
     }
   }
 }
 
 TEST_F(StandInDesktopTest, WithoutAWindowTheBuffersOpenAndCloseAndNothingIsRequested) {
   const StandInDesktop desktop(StandInOptions().WithoutWindow());
-  EXPECT_FALSE(access.LocateDesktopListView());
-  EXPECT_EQ(access.ListView(), nullptr);
-  EXPECT_EQ(access.GetIconCount().reply, Reply::NoAnswer);
+  EXPECT_FALSE(Locate());
+  EXPECT_EQ(Found(), nullptr);
+  // A target without a window, as a search that found nothing would give.
+  Win32DesktopListView none(TargetOf(nullptr));
+  EXPECT_EQ(none.Target().processId, 0u);
+  EXPECT_EQ(none.GetIconCount().reply, Reply::NoAnswer);
   // No process owns no window, so the process-memory way cannot be made.
-  EXPECT_FALSE(access.OpenPositionBuffer());
-  EXPECT_EQ(access.GetIconPosition(0).reply, Reply::Refused);
-  EXPECT_EQ(access.PositionBuffer().Transfers().toRemote, 0);
-  access.ClosePositionBuffer();
-  EXPECT_FALSE(access.OpenLabelBuffer());
-  EXPECT_EQ(access.GetIconLabel(0).reply, Reply::Refused);
-  EXPECT_EQ(access.LabelBuffer().Transfers().toRemote, 0);
-  access.CloseLabelBuffer();
-  EXPECT_EQ(access.SetIconPosition(0, 1, 2), Reply::NoAnswer);
+  EXPECT_FALSE(none.OpenPositionBuffer());
+  EXPECT_EQ(none.GetIconPosition(0).reply, Reply::Refused);
+  EXPECT_EQ(none.PositionBuffer().Transfers().toRemote, 0);
+  none.ClosePositionBuffer();
+  EXPECT_FALSE(none.OpenLabelBuffer());
+  EXPECT_EQ(none.GetIconLabel(0).reply, Reply::Refused);
+  EXPECT_EQ(none.LabelBuffer().Transfers().toRemote, 0);
+  none.CloseLabelBuffer();
+  EXPECT_EQ(none.SetIconPosition(0, 1, 2), Reply::NoAnswer);
 }
 
 TEST_F(StandInDesktopTest, LocateAfterTheDesktopWentFindsNothing) {
   {
     const StandInDesktop desktop(StandInOptions::DefaultIcons());
-    access.LocateDesktopListView();
-    ASSERT_NE(access.ListView(), nullptr);
+    Locate();
+    ASSERT_NE(Found(), nullptr);
   }
   // Nothing is kept between locates.
-  EXPECT_FALSE(access.LocateDesktopListView());
-  EXPECT_EQ(access.ListView(), nullptr);
+  EXPECT_FALSE(Locate());
+  EXPECT_EQ(Found(), nullptr);
 }
 
 TEST_F(StandInDesktopTest, WorkerWindowArrangementIsTheOneWindowsMakesDuringASlideshow) {
@@ -285,53 +294,53 @@ TEST_F(StandInDesktopTest, WorkerWindowArrangementIsTheOneWindowsMakesDuringASli
   EXPECT_EQ(FindWindowExA(first, nullptr, nullptr, nullptr), nullptr) << "the first worker is empty";
   HWND second = FindWindowExA(nullptr, first, "WorkerW", nullptr);
   ASSERT_NE(second, nullptr);
-  HWND view = FindWindowExA(second, nullptr, "SHELLDLL_DefView", nullptr);
-  ASSERT_NE(view, nullptr);
-  EXPECT_EQ(FindWindowExA(view, nullptr, "SysListView32", nullptr), desktop.ListView());
+  HWND defView = FindWindowExA(second, nullptr, "SHELLDLL_DefView", nullptr);
+  ASSERT_NE(defView, nullptr);
+  EXPECT_EQ(FindWindowExA(defView, nullptr, "SysListView32", nullptr), desktop.ListView());
   // Found behind the empty worker, and read like any desktop.
-  ASSERT_TRUE(access.LocateDesktopListView());
-  EXPECT_EQ(access.ListView(), desktop.ListView());
-  ASSERT_TRUE(access.OpenLabelBuffer());
-  EXPECT_EQ(access.GetIconLabel(0).value, "one");
-  access.CloseLabelBuffer();
+  ASSERT_TRUE(Locate());
+  EXPECT_EQ(Found(), desktop.ListView());
+  ASSERT_TRUE(view->OpenLabelBuffer());
+  EXPECT_EQ(view->GetIconLabel(0).value, "one");
+  view->CloseLabelBuffer();
 }
 
 TEST_F(StandInDesktopTest, AGoneItemIsRefusedAndLeavesNoStaleAnswer) {
   // The last of the ten icons goes once the count and the first position are answered.
   const StandInDesktop desktop(StandInOptions::DefaultIcons().WithRemoveAfter(2));
-  ASSERT_TRUE(access.LocateDesktopListView());
-  ASSERT_EQ(access.GetIconCount().value, 10);
-  ASSERT_TRUE(access.OpenPositionBuffer());
+  ASSERT_TRUE(Locate());
+  ASSERT_EQ(view->GetIconCount().value, 10);
+  ASSERT_TRUE(view->OpenPositionBuffer());
   for (int i = 0; i < 9; ++i) {
-    EXPECT_EQ(access.GetIconPosition(i).reply, Reply::Done) << "item " << i;
+    EXPECT_EQ(view->GetIconPosition(i).reply, Reply::Done) << "item " << i;
   }
-  const DesktopAnswer<IconPoint> gone = access.GetIconPosition(9);
+  const DesktopAnswer<IconPoint> gone = view->GetIconPosition(9);
   EXPECT_EQ(gone.reply, Reply::Refused);
   EXPECT_EQ(gone.value.x, 0);
   EXPECT_EQ(gone.value.y, 0);
-  access.ClosePositionBuffer();
-  ASSERT_TRUE(access.OpenLabelBuffer());
-  EXPECT_EQ(access.GetIconLabel(8).reply, Reply::Done);
-  const DesktopAnswer<std::string> goneLabel = access.GetIconLabel(9);
+  view->ClosePositionBuffer();
+  ASSERT_TRUE(view->OpenLabelBuffer());
+  EXPECT_EQ(view->GetIconLabel(8).reply, Reply::Done);
+  const DesktopAnswer<std::string> goneLabel = view->GetIconLabel(9);
   EXPECT_EQ(goneLabel.reply, Reply::Refused);
   EXPECT_EQ(goneLabel.value, "");
-  access.CloseLabelBuffer();
-  EXPECT_EQ(access.SetIconPosition(9, 1, 2), Reply::Refused);
-  EXPECT_EQ(access.SetIconPosition(8, 1, 2), Reply::Done);
+  view->CloseLabelBuffer();
+  EXPECT_EQ(view->SetIconPosition(9, 1, 2), Reply::Refused);
+  EXPECT_EQ(view->SetIconPosition(8, 1, 2), Reply::Done);
 }
 
 struct HangRequest {
   const char* name;
   // Requests answered before the list view hangs: the count, then the loop's.
   int answered;
-  Reply (*request)(Win32Desktop& access);
+  Reply (*request)(Win32DesktopListView& view);
 };
 
 TEST_F(StandInDesktopTest, AnUnansweredRequestEndsWithinTheLimit) {
   const HangRequest requests[] = {
-      {"count", 0, [](Win32Desktop& a) { return a.GetIconCount().reply; }},
+      {"count", 0, [](Win32DesktopListView& a) { return a.GetIconCount().reply; }},
       {"position", 2,
-       [](Win32Desktop& a) {
+       [](Win32DesktopListView& a) {
          a.GetIconCount();
          a.OpenPositionBuffer();
          a.GetIconPosition(0);
@@ -340,7 +349,7 @@ TEST_F(StandInDesktopTest, AnUnansweredRequestEndsWithinTheLimit) {
          return reply;
        }},
       {"label", 1,
-       [](Win32Desktop& a) {
+       [](Win32DesktopListView& a) {
          a.GetIconCount();
          a.OpenLabelBuffer();
          const Reply reply = a.GetIconLabel(0).reply;
@@ -348,7 +357,7 @@ TEST_F(StandInDesktopTest, AnUnansweredRequestEndsWithinTheLimit) {
          return reply;
        }},
       {"move", 1,
-       [](Win32Desktop& a) {
+       [](Win32DesktopListView& a) {
          a.GetIconCount();
          return a.SetIconPosition(0, 5, 5);
        }},
@@ -356,9 +365,9 @@ TEST_F(StandInDesktopTest, AnUnansweredRequestEndsWithinTheLimit) {
   for (const HangRequest& r : requests) {
     SCOPED_TRACE(r.name);
     const StandInDesktop desktop(StandInOptions::DefaultIcons().WithHangAfter(r.answered));
-    ASSERT_TRUE(access.LocateDesktopListView());
+    ASSERT_TRUE(Locate());
     const ULONGLONG start = GetTickCount64();
-    EXPECT_EQ(r.request(access), Reply::NoAnswer);
+    EXPECT_EQ(r.request(*view), Reply::NoAnswer);
     // The stand-in holds the request for a minute; the answer is given up long before.
     EXPECT_LT(GetTickCount64() - start, kRequestTimeoutMs + 10000);
   }
