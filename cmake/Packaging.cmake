@@ -7,8 +7,8 @@ set(pelmora_package_texts "${CMAKE_BINARY_DIR}/package-texts")
 # The licence with Windows line ends, under a name that Windows opens in Notepad.
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" pelmora_license)
 string(REPLACE "\r\n" "\n" pelmora_license "${pelmora_license}")
-string(REPLACE "\n" "\r\n" pelmora_license "${pelmora_license}")
-file(CONFIGURE OUTPUT "${pelmora_package_texts}/LICENSE.txt" CONTENT "${pelmora_license}" @ONLY)
+file(CONFIGURE OUTPUT "${pelmora_package_texts}/LICENSE.txt" CONTENT "${pelmora_license}" @ONLY
+     NEWLINE_STYLE WIN32)
 set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE")
 
 install(TARGETS pelmora RUNTIME DESTINATION . COMPONENT program)

@@ -18,7 +18,8 @@ if [ $# -ne 1 ] || [ ! -f "$1" ]; then
 fi
 exe=$1
 
-dump=$("$objdump" -p "$exe")
+# objdump's own words in English, whatever the caller's locale.
+dump=$(LC_ALL=C "$objdump" -p "$exe")
 case $(sed -n 's/.*file format //p' <<<"$dump" | head -n 1) in
   pei-i386) build=win32 oldest=5.1 oldest_name="Windows XP" ;;
   pei-x86-64) build=win64 oldest=5.2 oldest_name="Windows XP x64 Edition" ;;
