@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the portable core natively (also under the
-# sanitizers), the fuzz corpus replay, a compile of the 32-bit Windows build, and the
-# Windows build's unit and window tests under Wine. Ends with "N passed, N failed".
+# sanitizers), the fuzz corpus replay, a compile of the 32-bit Windows build, the
+# Windows build's unit and window tests under Wine, the win64 release zip unpacked and
+# run as a user would, and the import check of both executables against the oldest
+# Windows each claims. Ends with "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/deps.sh
@@ -60,14 +62,53 @@ if build fuzz; then
     cat build/fuzz.ctest.log; note_fail "fuzz corpus replay"
   fi
 fi
+check() {  # check NAME COMMAND...: one counted check; its output goes to build/NAME.log
+  local name=$1; shift
+  step "$name"
+  local log="build/${name// /-}.log"
+  if "$@" >"$log" 2>&1; then
+    passed=$((passed + 1)); tail -n 5 "$log"
+  else
+    tail -n 40 "$log"; note_fail "$name"
+  fi
+}
+
+# The win64 release zip as a user meets it: one top folder with the program, the
+# manual and the licence, unpacked into a folder whose name holds a space and ソ (0x83
+# 0x5C in code page 932), then saved into slot 1 through the window.
+unpacked_zip_run() {
+  local zip top folder="build/unpacked zip/ソフト 置き場"
+  cmake --build --preset win64 --target package || return 1
+  zip=$(ls build/win64/Pelmora-*-win64.zip) || return 1
+  rm -rf "build/unpacked zip"
+  mkdir -p "$folder"
+  unzip -q "$zip" -d "$folder" || return 1
+  top="$folder/$(basename "$zip" .zip)"
+  local expected="LICENSE.txt manual-ja.txt pelmora.exe" found
+  found=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
+  if [ "$found" != "./$(basename "$zip" .zip) $(printf "./$(basename "$zip" .zip)/%s " $expected)" ]; then
+    echo "unexpected zip contents: $found"; return 1
+  fi
+  # Notepad on Windows XP needs the byte-order mark and CR LF line ends.
+  if [ "$(head -c 3 "$top/manual-ja.txt" | od -An -tx1 | tr -d ' ')" != efbbbf ] ||
+     grep -q $'[^\r]$' "$top/manual-ja.txt" || grep -q $'[^\r]$' "$top/LICENSE.txt"; then
+    echo "the manual needs a byte-order mark, and both texts CR LF line ends"; return 1
+  fi
+  scripts/wine-run.sh build/win64/tests/package/unpacked_zip_test.exe "$PWD/$top"
+}
+
 # The 32-bit build first: the Windows tests read its manifest too.
-build win32 && passed=$((passed + 1))
+if build win32; then
+  passed=$((passed + 1))
+  check "import check win32" scripts/check-imports.sh build/win32/pelmora.exe
+fi
 if build win64; then
   pelmora_wine_prepare
   # Window tests share one display and one prefix: one at a time.
   run_ctest win64 -j 1
+  check "import check win64" scripts/check-imports.sh build/win64/pelmora.exe
+  check "unpacked zip" unpacked_zip_run
 fi
-
 step "summary"
 for f in "${failures[@]}"; do echo "failed: $f"; done
 echo "$passed passed, $failed failed"

@@ -7,7 +7,8 @@ pelmora_packages=(
   cmake make g++ clang libgtest-dev libgmock-dev googletest
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  wine wine64 xvfb xauth locales fonts-ipafont-gothic imagemagick x11-utils
+  wine wine64 fonts-wine xvfb xauth locales fonts-ipafont-gothic imagemagick x11-utils
+  unzip
 )
 
 # Installs the named packages that are missing.

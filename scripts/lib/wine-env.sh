@@ -38,6 +38,19 @@ pelmora_ensure_display() {
   return 1
 }
 
+# The title bars' buttons are glyphs of the symbol font Marlett; a prefix without it
+# draws them as the letters "0 1 r". Wine's own Marlett (package fonts-wine) goes into
+# the prefix's font folder, where every Wine process finds it.
+pelmora_wine_symbol_font() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts" marlett=/usr/share/wine/fonts/marlett.ttf
+  [ -f "$fonts/marlett.ttf" ] && return 0
+  if [ ! -f "$marlett" ]; then
+    echo "warning: $marlett is missing (package fonts-wine): title bar buttons show as letters" >&2
+    return 0
+  fi
+  mkdir -p "$fonts" && cp "$marlett" "$fonts/marlett.ttf"
+}
+
 # Makes the prefix once (under a lock, as tests may start in parallel) and keeps a
 # wineserver running, so that no Wine process holds a caller's pipes.
 pelmora_wine_prepare() {
@@ -53,6 +66,7 @@ pelmora_wine_prepare() {
       "$pelmora_wineserver" -w 9>&-
       touch "$WINEPREFIX/.pelmora-ready"
     fi
+    pelmora_wine_symbol_font
     "$pelmora_wineserver" -p >/dev/null 2>&1 </dev/null 9>&- || true
     # Start Wine's own services now, with their output in the log: started by a test
     # program they would inherit its caller's pipes and outlive it.

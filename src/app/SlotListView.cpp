@@ -14,6 +14,10 @@ namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
 
+// HDS_NOSIZING, which the headers declare from Windows Vista on only. Older systems
+// ignore the bit; there the header's own procedure below keeps the dividers still.
+constexpr LONG_PTR kHeaderNoSizing = 0x0800;
+
 constexpr std::array<int, grid::kColumnCount> kInitialWidths = {
     grid::kNumberColumnWidth, grid::kDateColumnWidth, grid::kSizeColumnWidth};
 
@@ -75,7 +79,7 @@ void SlotListView::Create(HWND parent, int id, const RECT& place, HFONT font) {
   // The header's dividers must neither move nor offer the sizing cursor.
   header_ = reinterpret_cast<HWND>(SendMessageW(handle_, LVM_GETHEADER, 0, 0));
   if (header_ != nullptr) {
-    SetWindowLongPtrW(header_, GWL_STYLE, GetWindowLongPtrW(header_, GWL_STYLE) | HDS_NOSIZING);
+    SetWindowLongPtrW(header_, GWL_STYLE, GetWindowLongPtrW(header_, GWL_STYLE) | kHeaderNoSizing);
     SetWindowSubclass(header_, HeaderProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
     for (int column = 0; column < grid::kColumnCount; ++column) OwnHeaderDrawing(column);
   }

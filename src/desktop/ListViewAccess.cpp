@@ -9,6 +9,7 @@
 
 #include "desktop/Platform.h"
 #include "platform/Services.h"
+#include "platform/SystemFunctions.h"
 
 namespace {
 
@@ -201,18 +202,12 @@ const ItemRecordLayout& NativeRecordLayout() {
 }
 
 const ItemRecordLayout& ListViewRecordLayout(DWORD processId) {
-  BOOL selfIsWow64 = FALSE;
-  IsWow64Process(GetCurrentProcess(), &selfIsWow64);
+  const bool selfIsWow64 = IsWow64(GetCurrentProcess()).value_or(false);
   // A handle of its own, with the one right the question needs: the exchange's handle
   // keeps exactly the memory rights.
-  const std::unique_ptr<void, QueryHandleCloser> query(
-      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-  std::optional<bool> targetIsWow64;
-  BOOL answer = FALSE;
-  if (query != nullptr && IsWow64Process(query.get(), &answer) != FALSE) {
-    targetIsWow64 = answer != FALSE;
-  }
-  return ItemRecordFor(ListViewProcessBits(sizeof(void*) == 8, selfIsWow64 != FALSE, targetIsWow64));
+  const std::unique_ptr<void, QueryHandleCloser> query(OpenProcessToQuery(processId));
+  const std::optional<bool> targetIsWow64 = query != nullptr ? IsWow64(query.get()) : std::nullopt;
+  return ItemRecordFor(ListViewProcessBits(sizeof(void*) == 8, selfIsWow64, targetIsWow64));
 }
 
 ListViewTarget TargetOf(HWND window) {

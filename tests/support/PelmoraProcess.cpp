@@ -29,7 +29,16 @@ PelmoraProcess::PelmoraProcess(const std::wstring& folder, const std::wstring& f
   if (!CopyFileW(Executable().c_str(), exe.c_str(), FALSE)) {
     throw std::runtime_error("cannot copy pelmora.exe into the test folder");
   }
-  StartedProgram started = StartProgram(exe, L"", folder);
+  Start(exe, folder);
+}
+
+PelmoraProcess::PelmoraProcess(const InPlace& start)
+    : dataFolder_(start.executable.substr(0, start.executable.find_last_of(L'\\')) + L"\\Data") {
+  Start(start.executable, start.workingFolder);
+}
+
+void PelmoraProcess::Start(const std::wstring& executable, const std::wstring& workingFolder) {
+  StartedProgram started = StartProgram(executable, L"", workingFolder);
   process_ = std::move(started.process);
   processId_ = started.processId;
   try {

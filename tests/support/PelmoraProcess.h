@@ -31,6 +31,13 @@ class PelmoraProcess {
   // test that wants slot files in place at the start writes them into folder\Data first.
   // Throws when the program does not start or its window does not appear.
   PelmoraProcess(const std::wstring& folder, const std::wstring& fileName = L"pelmora.exe");
+  // Starts an executable where it stands (an unpacked release, for instance), with
+  // workingFolder as its current folder; its Data folder is the one beside it.
+  struct InPlace {
+    std::wstring executable;
+    std::wstring workingFolder;
+  };
+  explicit PelmoraProcess(const InPlace& start);
   ~PelmoraProcess();
   PelmoraProcess(const PelmoraProcess&) = delete;
   PelmoraProcess& operator=(const PelmoraProcess&) = delete;
@@ -65,6 +72,7 @@ class PelmoraProcess {
   static std::wstring Executable();
 
  private:
+  void Start(const std::wstring& executable, const std::wstring& workingFolder);
   void FindWindows();
   // Reads a message box and closes it with OK.
   static ShownMessage Answer(HWND box);

@@ -1,0 +1,19 @@
+#pragma once
+
+// System functions that only newer Windows versions have, looked up at run time so that
+// the program still starts where they are missing (the 32-bit build starts on Windows XP,
+// the 64-bit one on Windows XP x64 Edition). Win32 only.
+
+#include <windows.h>
+
+#include <optional>
+
+// Whether a process runs under WOW64 (a 32-bit process on 64-bit Windows). A system
+// without IsWow64Process (before Windows XP SP2) has no WOW64, so there the answer is
+// false; empty when the system has the function but it fails for this process.
+std::optional<bool> IsWow64(HANDLE process);
+
+// Opens a process with the least access that IsWow64 needs: the limited query right
+// from Windows Vista on, the full query right before that, where the limited one is
+// unknown. Null when the process cannot be opened; the caller closes the handle.
+HANDLE OpenProcessToQuery(DWORD processId);

@@ -1,0 +1,104 @@
+// The unpacked release zip as a user meets it: its pelmora.exe started where it stands,
+// in a folder whose name holds Japanese text and a space, beside the stand-in desktop;
+// a save into slot 1 through the window must land in the Data folder beside that
+// executable, not in the current folder, and the exit button must end the program with
+// exit code 0.
+//
+//   unpacked_zip_test FOLDER    (the zip's top folder, a Unix or a Windows path)
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/PelmoraProcess.h"
+#include "support/StandInDesktop.h"
+#include "support/WindowsProcess.h"
+
+namespace {
+
+using test_support::DesktopIcon;
+using test_support::PelmoraProcess;
+using test_support::ReadFileBytes;
+using test_support::ShownMessage;
+using test_support::StandInDesktop;
+using test_support::StandInOptions;
+using test_support::TemporaryFolder;
+
+// The unpacked top folder, from the command line.
+std::wstring unpackedFolder;
+
+const std::wstring kNone = L"\u306a\u3057";  // なし
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) |
+                                    static_cast<unsigned char>(bytes[offset + 1]) << 8);
+}
+
+TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
+  const std::wstring executable = unpackedFolder + L"\\pelmora.exe";
+  const std::wstring dataFolder = unpackedFolder + L"\\Data";
+  ASSERT_TRUE(Exists(executable)) << "the zip's top folder holds pelmora.exe";
+  ASSERT_FALSE(Exists(dataFolder)) << "a fresh unpack has no Data folder yet";
+
+  // Two icons, one with a label whose second byte in code page 932 is 0x5C, as in ソ.
+  const std::vector<DesktopIcon> icons = {
+      {40, 20, "\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88"},  // ソフト
+      {150, 110, "readme"},
+  };
+  StandInDesktop desktop(StandInOptions::Icons(icons));
+  // Started from another folder, so that a Data folder made in the current folder shows.
+  const TemporaryFolder elsewhere;
+  std::optional<DWORD> exitCode;
+  {
+    PelmoraProcess pelmora(PelmoraProcess::InPlace{executable, elsewhere.Path()});
+    ASSERT_EQ(pelmora.SelectedRow(), 1) << "slot 1 is selected at the start";
+    EXPECT_EQ(pelmora.CellText(1, 1), kNone);
+
+    const std::vector<ShownMessage> shown = pelmora.Press(pelmora.SaveButton());
+    for (const ShownMessage& message : shown) {
+      ADD_FAILURE() << "message box: " << test_support::Narrow(message.caption) << ": "
+                    << test_support::Narrow(message.text);
+    }
+
+    const std::wstring slotFile = dataFolder + L"\\zt001.ztd";
+    ASSERT_TRUE(Exists(slotFile)) << "slot 1's file is in the Data folder beside the executable";
+    const std::string bytes = ReadFileBytes(slotFile);
+    ASSERT_GE(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("ZTDATA\0z", 8));
+    EXPECT_EQ(WordAt(bytes, 22), icons.size()) << "every icon is in the slot";
+    EXPECT_NE(bytes.find("\x83\x5c\x83\x74\x83\x67"), std::string::npos) << "the label ソフト in code page 932";
+    EXPECT_NE(pelmora.CellText(1, 1), kNone) << "the listing shows the new slot";
+    EXPECT_FALSE(Exists(elsewhere.File(L"Data"))) << "nothing goes to the current folder";
+
+    pelmora.Press(pelmora.EndButton());
+    exitCode = pelmora.WaitForExit();
+  }
+  ASSERT_TRUE(exitCode.has_value()) << "the exit button ends the program";
+  EXPECT_EQ(*exitCode, 0u);
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &argc),
+                                                           &LocalFree);
+  if (argv == nullptr || argc != 2) {
+    std::fputs("usage: unpacked_zip_test FOLDER\n", stderr);
+    return 2;
+  }
+  unpackedFolder = test_support::WindowsPath(test_support::Narrow(argv.get()[1]));
+  while (!unpackedFolder.empty() && unpackedFolder.back() == L'\\') unpackedFolder.pop_back();
+  testing::InitGoogleTest();
+  return RUN_ALL_TESTS();
+}
