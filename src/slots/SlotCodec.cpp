@@ -76,6 +76,18 @@ std::uint16_t ReadUInt16(std::span<const std::byte, 2> bytes) {
   return static_cast<std::uint16_t>(std::to_integer<unsigned>(bytes[0]) | (std::to_integer<unsigned>(bytes[1]) << 8));
 }
 
+ScreenSize DecodeScreenSize(std::span<const std::byte, kScreenSizeBytes> bytes) {
+  return ScreenSize{ReadInt32(bytes.first<4>()), ReadInt32(bytes.last<4>())};
+}
+
+std::optional<ScreenSize> ReadStoredScreenSize(OpenFile& file) {
+  std::array<std::byte, kScreenSizeBytes> bytes{};
+  if (!file.Seek(kScreenSizeOffset) || file.Read(bytes) != bytes.size()) {
+    return std::nullopt;
+  }
+  return DecodeScreenSize(bytes);
+}
+
 std::size_t MemorySource::Read(std::span<std::byte> out) {
   const std::size_t n = std::min(out.size(), rest_.size());
   std::copy_n(rest_.begin(), n, out.begin());
@@ -163,13 +175,12 @@ SlotDecodeResult DecodeSlotStream(ByteSource& source) {
 
   // The version words are read past and never examined.
   std::array<std::byte, 6> versionWords{};
-  std::array<std::byte, 8> screen{};
+  std::array<std::byte, kScreenSizeBytes> screen{};
   if (!in.Fill(versionWords) || !in.Fill(screen)) {
     return result;
   }
   result.hasScreenSize = true;
-  result.screenSize.width = ReadInt32(std::span(screen).first<4>());
-  result.screenSize.height = ReadInt32(std::span(screen).last<4>());
+  result.screenSize = DecodeScreenSize(screen);
 
   // A file that ends right before the count holds an empty list; one that ends inside
   // it is damaged.

@@ -1,10 +1,8 @@
 #include "slots/SlotListing.h"
 
-#include <array>
-#include <cstddef>
 #include <cstdio>
 #include <memory>
-#include <span>
+#include <optional>
 
 #include "slots/SlotCodec.h"
 #include "slots/SlotFolder.h"
@@ -29,12 +27,11 @@ constexpr const char* kNoFile = "\u306A\u3057";
 
 // The stored screen size as column 2 shows it; empty when the file is too short to hold it.
 std::string StoredScreenSizeText(OpenFile& file) {
-  std::array<std::byte, 8> bytes{};
-  if (!file.Seek(kScreenSizeOffset) || file.Read(bytes) != bytes.size()) {
+  const std::optional<ScreenSize> size = ReadStoredScreenSize(file);
+  if (!size) {
     return {};
   }
-  const std::span<const std::byte> view(bytes);
-  return FormatScreenSize(ReadInt32(view.first<4>()), ReadInt32(view.last<4>()));
+  return FormatScreenSize(size->width, size->height);
 }
 
 }  // namespace
