@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 #include "desktop/DesktopAccess.h"
 
@@ -73,9 +72,6 @@ void WriteRecordSubItem(std::span<std::byte> bytes, const ItemRecordLayout& reco
 void WriteRecordText(std::span<std::byte> bytes, const ItemRecordLayout& record, std::uint64_t address,
                      std::int32_t capacity);
 std::uint64_t ReadRecordTextAddress(std::span<const std::byte> bytes, const ItemRecordLayout& record);
-
-// The bytes before the first zero byte, never beyond the span.
-std::string ReadTerminatedText(std::span<const std::byte> bytes);
 
 // The point that a position request leaves in the first 8 bytes.
 IconPoint ReadPoint(std::span<const std::byte> bytes);

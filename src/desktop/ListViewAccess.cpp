@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "desktop/Platform.h"
+#include "platform/Bytes.h"
 #include "platform/Services.h"
 
 namespace {
@@ -34,11 +35,7 @@ struct QueryHandleCloser {
 
 // Reads a zero-terminated text of this process, no further than limit bytes.
 std::string ReadTextAt(const char* text, std::size_t limit) {
-  std::size_t length = 0;
-  while (length < limit && text[length] != '\0') {
-    ++length;
-  }
-  return std::string(text, length);
+  return std::string(TextBeforeZero(text, limit));
 }
 
 }  // namespace
@@ -318,7 +315,7 @@ DesktopAnswer<std::string> GetIconLabel(HWND window, ExchangeBuffer& buffer, int
     // area would have held it.
     const std::uint64_t answered = ReadRecordTextAddress(local, record);
     if (answered == textAddress) {
-      return {Reply::Done, ReadTerminatedText(textArea.first(capacity))};
+      return {Reply::Done, std::string(TextBeforeZero(textArea.first(capacity)))};
     }
     if (answered == 0) {
       return {Reply::Done, {}};
@@ -342,7 +339,7 @@ DesktopAnswer<std::string> GetIconLabel(HWND window, ExchangeBuffer& buffer, int
   if (!buffer.CopyFromRemote(copied) || *answer == 0) {
     return {Reply::Refused, {}};
   }
-  return {Reply::Done, ReadTerminatedText(textArea)};
+  return {Reply::Done, std::string(TextBeforeZero(textArea))};
 }
 
 Reply SetIconPosition(HWND window, int index, std::int32_t x, std::int32_t y) {

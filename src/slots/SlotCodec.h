@@ -19,11 +19,6 @@ inline constexpr std::size_t kScreenSizeOffset = 14;
 // Bytes of the stored screen size: the width and the height, signed 32-bit each.
 inline constexpr std::size_t kScreenSizeBytes = 8;
 
-// A signed 32-bit value stored little-endian.
-std::int32_t ReadInt32(std::span<const std::byte, 4> bytes);
-// An unsigned 16-bit value stored little-endian.
-std::uint16_t ReadUInt16(std::span<const std::byte, 2> bytes);
-
 // The screen size that the stored width and height bytes hold.
 ScreenSize DecodeScreenSize(std::span<const std::byte, kScreenSizeBytes> bytes);
 
