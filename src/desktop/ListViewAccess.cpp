@@ -29,10 +29,6 @@ constexpr std::int32_t kNtFamily = 2;
 // The rights that the process-memory way needs: reserve, read and write memory.
 constexpr DWORD kProcessMemoryRights = PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE;
 
-struct QueryHandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-
 // Reads a zero-terminated text of this process, no further than limit bytes.
 std::string ReadTextAt(const char* text, std::size_t limit) {
   return std::string(TextBeforeZero(text, limit));
@@ -200,8 +196,7 @@ const ItemRecordLayout& ListViewRecordLayout(DWORD processId) {
   IsWow64Process(GetCurrentProcess(), &selfIsWow64);
   // A handle of its own, with the one right the question needs: the exchange's handle
   // keeps exactly the memory rights.
-  const std::unique_ptr<void, QueryHandleCloser> query(
-      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  const UniqueHandle query(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
   std::optional<bool> targetIsWow64;
   BOOL answer = FALSE;
   if (query != nullptr && IsWow64Process(query.get(), &answer) != FALSE) {
