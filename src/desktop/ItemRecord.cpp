@@ -38,10 +38,6 @@ std::size_t ReservedSize(std::size_t size, const ItemRecordLayout& record) {
   return size - kItemRecord32.size + record.size;
 }
 
-std::size_t LabelCopySize(std::size_t size, const ItemRecordLayout& record) {
-  return ReservedSize(size, record);
-}
-
 void WriteRecordMask(std::span<std::byte> bytes, const ItemRecordLayout& record, std::uint32_t mask) {
   WriteLittleEndian(Field(bytes, record.maskOffset, 4), mask);
 }

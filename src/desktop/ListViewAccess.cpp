@@ -321,7 +321,7 @@ DesktopAnswer<std::string> GetIconLabel(HWND window, ExchangeBuffer& buffer, int
   // The record and the first size - 40 bytes of the text area cross each way; the rest of
   // the local text area is never written and stays zero, so the label arrives cut to 220
   // bytes and terminated, whatever the record's width.
-  const std::size_t copied = LabelCopySize(capacity, record);
+  const std::size_t copied = ReservedSize(capacity, record);
   if (!buffer.CopyToRemote(copied)) {
     return {Reply::Refused, {}};
   }

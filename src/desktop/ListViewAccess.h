@@ -89,7 +89,6 @@ class ExchangeBuffer {
   std::span<std::byte> Local() const;
   // The buffer's address as the list view sees it.
   std::uint64_t RemoteAddress() const;
-  HANDLE Handle() const { return handle_.get(); }
   const ExchangeTransfers& Transfers() const { return transfers_; }
 
   void Close();

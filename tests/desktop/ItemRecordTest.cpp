@@ -80,7 +80,8 @@ TEST(ItemRecord, LabelBufferKeepsTwoHundredSixtyTextBytesAndCopiesTwoHundredTwen
   EXPECT_EQ(ReservedSize(kPositionBufferSize, kItemRecord32), 8u);
   EXPECT_EQ(ReservedSize(kPositionBufferSize, kItemRecord64), 8u);
   for (const ItemRecordLayout* record : {&kItemRecord32, &kItemRecord64}) {
-    EXPECT_EQ(LabelCopySize(kLabelTextCapacity, *record) - record->size, kCopiedLabelBytes);
+    // A label request copies the reserved size of its text capacity each way.
+    EXPECT_EQ(ReservedSize(kLabelTextCapacity, *record) - record->size, kCopiedLabelBytes);
   }
 }
 
