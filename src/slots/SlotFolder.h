@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+// Slot numbers run from 1 to kSlotCount, slot indexes from 0 to kSlotCount - 1.
+inline constexpr int kSlotCount = 100;
+
 // The executable's folder followed by "\Data"; set once at start-up.
 extern std::string DataFolderPath;
 

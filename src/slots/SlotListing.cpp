@@ -18,10 +18,6 @@ class NoGrid final : public SlotGrid {
 NoGrid noGrid;
 SlotGrid* currentGrid = &noGrid;
 
-constexpr int kSlotCount = 100;
-constexpr int kTimeColumn = 1;
-constexpr int kSizeColumn = 2;
-
 // "なし"
 constexpr const char* kNoFile = "\u306A\u3057";
 
@@ -62,7 +58,7 @@ void RefreshSlotList() {
   for (int n = 1; n <= kSlotCount; ++n) {
     const std::string path = DataFolderPath + SlotFileName(n);
     if (!Files().Exists(path)) {
-      Grid().SetCellText(kTimeColumn, n, kNoFile);
+      Grid().SetCellText(kDateColumn, n, kNoFile);
       continue;
     }
     std::string timeText;
@@ -78,7 +74,7 @@ void RefreshSlotList() {
       }
       sizeText = StoredScreenSizeText(*file);
     }
-    Grid().SetCellText(kTimeColumn, n, timeText);
+    Grid().SetCellText(kDateColumn, n, timeText);
     Grid().SetCellText(kSizeColumn, n, sizeText);
   }
 }
