@@ -247,7 +247,7 @@ void TForm1::FormCreate(HWND) {
     }
     exePath.resize(exePath.size() * 2);
   }
-  DataFolderPath = DataFolderFor(exePath);
+  SetDataFolderFromExecutable(exePath);
   RefreshSlotList();
 }
 

@@ -31,3 +31,7 @@ bool IsShiftJisLeadByte(unsigned char byte);
 // bytes start such a character (the first form uses Shift_JIS).
 std::string DataFolderFor(std::string_view exePath);
 std::string DataFolderFor(std::string_view exePath, LeadBytePredicate isLeadByte);
+
+// Sets DataFolderPath to the data folder of the executable at exePath (DataFolderFor);
+// the main window calls it once, when it is created.
+void SetDataFolderFromExecutable(std::string_view exePath);
