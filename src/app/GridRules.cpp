@@ -14,7 +14,7 @@ int ClampRow(int row) { return std::clamp(row, kFirstSlotRow, kLastSlotRow); }
 
 std::optional<int> RowSelectedByClick(int hitRow, int hitColumn) {
   if (hitRow < kFirstSlotRow || hitRow > kLastSlotRow) return std::nullopt;
-  if (hitColumn != 1 && hitColumn != 2) return std::nullopt;
+  if (hitColumn != kDateColumn && hitColumn != kSizeColumn) return std::nullopt;
   return hitRow;
 }
 

@@ -5,12 +5,14 @@
 
 #include <optional>
 
+#include "slots/SlotFolder.h"
+#include "slots/SlotListing.h"
+
 namespace grid {
 
 // Row 0 is the header; rows 1 to 100 are the slots.
 inline constexpr int kFirstSlotRow = 1;
-inline constexpr int kLastSlotRow = 100;
-inline constexpr int kColumnCount = 3;
+inline constexpr int kLastSlotRow = kFirstSlotRow + kSlotCount - 1;
 
 inline constexpr int kNumberColumnWidth = 33;
 inline constexpr int kDateColumnWidth = 134;

@@ -18,7 +18,7 @@ constexpr UINT_PTR kSubclassId = 1;
 // ignore the bit; there the header's own procedure below keeps the dividers still.
 constexpr LONG_PTR kHeaderNoSizing = 0x0800;
 
-constexpr std::array<int, grid::kColumnCount> kInitialWidths = {
+constexpr std::array<int, kColumnCount> kInitialWidths = {
     grid::kNumberColumnWidth, grid::kDateColumnWidth, grid::kSizeColumnWidth};
 
 std::wstring ItemText(HWND list, int item, int column) {
@@ -59,7 +59,7 @@ void SlotListView::Create(HWND parent, int id, const RECT& place, HFONT font) {
   const DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER;
   SendMessageW(handle_, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
 
-  for (int column = 0; column < grid::kColumnCount; ++column) {
+  for (int column = 0; column < kColumnCount; ++column) {
     LVCOLUMNW definition{};
     definition.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_FMT;
     definition.fmt = LVCFMT_LEFT;
@@ -81,14 +81,14 @@ void SlotListView::Create(HWND parent, int id, const RECT& place, HFONT font) {
   if (header_ != nullptr) {
     SetWindowLongPtrW(header_, GWL_STYLE, GetWindowLongPtrW(header_, GWL_STYLE) | kHeaderNoSizing);
     SetWindowSubclass(header_, HeaderProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
-    for (int column = 0; column < grid::kColumnCount; ++column) OwnHeaderDrawing(column);
+    for (int column = 0; column < kColumnCount; ++column) OwnHeaderDrawing(column);
   }
   SetWindowSubclass(handle_, ListProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
   SelectRow(grid::kFirstSlotRow);
 }
 
 void SlotListView::SetCellText(int column, int row, std::string_view text) {
-  if (column < 0 || column >= grid::kColumnCount || row < 0 || row > grid::kLastSlotRow) {
+  if (column < 0 || column >= kColumnCount || row < 0 || row > grid::kLastSlotRow) {
     throw std::out_of_range("no such cell in the slot list: column " + std::to_string(column) + ", row " +
                             std::to_string(row));
   }
@@ -156,7 +156,7 @@ void SlotListView::DrawHeaderItem(const DRAWITEMSTRUCT& draw) const {
 }
 
 void SlotListView::SetDateColumnWidth(int width) {
-  SendMessageW(handle_, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(grid::ShownColumnWidth(width), 0));
+  SendMessageW(handle_, LVM_SETCOLUMNWIDTH, kDateColumn, MAKELPARAM(grid::ShownColumnWidth(width), 0));
 }
 
 void SlotListView::MeasureRow(MEASUREITEMSTRUCT& measure) { measure.itemHeight = grid::kRowHeight; }
@@ -169,7 +169,7 @@ void SlotListView::DrawRow(const DRAWITEMSTRUCT& draw) const {
   const int savedMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF savedColour = GetTextColor(dc);
   int left = draw.rcItem.left;
-  for (int column = 0; column < grid::kColumnCount; ++column) {
+  for (int column = 0; column < kColumnCount; ++column) {
     const int width = ColumnWidth(handle_, column);
     RECT cell{left, draw.rcItem.top, left + width, draw.rcItem.bottom};
     left += width;
@@ -177,7 +177,7 @@ void SlotListView::DrawRow(const DRAWITEMSTRUCT& draw) const {
     // The number column is the grid's fixed column: button face, never shown as selected.
     int background = COLOR_WINDOW;
     int foreground = COLOR_WINDOWTEXT;
-    if (column == 0) {
+    if (column == kNumberColumn) {
       background = COLOR_BTNFACE;
     } else if (selected) {
       background = COLOR_HIGHLIGHT;
@@ -190,7 +190,7 @@ void SlotListView::DrawRow(const DRAWITEMSTRUCT& draw) const {
                 nullptr);
   }
   if (selected && (draw.itemState & ODS_FOCUS) != 0) {
-    RECT focus{draw.rcItem.left + ColumnWidth(handle_, 0), draw.rcItem.top, left, draw.rcItem.bottom};
+    RECT focus{draw.rcItem.left + ColumnWidth(handle_, kNumberColumn), draw.rcItem.top, left, draw.rcItem.bottom};
     if (focus.right > focus.left) DrawFocusRect(dc, &focus);
   }
   SetTextColor(dc, savedColour);

@@ -232,10 +232,10 @@ void TForm1::MoveFocus(WPARAM wParam, LPARAM lParam) {
 }
 
 void TForm1::FormCreate(HWND) {
-  StrGridHaichi.SetCellText(2, 0, "\u753b\u9762\u30b5\u30a4\u30ba");
-  StrGridHaichi.SetCellText(1, 0, "\u8a18\u9332\u65e5\u6642");
+  StrGridHaichi.SetCellText(kSizeColumn, 0, "\u753b\u9762\u30b5\u30a4\u30ba");
+  StrGridHaichi.SetCellText(kDateColumn, 0, "\u8a18\u9332\u65e5\u6642");
   for (int n = grid::kFirstSlotRow; n <= grid::kLastSlotRow; ++n) {
-    StrGridHaichi.SetCellText(0, n, std::to_string(n));
+    StrGridHaichi.SetCellText(kNumberColumn, n, std::to_string(n));
   }
   std::string exePath(MAX_PATH, '\0');
   for (;;) {
@@ -247,7 +247,7 @@ void TForm1::FormCreate(HWND) {
     }
     exePath.resize(exePath.size() * 2);
   }
-  DataFolderPath = DataFolderFor(exePath);
+  SetDataFolderFromExecutable(exePath);
   RefreshSlotList();
 }
 

@@ -16,28 +16,13 @@
 // The application title: the taskbar entry's text and the exception display's caption.
 inline constexpr wchar_t kApplicationTitle[] = L"Pelmora";
 
-
 struct GdiObjectDeleter {
   void operator()(HGDIOBJ object) const noexcept { DeleteObject(object); }
 };
 using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
-using BrushHandle = std::unique_ptr<std::remove_pointer_t<HBRUSH>, GdiObjectDeleter>;
 
 // A font of the given face, character height in pixels and character set, regular.
 FontHandle MakeFont(const wchar_t* face, int characterHeight, BYTE charset, BYTE pitchAndFamily);
-
-// Selects an object into a device context for one scope and puts the old one back.
-class SelectedObject {
- public:
-  SelectedObject(HDC dc, HGDIOBJ object) : dc_(dc), old_(SelectObject(dc, object)) {}
-  ~SelectedObject() { SelectObject(dc_, old_); }
-  SelectedObject(const SelectedObject&) = delete;
-  SelectedObject& operator=(const SelectedObject&) = delete;
-
- private:
-  HDC dc_;
-  HGDIOBJ old_;
-};
 
 // The exception display: the error's message in a modal box with the application title,
 // an error icon and an OK button. owner may be null.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/DesktopAccess.h"
+#include "platform/Bytes.h"
 #include "slots/IconLayout.h"
 #include "platform/Services.h"
 #include "slots/SlotFile.h"
@@ -73,10 +74,10 @@ std::uint16_t ItemCount(std::int64_t reported) {
   return static_cast<std::uint16_t>(static_cast<std::uint64_t>(reported) & 0xFFFFu);
 }
 
-// The label as the list view gave it: the bytes before its first zero byte.
+// The label as the list view gave it: the bytes before its first zero byte, no more than
+// an entry holds.
 std::string_view LabelBytes(const std::string& delivered) {
-  const std::string_view bytes(delivered);
-  return bytes.substr(0, std::min(bytes.find('\0'), kMaxLabelBytes));
+  return TextBeforeZero(delivered).substr(0, kMaxLabelBytes);
 }
 
 // Reads every item's position through the position buffer. An item that the list view

@@ -1,25 +1,16 @@
 #include "desktop/ItemRecord.h"
 
-#include <algorithm>
 #include <cassert>
-#include <iterator>
+
+#include "platform/Bytes.h"
 
 namespace {
 
-void WriteLittleEndian(std::span<std::byte> bytes, std::size_t offset, std::uint64_t value, std::size_t width) {
+// The bytes of a field at offset, width bytes wide.
+template <typename Byte>
+std::span<Byte> Field(std::span<Byte> bytes, std::size_t offset, std::size_t width) {
   assert(offset + width <= bytes.size());
-  for (std::size_t i = 0; i < width; ++i) {
-    bytes[offset + i] = static_cast<std::byte>((value >> (8 * i)) & 0xFFu);
-  }
-}
-
-std::uint64_t ReadLittleEndian(std::span<const std::byte> bytes, std::size_t offset, std::size_t width) {
-  assert(offset + width <= bytes.size());
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < width; ++i) {
-    value |= static_cast<std::uint64_t>(bytes[offset + i]) << (8 * i);
-  }
-  return value;
+  return bytes.subspan(offset, width);
 }
 
 }  // namespace
@@ -47,44 +38,31 @@ std::size_t ReservedSize(std::size_t size, const ItemRecordLayout& record) {
   return size - kItemRecord32.size + record.size;
 }
 
-std::size_t LabelCopySize(std::size_t size, const ItemRecordLayout& record) {
-  return ReservedSize(size, record);
-}
-
 void WriteRecordMask(std::span<std::byte> bytes, const ItemRecordLayout& record, std::uint32_t mask) {
-  WriteLittleEndian(bytes, record.maskOffset, mask, 4);
+  WriteLittleEndian(Field(bytes, record.maskOffset, 4), mask);
 }
 
 void WriteRecordItem(std::span<std::byte> bytes, const ItemRecordLayout& record, std::int32_t item) {
-  WriteLittleEndian(bytes, record.itemOffset, static_cast<std::uint32_t>(item), 4);
+  WriteLittleEndian(Field(bytes, record.itemOffset, 4), static_cast<std::uint32_t>(item));
 }
 
 void WriteRecordSubItem(std::span<std::byte> bytes, const ItemRecordLayout& record, std::int32_t subItem) {
-  WriteLittleEndian(bytes, record.subItemOffset, static_cast<std::uint32_t>(subItem), 4);
+  WriteLittleEndian(Field(bytes, record.subItemOffset, 4), static_cast<std::uint32_t>(subItem));
 }
 
 void WriteRecordText(std::span<std::byte> bytes, const ItemRecordLayout& record, std::uint64_t address,
                      std::int32_t capacity) {
-  WriteLittleEndian(bytes, record.textOffset, address, record.textWidth);
-  WriteLittleEndian(bytes, record.textMaxOffset, static_cast<std::uint32_t>(capacity), 4);
+  WriteLittleEndian(Field(bytes, record.textOffset, record.textWidth), address);
+  WriteLittleEndian(Field(bytes, record.textMaxOffset, 4), static_cast<std::uint32_t>(capacity));
 }
 
 std::uint64_t ReadRecordTextAddress(std::span<const std::byte> bytes, const ItemRecordLayout& record) {
-  return ReadLittleEndian(bytes, record.textOffset, record.textWidth);
-}
-
-std::string ReadTerminatedText(std::span<const std::byte> bytes) {
-  const auto end = std::find(bytes.begin(), bytes.end(), std::byte{0});
-  std::string text;
-  text.reserve(static_cast<std::size_t>(end - bytes.begin()));
-  std::transform(bytes.begin(), end, std::back_inserter(text),
-                 [](std::byte b) { return static_cast<char>(b); });
-  return text;
+  return ReadLittleEndian(Field(bytes, record.textOffset, record.textWidth));
 }
 
 IconPoint ReadPoint(std::span<const std::byte> bytes) {
-  return IconPoint{static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLittleEndian(bytes, 0, 4))),
-                   static_cast<std::int32_t>(static_cast<std::uint32_t>(ReadLittleEndian(bytes, 4, 4)))};
+  const std::span<const std::byte> point = Field(bytes, 0, kPositionBufferSize);
+  return IconPoint{ReadInt32(point.first<4>()), ReadInt32(point.last<4>())};
 }
 
 std::uint32_t PackPosition(std::int32_t x, std::int32_t y) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 
 #include "desktop/DesktopAccess.h"
 
@@ -58,12 +57,10 @@ ProcessBits ListViewProcessBits(bool thisIs64Bit, bool thisIsWow64, std::optiona
 
 // Bytes to reserve for a buffer that is asked for with size bytes. Sizes that hold an
 // item record count it as a 32-bit record; a wider record moves what follows it, so the
-// reservation grows by the difference and the text area keeps its size.
+// reservation grows by the difference and the text area keeps its size. A label request
+// with a text capacity of size copies this many bytes each way: the record and the first
+// size - 40 bytes of the text area (220 for the usual 260).
 std::size_t ReservedSize(std::size_t size, const ItemRecordLayout& record);
-
-// Bytes that a label request copies each way: the record and the first size - 40 bytes
-// of the text area (220 for the usual 260).
-std::size_t LabelCopySize(std::size_t size, const ItemRecordLayout& record);
 
 // Field writers and readers over the record's bytes, little-endian as the platform's.
 // Each needs record.size bytes.
@@ -73,9 +70,6 @@ void WriteRecordSubItem(std::span<std::byte> bytes, const ItemRecordLayout& reco
 void WriteRecordText(std::span<std::byte> bytes, const ItemRecordLayout& record, std::uint64_t address,
                      std::int32_t capacity);
 std::uint64_t ReadRecordTextAddress(std::span<const std::byte> bytes, const ItemRecordLayout& record);
-
-// The bytes before the first zero byte, never beyond the span.
-std::string ReadTerminatedText(std::span<const std::byte> bytes);
 
 // The point that a position request leaves in the first 8 bytes.
 IconPoint ReadPoint(std::span<const std::byte> bytes);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "desktop/Platform.h"
+#include "platform/Bytes.h"
 #include "platform/Services.h"
 #include "platform/SystemFunctions.h"
 
@@ -29,17 +30,9 @@ constexpr std::int32_t kNtFamily = 2;
 // The rights that the process-memory way needs: reserve, read and write memory.
 constexpr DWORD kProcessMemoryRights = PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE;
 
-struct QueryHandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-
 // Reads a zero-terminated text of this process, no further than limit bytes.
 std::string ReadTextAt(const char* text, std::size_t limit) {
-  std::size_t length = 0;
-  while (length < limit && text[length] != '\0') {
-    ++length;
-  }
-  return std::string(text, length);
+  return std::string(TextBeforeZero(text, limit));
 }
 
 }  // namespace
@@ -205,7 +198,7 @@ const ItemRecordLayout& ListViewRecordLayout(DWORD processId) {
   const bool selfIsWow64 = IsWow64(GetCurrentProcess()).value_or(false);
   // A handle of its own, with the one right the question needs: the exchange's handle
   // keeps exactly the memory rights.
-  const std::unique_ptr<void, QueryHandleCloser> query(OpenProcessToQuery(processId));
+  const UniqueHandle query(OpenProcessToQuery(processId));
   const std::optional<bool> targetIsWow64 = query != nullptr ? IsWow64(query.get()) : std::nullopt;
   return ItemRecordFor(ListViewProcessBits(sizeof(void*) == 8, selfIsWow64, targetIsWow64));
 }
@@ -321,7 +314,7 @@ DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
     // area would have held it.
     const std::uint64_t answered = ReadRecordTextAddress(local, record);
     if (answered == textAddress) {
-      return {Reply::Done, ReadTerminatedText(textArea.first(capacity))};
+      return {Reply::Done, std::string(TextBeforeZero(textArea.first(capacity)))};
     }
     if (answered == 0) {
       return {Reply::Done, {}};
@@ -332,7 +325,7 @@ DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
   // The record and the first size - 40 bytes of the text area cross each way; the rest of
   // the local text area is never written and stays zero, so the label arrives cut to 220
   // bytes and terminated, whatever the record's width.
-  const std::size_t copied = LabelCopySize(capacity, record);
+  const std::size_t copied = ReservedSize(capacity, record);
   if (!CopyToRemote(copied)) {
     return {Reply::Refused, {}};
   }
@@ -345,7 +338,7 @@ DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
   if (!CopyFromRemote(copied) || *answer == 0) {
     return {Reply::Refused, {}};
   }
-  return {Reply::Done, ReadTerminatedText(textArea)};
+  return {Reply::Done, std::string(TextBeforeZero(textArea))};
 }
 
 Reply SetIconPosition(HWND window, int index, std::int32_t x, std::int32_t y) {

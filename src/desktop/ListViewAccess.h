@@ -15,6 +15,7 @@
 
 #include "desktop/DesktopAccess.h"
 #include "desktop/ItemRecord.h"
+#include "platform/UniqueHandle.h"
 
 // How long one request to the list view may wait for its answer. A shell that has not
 // taken a message for 5 seconds is what Windows itself calls not responding (it ghosts
@@ -75,9 +76,6 @@ struct ExchangeTransfers {
 };
 
 // Owners of the buffer's parts.
-struct ExchangeHandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
 struct ExchangeViewUnmapper {
   void operator()(void* view) const;
 };
@@ -152,7 +150,7 @@ class ExchangeBuffer {
   ExchangeWay way_ = ExchangeWay::ProcessMemory;
   const ItemRecordLayout* record_ = &kItemRecord32;
   std::size_t size_ = 0;
-  std::unique_ptr<void, ExchangeHandleCloser> handle_;
+  UniqueHandle handle_;
   std::unique_ptr<void, ExchangeViewUnmapper> view_;
   std::unique_ptr<void, ExchangeRemoteReleaser> remote_;
   std::unique_ptr<void, ExchangeLocalReleaser> local_;

@@ -11,18 +11,13 @@
 
 #include "platform/ScreenMetrics.h"
 #include "platform/Services.h"
+#include "platform/UniqueHandle.h"
 #include "platform/Utf16.h"
 
 // Windows declares a function OpenFile, which hides the class of that name: the class
 // is named with "class" below wherever a type is expected.
 
 namespace {
-
-struct HandleCloser {
-  void operator()(HANDLE handle) const noexcept { ::CloseHandle(handle); }
-};
-// Owns a file handle; INVALID_HANDLE_VALUE is turned into null before it gets here.
-using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 struct FindCloser {
   void operator()(HANDLE handle) const noexcept { ::FindClose(handle); }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/Bytes.h"
+
 namespace {
 
 constexpr std::array<char, 6> kMagic = {'Z', 'T', 'D', 'A', 'T', 'A'};
@@ -18,15 +20,15 @@ class ByteWriter {
 
   void U8(std::byte value) { out_.push_back(value); }
   void U16(std::uint16_t value) {
-    U8(static_cast<std::byte>(value & 0xFF));
-    U8(static_cast<std::byte>(value >> 8));
+    std::array<std::byte, 2> b{};
+    WriteLittleEndian(b, value);
+    Bytes(b);
   }
   void I32(std::int32_t value) {
     // Two's complement bytes, whatever the host's order.
-    const auto bits = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) {
-      U8(static_cast<std::byte>((bits >> shift) & 0xFF));
-    }
+    std::array<std::byte, 4> b{};
+    WriteLittleEndian(b, static_cast<std::uint32_t>(value));
+    Bytes(b);
   }
   void Bytes(std::span<const std::byte> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
 
@@ -63,17 +65,16 @@ class ByteReader {
 
 }  // namespace
 
-std::int32_t ReadInt32(std::span<const std::byte, 4> bytes) {
-  std::uint32_t bits = 0;
-  for (std::size_t i = bytes.size(); i-- > 0;) {
-    bits = (bits << 8) | std::to_integer<std::uint32_t>(bytes[i]);
-  }
-  // Two's complement, whatever the host's order.
-  return static_cast<std::int32_t>(bits);
+ScreenSize DecodeScreenSize(std::span<const std::byte, kScreenSizeBytes> bytes) {
+  return ScreenSize{ReadInt32(bytes.first<4>()), ReadInt32(bytes.last<4>())};
 }
 
-std::uint16_t ReadUInt16(std::span<const std::byte, 2> bytes) {
-  return static_cast<std::uint16_t>(std::to_integer<unsigned>(bytes[0]) | (std::to_integer<unsigned>(bytes[1]) << 8));
+std::optional<ScreenSize> ReadStoredScreenSize(OpenFile& file) {
+  std::array<std::byte, kScreenSizeBytes> bytes{};
+  if (!file.Seek(kScreenSizeOffset) || file.Read(bytes) != bytes.size()) {
+    return std::nullopt;
+  }
+  return DecodeScreenSize(bytes);
 }
 
 std::size_t MemorySource::Read(std::span<std::byte> out) {
@@ -163,13 +164,12 @@ SlotDecodeResult DecodeSlotStream(ByteSource& source) {
 
   // The version words are read past and never examined.
   std::array<std::byte, 6> versionWords{};
-  std::array<std::byte, 8> screen{};
+  std::array<std::byte, kScreenSizeBytes> screen{};
   if (!in.Fill(versionWords) || !in.Fill(screen)) {
     return result;
   }
   result.hasScreenSize = true;
-  result.screenSize.width = ReadInt32(std::span(screen).first<4>());
-  result.screenSize.height = ReadInt32(std::span(screen).last<4>());
+  result.screenSize = DecodeScreenSize(screen);
 
   // A file that ends right before the count holds an empty list; one that ends inside
   // it is damaged.

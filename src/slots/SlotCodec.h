@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -15,11 +16,15 @@
 inline constexpr std::size_t kSlotHeaderSize = 24;
 // Offset of the stored screen width; the height follows it.
 inline constexpr std::size_t kScreenSizeOffset = 14;
+// Bytes of the stored screen size: the width and the height, signed 32-bit each.
+inline constexpr std::size_t kScreenSizeBytes = 8;
 
-// A signed 32-bit value stored little-endian.
-std::int32_t ReadInt32(std::span<const std::byte, 4> bytes);
-// An unsigned 16-bit value stored little-endian.
-std::uint16_t ReadUInt16(std::span<const std::byte, 2> bytes);
+// The screen size that the stored width and height bytes hold.
+ScreenSize DecodeScreenSize(std::span<const std::byte, kScreenSizeBytes> bytes);
+
+// The screen size stored in an open slot file. Only the width and height bytes are read:
+// the header before them is never examined. Empty when the file is too short to hold them.
+std::optional<ScreenSize> ReadStoredScreenSize(OpenFile& file);
 
 // Where a decoder takes its bytes from.
 class ByteSource {

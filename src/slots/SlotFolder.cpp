@@ -39,6 +39,10 @@ std::string DataFolderFor(std::string_view exePath) {
   return DataFolderFor(exePath, IsShiftJisLeadByte);
 }
 
+void SetDataFolderFromExecutable(std::string_view exePath) {
+  DataFolderPath = DataFolderFor(exePath);
+}
+
 std::string DataFolderFor(std::string_view exePath, LeadBytePredicate isLeadByte) {
   // Walk the path character by character so that the second byte of a double-byte
   // character is never taken for a separator.

@@ -3,6 +3,9 @@
 #include <string>
 #include <string_view>
 
+// Slot numbers run from 1 to kSlotCount, slot indexes from 0 to kSlotCount - 1.
+inline constexpr int kSlotCount = 100;
+
 // The executable's folder followed by "\Data"; set once at start-up.
 extern std::string DataFolderPath;
 
@@ -28,3 +31,7 @@ bool IsShiftJisLeadByte(unsigned char byte);
 // bytes start such a character (the first form uses Shift_JIS).
 std::string DataFolderFor(std::string_view exePath);
 std::string DataFolderFor(std::string_view exePath, LeadBytePredicate isLeadByte);
+
+// Sets DataFolderPath to the data folder of the executable at exePath (DataFolderFor);
+// the main window calls it once, when it is created.
+void SetDataFolderFromExecutable(std::string_view exePath);

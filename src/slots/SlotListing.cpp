@@ -1,10 +1,8 @@
 #include "slots/SlotListing.h"
 
-#include <array>
-#include <cstddef>
 #include <cstdio>
 #include <memory>
-#include <span>
+#include <optional>
 
 #include "slots/SlotCodec.h"
 #include "slots/SlotFolder.h"
@@ -20,21 +18,16 @@ class NoGrid final : public SlotGrid {
 NoGrid noGrid;
 SlotGrid* currentGrid = &noGrid;
 
-constexpr int kSlotCount = 100;
-constexpr int kTimeColumn = 1;
-constexpr int kSizeColumn = 2;
-
 // "なし"
 constexpr const char* kNoFile = "\u306A\u3057";
 
 // The stored screen size as column 2 shows it; empty when the file is too short to hold it.
 std::string StoredScreenSizeText(OpenFile& file) {
-  std::array<std::byte, 8> bytes{};
-  if (!file.Seek(kScreenSizeOffset) || file.Read(bytes) != bytes.size()) {
+  const std::optional<ScreenSize> size = ReadStoredScreenSize(file);
+  if (!size) {
     return {};
   }
-  const std::span<const std::byte> view(bytes);
-  return FormatScreenSize(ReadInt32(view.first<4>()), ReadInt32(view.last<4>()));
+  return FormatScreenSize(size->width, size->height);
 }
 
 }  // namespace
@@ -65,7 +58,7 @@ void RefreshSlotList() {
   for (int n = 1; n <= kSlotCount; ++n) {
     const std::string path = DataFolderPath + SlotFileName(n);
     if (!Files().Exists(path)) {
-      Grid().SetCellText(kTimeColumn, n, kNoFile);
+      Grid().SetCellText(kDateColumn, n, kNoFile);
       continue;
     }
     std::string timeText;
@@ -81,7 +74,7 @@ void RefreshSlotList() {
       }
       sizeText = StoredScreenSizeText(*file);
     }
-    Grid().SetCellText(kTimeColumn, n, timeText);
+    Grid().SetCellText(kDateColumn, n, timeText);
     Grid().SetCellText(kSizeColumn, n, sizeText);
   }
 }

@@ -6,6 +6,13 @@
 
 #include "platform/Services.h"
 
+// The grid's columns: the slot number, the date and time of the slot's file, and its
+// stored screen size.
+inline constexpr int kNumberColumn = 0;
+inline constexpr int kDateColumn = 1;
+inline constexpr int kSizeColumn = 2;
+inline constexpr int kColumnCount = 3;
+
 // The grid cells that the slot listing writes: column 1 (date and time) and column 2
 // (screen size) of rows 1 to 100. Texts are UTF-8.
 class SlotGrid {

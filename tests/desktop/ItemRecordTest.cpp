@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -81,7 +80,8 @@ TEST(ItemRecord, LabelBufferKeepsTwoHundredSixtyTextBytesAndCopiesTwoHundredTwen
   EXPECT_EQ(ReservedSize(kPositionBufferSize, kItemRecord32), 8u);
   EXPECT_EQ(ReservedSize(kPositionBufferSize, kItemRecord64), 8u);
   for (const ItemRecordLayout* record : {&kItemRecord32, &kItemRecord64}) {
-    EXPECT_EQ(LabelCopySize(kLabelTextCapacity, *record) - record->size, kCopiedLabelBytes);
+    // A label request copies the reserved size of its text capacity each way.
+    EXPECT_EQ(ReservedSize(kLabelTextCapacity, *record) - record->size, kCopiedLabelBytes);
   }
 }
 
@@ -128,15 +128,6 @@ TEST(ItemRecord, PositionPacksTheLowSixteenBitsOfEachCoordinate) {
   for (const Case& c : cases) {
     EXPECT_EQ(PackPosition(c.x, c.y), c.packed) << c.x << "," << c.y;
   }
-}
-
-TEST(ItemRecord, TextEndsAtTheFirstZeroByteAndNeverBeyondItsBytes) {
-  const std::array<std::byte, 5> terminated = {std::byte{'%'}, std::byte{'\\'}, std::byte{0}, std::byte{'x'},
-                                               std::byte{0}};
-  EXPECT_EQ(ReadTerminatedText(terminated), "%\\");
-  const std::array<std::byte, 3> unterminated = {std::byte{0x82}, std::byte{0xB2}, std::byte{'a'}};
-  EXPECT_EQ(ReadTerminatedText(unterminated), "\x82\xB2" "a");
-  EXPECT_EQ(ReadTerminatedText(std::span<const std::byte>{}), "");
 }
 
 TEST(ItemRecord, PointIsTwoSignedLittleEndianNumbers) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "SlotTestSupport.h"
@@ -217,5 +221,92 @@ TEST(BufferedFileSource, GivesTheSameRecordsAcrossShortReadsAndBlockEdges) {
     const auto decoded = DecodeSlotStream(source);
     EXPECT_EQ(decoded.status, SlotDecodeStatus::Complete);
     ExpectSameLayout(decoded.layout, layout);
+  }
+}
+
+TEST(SlotCodec, TheScreenSizeIsTwoSignedNumbers) {
+  struct Case {
+    std::vector<std::byte> bytes;
+    std::int32_t width;
+    std::int32_t height;
+  };
+  const Case cases[] = {
+      {ByteList({0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00}), 1024, 768},
+      {ByteList({0x80, 0xF8, 0xFF, 0xFF, 0x28, 0x00, 0x00, 0x00}), -1920, 40},
+      {ByteList({0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x00, 0x80}), 2147483647, -2147483647 - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    const ScreenSize size = DecodeScreenSize(std::span<const std::byte, kScreenSizeBytes>(c.bytes));
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.height, c.height);
+
+    // The whole file's reader takes the same bytes at offset 14.
+    auto file = TrashFile();
+    std::copy(c.bytes.begin(), c.bytes.end(), file.begin() + kScreenSizeOffset);
+    const auto decoded = DecodeSlotFile(file);
+    ASSERT_TRUE(decoded.hasScreenSize);
+    EXPECT_EQ(decoded.screenSize.width, c.width);
+    EXPECT_EQ(decoded.screenSize.height, c.height);
+  }
+}
+
+namespace {
+
+// A file in memory that can seek, and remembers the lowest offset that a read began at.
+class SeekableFile final : public OpenFile {
+ public:
+  explicit SeekableFile(std::vector<std::byte> bytes) : bytes_(std::move(bytes)) {}
+  std::size_t Read(std::span<std::byte> out) override {
+    lowestRead = std::min(lowestRead, position_);
+    const std::size_t n = std::min(out.size(), bytes_.size() - std::min(position_, bytes_.size()));
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(position_), n, out.begin());
+    position_ += n;
+    return n;
+  }
+  bool Write(std::span<const std::byte>) override { return false; }
+  bool Seek(std::uint64_t offset) override {
+    position_ = static_cast<std::size_t>(offset);
+    return true;
+  }
+  bool Flush() override { return false; }
+  std::optional<LocalTimeStamp> LastWriteTime() override { return std::nullopt; }
+
+  std::size_t lowestRead = SIZE_MAX;
+
+ private:
+  std::vector<std::byte> bytes_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace
+
+TEST(SlotCodec, TheStoredScreenSizeIsReadFromItsOwnBytesOnly) {
+  const auto good = EncodeSlotFile(IconLayout{}, {1280, 1024});
+  struct Case {
+    std::vector<std::byte> bytes;
+    std::optional<ScreenSize> expected;
+  };
+  const Case cases[] = {
+      {good, ScreenSize{1280, 1024}},
+      // The header is not looked at: a wrong one gives the size all the same.
+      {Concat({TextBytes("garbage!garbag"), std::vector<std::byte>(good.begin() + 14, good.end())}),
+       ScreenSize{1280, 1024}},
+      {std::vector<std::byte>(good.begin(), good.begin() + 22), ScreenSize{1280, 1024}},
+      // Too short to hold both numbers.
+      {std::vector<std::byte>(good.begin(), good.begin() + 21), std::nullopt},
+      {std::vector<std::byte>(good.begin(), good.begin() + 14), std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bytes.size()) + " bytes");
+    SeekableFile file(c.bytes);
+    const std::optional<ScreenSize> size = ReadStoredScreenSize(file);
+    ASSERT_EQ(size.has_value(), c.expected.has_value());
+    if (size) {
+      EXPECT_EQ(size->width, c.expected->width);
+      EXPECT_EQ(size->height, c.expected->height);
+    }
+    EXPECT_EQ(file.lowestRead, kScreenSizeOffset);
   }
 }

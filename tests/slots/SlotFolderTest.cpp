@@ -50,6 +50,26 @@ TEST(DataFolderFor, UsesTheLeadByteTestItIsGiven) {
   EXPECT_EQ(DataFolderFor("D:\\Apps\\tool.exe", noLeadBytes), "D:\\Apps\\Data");
 }
 
+TEST(SetDataFolderFromExecutable, PutsTheSlotsBesideTheExecutable) {
+  struct Case {
+    std::string exePath;
+    std::string dataFolder;
+  };
+  const Case cases[] = {
+      {"D:\\Apps\\tool.exe", "D:\\Apps\\Data"},
+      {"E:\\tool.exe", "E:\\\\Data"},
+      // "ソ" is 83 5C: the Shift_JIS rule applies.
+      {"C:\\\x83\x5C\\tool.exe", "C:\\\x83\x5C\\Data"},
+  };
+  for (const Case& c : cases) {
+    DataFolderPath = "unchanged";
+    SetDataFolderFromExecutable(c.exePath);
+    EXPECT_EQ(DataFolderPath, c.dataFolder) << c.exePath;
+    EXPECT_EQ(SlotFilePath(99), c.dataFolder + "\\zt100.ztd") << c.exePath;
+  }
+  DataFolderPath.clear();
+}
+
 TEST(IsShiftJisLeadByte, CoversBothRangesExactly) {
   for (int byte = 0; byte < 256; ++byte) {
     const bool expected = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
@@ -111,7 +131,7 @@ TEST_F(SlotFolderTest, WorksInAFolderWhoseNameHasA5CSecondByte) {
   // 8-bit functions as it stands.
   const std::string exeFolder = RootText() + "\\\x83\x5C";
   ASSERT_TRUE(Files().MakeFolder(exeFolder));
-  DataFolderPath = DataFolderFor(exeFolder + "\\tool.exe");
+  SetDataFolderFromExecutable(exeFolder + "\\tool.exe");
   EXPECT_EQ(DataFolderPath, exeFolder + "\\Data");
 
   CurrentLayout = Layout({Entry(std::string("\x83\x5C\x83\x74\x83\x67\0", 7), 4, 5)});
