@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace pelmora {
+
 namespace grid {
 
 int DateColumnWidth(int gridWidth) {
@@ -61,3 +63,5 @@ Rect AnchoredRect(const Rect& initial, Anchors anchors, Size initialClient, Size
 }
 
 }  // namespace layout
+
+}  // namespace pelmora

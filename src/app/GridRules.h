@@ -8,6 +8,8 @@
 #include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
 
+namespace pelmora {
+
 namespace grid {
 
 // Row 0 is the header; rows 1 to 100 are the slots.
@@ -76,3 +78,5 @@ struct Size {
 Rect AnchoredRect(const Rect& initial, Anchors anchors, Size initialClient, Size client);
 
 }  // namespace layout
+
+}  // namespace pelmora

@@ -14,6 +14,8 @@
 #include "desktop/Win32Desktop.h"
 #include "slots/SlotListing.h"
 
+namespace pelmora {
+
 namespace {
 
 // Hands the main window's grid and the desktop to the core for as long as they live.
@@ -43,7 +45,8 @@ void RunMessageLoop(HWND mainWindow) {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+// Starts the application and runs it until the main window closes; always 0.
+int RunApplication(HINSTANCE instance, int showCommand) {
   try {
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
@@ -66,4 +69,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     ShowUnknownException(nullptr);
   }
   return 0;
+}
+
+}  // namespace pelmora
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  return pelmora::RunApplication(instance, showCommand);
 }

@@ -10,6 +10,8 @@
 #include "app/GridRules.h"
 #include "app/Win32Support.h"
 
+namespace pelmora {
+
 namespace {
 
 constexpr UINT_PTR kSubclassId = 1;
@@ -314,3 +316,5 @@ bool SlotListView::OnKey(WPARAM key) {
   SelectRow(grid::RowAfterKey(SelectedRow(), move, rowsPerPage));
   return true;
 }
+
+}  // namespace pelmora

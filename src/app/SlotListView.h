@@ -4,13 +4,13 @@
 // fixed grid of 3 columns and 101 rows. Row 0 is the header; row n is item n - 1. Cell
 // texts live in the list view itself, so that any client reading item texts sees them.
 
-// The slot headers come before <windows.h>: its OpenFile function would hide the slot
-// services' OpenFile class from them.
-#include "slots/SlotListing.h"
-
 #include <windows.h>
 
 #include <string_view>
+
+#include "slots/SlotListing.h"
+
+namespace pelmora {
 
 class SlotListView final : public SlotGrid {
  public:
@@ -58,3 +58,5 @@ class SlotListView final : public SlotGrid {
   // Set while this class moves the selection itself; other changes are refused.
   bool selecting_ = false;
 };
+
+}  // namespace pelmora

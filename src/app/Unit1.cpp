@@ -10,6 +10,8 @@
 #include "commands/Commands.h"
 #include "slots/SlotFolder.h"
 
+namespace pelmora {
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -262,3 +264,5 @@ void TForm1::BtnEndClick(HWND) { SendMessageW(handle_, WM_CLOSE, 0, 0); }
 void TForm1::BtnSaveClick(HWND) { SaveLayout(StrGridHaichi.SelectedRow() - 1); }
 
 void TForm1::BtnLoadClick(HWND) { RestoreLayout(StrGridHaichi.SelectedRow() - 1); }
+
+}  // namespace pelmora

@@ -9,6 +9,8 @@
 #include "app/GridRules.h"
 #include "app/Win32Support.h"
 
+namespace pelmora {
+
 class TForm1 {
  public:
   explicit TForm1(HINSTANCE instance);
@@ -56,3 +58,5 @@ class TForm1 {
 
 // The one main window.
 extern TForm1* Form1;
+
+}  // namespace pelmora

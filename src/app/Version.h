@@ -1,5 +1,7 @@
 #pragma once
 
+namespace pelmora {
+
 // The program's version, read by the resource script and by the code alike. Only
 // preprocessor definitions may stand here: the resource compiler reads this file too.
 
@@ -15,3 +17,5 @@
 #define PELMORA_VERSION_TEXT                                                          \
   PELMORA_STRINGIFY(PELMORA_VERSION_MAJOR) "." PELMORA_STRINGIFY(PELMORA_VERSION_MINOR) \
   "." PELMORA_STRINGIFY(PELMORA_VERSION_PATCH) "." PELMORA_STRINGIFY(PELMORA_VERSION_BUILD)
+
+}  // namespace pelmora

@@ -1,5 +1,7 @@
 #include "app/Win32Support.h"
 
+namespace pelmora {
+
 FontHandle MakeFont(const wchar_t* face, int characterHeight, BYTE charset, BYTE pitchAndFamily) {
   // A negative height asks for the character height, leading excluded.
   return FontHandle(CreateFontW(-characterHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset,
@@ -22,3 +24,5 @@ void ShowUnknownException(HWND owner) noexcept {
   MessageBoxW(owner, L"\u4e0d\u660e\u306a\u30a8\u30e9\u30fc\u3067\u3059\u3002", kApplicationTitle,
               MB_ICONERROR | MB_OK);
 }
+
+}  // namespace pelmora

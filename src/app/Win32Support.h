@@ -13,6 +13,8 @@
 
 #include "platform/Utf16.h"
 
+namespace pelmora {
+
 // The application title: the taskbar entry's text and the exception display's caption.
 inline constexpr wchar_t kApplicationTitle[] = L"Pelmora";
 
@@ -42,3 +44,5 @@ LRESULT Guarded(HWND owner, LRESULT fallback, Handler&& handler) noexcept {
   }
   return fallback;
 }
+
+}  // namespace pelmora

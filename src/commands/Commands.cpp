@@ -17,6 +17,8 @@
 #include "slots/SlotFile.h"
 #include "slots/SlotListing.h"
 
+namespace pelmora {
+
 namespace {
 
 // Runs an action when the scope ends, however it ends.
@@ -290,3 +292,5 @@ void RestoreLayout(int slotIndex) {
     ShowDesktopFailure(read);
   }
 }
+
+}  // namespace pelmora

@@ -10,6 +10,8 @@
 
 #include "slots/IconLayout.h"
 
+namespace pelmora {
+
 class SavedLabels {
  public:
   // Takes the text of every entry the layout holds once, so that the search compares
@@ -24,3 +26,5 @@ class SavedLabels {
  private:
   std::vector<std::string_view> labels_;
 };
+
+}  // namespace pelmora

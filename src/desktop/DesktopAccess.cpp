@@ -1,5 +1,7 @@
 #include "desktop/DesktopAccess.h"
 
+namespace pelmora {
+
 namespace {
 
 // Stands in until the program sets its own desktop: there is no list view to find.
@@ -16,3 +18,5 @@ DesktopAccess* currentDesktop = &noDesktop;
 DesktopAccess& Desktop() { return *currentDesktop; }
 
 void SetDesktop(DesktopAccess* desktop) { currentDesktop = desktop != nullptr ? desktop : &noDesktop; }
+
+}  // namespace pelmora

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace pelmora {
+
 struct IconPoint {
   std::int32_t x = 0;
   std::int32_t y = 0;
@@ -76,3 +78,5 @@ class DesktopAccess {
 // Where the commands find the desktop; the program sets its own at start-up.
 DesktopAccess& Desktop();
 void SetDesktop(DesktopAccess* desktop);
+
+}  // namespace pelmora

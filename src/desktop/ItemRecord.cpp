@@ -4,6 +4,8 @@
 
 #include "platform/Bytes.h"
 
+namespace pelmora {
+
 namespace {
 
 // The bytes of a field at offset, width bytes wide.
@@ -70,3 +72,5 @@ std::uint32_t PackPosition(std::int32_t x, std::int32_t y) {
   const auto high = static_cast<std::uint32_t>(y) & 0xFFFFu;
   return low | (high << 16);
 }
+
+}  // namespace pelmora

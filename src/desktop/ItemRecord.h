@@ -11,6 +11,8 @@
 
 #include "desktop/DesktopAccess.h"
 
+namespace pelmora {
+
 // Where the fields that this program uses lie in the item record. The record is taken
 // up to and including iIndent, as far as the list view reads or writes it for a text
 // request; the text area follows right after it.
@@ -77,3 +79,5 @@ IconPoint ReadPoint(std::span<const std::byte> bytes);
 // The position request's lParam: the low 16 bits of x, and those of y above them
 // (MAKELPARAM); the list view takes each half as a signed 16-bit number.
 std::uint32_t PackPosition(std::int32_t x, std::int32_t y);
+
+}  // namespace pelmora

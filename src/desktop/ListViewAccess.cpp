@@ -12,6 +12,8 @@
 #include "platform/Services.h"
 #include "platform/SystemFunctions.h"
 
+namespace pelmora {
+
 namespace {
 
 constexpr std::string_view kUnknownPlatformText =
@@ -349,3 +351,5 @@ Reply SetIconPosition(HWND window, int index, std::int32_t x, std::int32_t y) {
   }
   return *answer != 0 ? Reply::Done : Reply::Refused;
 }
+
+}  // namespace pelmora

@@ -17,6 +17,8 @@
 #include "desktop/ItemRecord.h"
 #include "platform/UniqueHandle.h"
 
+namespace pelmora {
+
 // How long one request to the list view may wait for its answer. A shell that has not
 // taken a message for 5 seconds is what Windows itself calls not responding (it ghosts
 // such a window then); an answering shell takes well under a millisecond per request, even
@@ -162,3 +164,5 @@ DesktopAnswer<std::int64_t> GetIconCount(HWND window);
 
 // Moves item index to (x, y), each as its low 16 bits; Done when the list view agreed.
 Reply SetIconPosition(HWND window, int index, std::int32_t x, std::int32_t y);
+
+}  // namespace pelmora

@@ -1,3 +1,7 @@
 #include "desktop/Platform.h"
 
+namespace pelmora {
+
 std::int32_t PlatformId = 0;
+
+}  // namespace pelmora

@@ -2,15 +2,17 @@
 
 #include <commctrl.h>
 
+namespace pelmora {
+
 std::unique_ptr<Win32DesktopListView> Win32Desktop::Locate() {
-  HWND window = ::LocateDesktopListView();
+  HWND window = pelmora::LocateDesktopListView();
   if (window == nullptr) {
     return nullptr;
   }
   return std::make_unique<Win32DesktopListView>(TargetOf(window));
 }
 
-DesktopAnswer<std::int64_t> Win32DesktopListView::GetIconCount() { return ::GetIconCount(target_.window); }
+DesktopAnswer<std::int64_t> Win32DesktopListView::GetIconCount() { return pelmora::GetIconCount(target_.window); }
 
 bool Win32DesktopListView::ArrangesAutomatically() {
   // The style lives with the window itself: reading it sends the shell nothing.
@@ -51,5 +53,7 @@ DesktopAnswer<std::string> Win32DesktopListView::GetIconLabel(int index) {
 void Win32DesktopListView::CloseLabelBuffer() { label_.Close(); }
 
 Reply Win32DesktopListView::SetIconPosition(int index, std::int32_t x, std::int32_t y) {
-  return ::SetIconPosition(target_.window, index, x, y);
+  return pelmora::SetIconPosition(target_.window, index, x, y);
 }
+
+}  // namespace pelmora

@@ -10,6 +10,8 @@
 #include "desktop/DesktopAccess.h"
 #include "desktop/ListViewAccess.h"
 
+namespace pelmora {
+
 // The list view that a locate found: its window, process, way and record layout travel
 // together, and its buffers are opened for exactly that target.
 class Win32DesktopListView final : public DesktopListView {
@@ -50,3 +52,5 @@ class Win32Desktop final : public DesktopAccess {
   // The same search, with the Win32 side of what it found (null: no list view).
   static std::unique_ptr<Win32DesktopListView> Locate();
 };
+
+}  // namespace pelmora

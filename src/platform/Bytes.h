@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+namespace pelmora {
+
 // The text at text before its first zero byte, or all limit bytes when none of them is
 // zero. Reads byte by byte and stops at the zero byte, so that it reads nothing after
 // the zero byte even when limit reaches further than the memory the text lies in.
@@ -57,3 +59,5 @@ inline std::int32_t ReadInt32(std::span<const std::byte, 4> bytes) noexcept {
 inline std::uint16_t ReadUInt16(std::span<const std::byte, 2> bytes) noexcept {
   return static_cast<std::uint16_t>(ReadLittleEndian(bytes));
 }
+
+}  // namespace pelmora

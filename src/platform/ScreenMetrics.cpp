@@ -1,5 +1,7 @@
 #include "platform/ScreenMetrics.h"
 
+namespace pelmora {
+
 namespace {
 
 // The thread per-monitor DPI aware while the object lives, where the system allows it.
@@ -48,3 +50,5 @@ ScreenSize PhysicalScreenSize(const ScreenMetricsFunctions& functions) {
   const PerMonitorAwareness awareness(functions.setThreadDpiAwarenessContext);
   return {functions.getSystemMetrics(SM_CXSCREEN), functions.getSystemMetrics(SM_CYSCREEN)};
 }
+
+}  // namespace pelmora

@@ -11,6 +11,8 @@
 
 #include "platform/Services.h"
 
+namespace pelmora {
+
 using SetThreadDpiAwarenessContextFunction = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
 using GetSystemMetricsFunction = int(WINAPI*)(int);
 
@@ -27,3 +29,5 @@ ScreenMetricsFunctions SystemScreenMetricsFunctions();
 // The width and height (SM_CXSCREEN, SM_CYSCREEN), asked per-monitor aware where the
 // functions allow it. The thread's DPI awareness is the same afterwards.
 ScreenSize PhysicalScreenSize(const ScreenMetricsFunctions& functions);
+
+}  // namespace pelmora

@@ -1,5 +1,7 @@
 #include "platform/Services.h"
 
+namespace pelmora {
+
 namespace {
 
 // Null: the platform's own service is in use.
@@ -20,3 +22,5 @@ void SetServices(FileServices* files, UserServices* user) {
   filesOverride = files;
   userOverride = user;
 }
+
+}  // namespace pelmora

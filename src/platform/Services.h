@@ -12,11 +12,7 @@
 #include <string>
 #include <string_view>
 
-// <windows.h> makes ReplaceFile a macro for ReplaceFileA or ReplaceFileW, which would
-// rename the member below in some files and not in others.
-#ifdef ReplaceFile
-#undef ReplaceFile
-#endif
+namespace pelmora {
 
 // Local date and time of a file's last writing, at the two-second resolution of the
 // MS-DOS date format where that format can express it.
@@ -55,12 +51,11 @@ class FileServices {
   // Makes the last component of path as a folder.
   virtual bool MakeFolder(const std::string& path) = 0;
   // Opens an existing file for reading bytes; null when it cannot be opened.
-  // ("class OpenFile": <windows.h> declares a function of that name, which hides the class.)
-  virtual std::unique_ptr<class OpenFile> OpenForReading(const std::string& path) = 0;
+  virtual std::unique_ptr<OpenFile> OpenForReading(const std::string& path) = 0;
   // Creates a file for writing bytes, or cuts an existing one to length 0; null on failure.
-  virtual std::unique_ptr<class OpenFile> CreateForWriting(const std::string& path) = 0;
+  virtual std::unique_ptr<OpenFile> CreateForWriting(const std::string& path) = 0;
   // Puts from in place of to, replacing to if it exists, in one step.
-  virtual bool ReplaceFile(const std::string& from, const std::string& to) = 0;
+  virtual bool MoveReplacing(const std::string& from, const std::string& to) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
 };
 
@@ -93,3 +88,5 @@ UserServices& PlatformUserServices();
 // This process's id, so that names of temporary files differ between copies of the
 // program that run at the same time.
 std::uint32_t CurrentProcessId();
+
+}  // namespace pelmora

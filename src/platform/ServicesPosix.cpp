@@ -13,6 +13,8 @@
 
 #include "platform/Services.h"
 
+namespace pelmora {
+
 namespace {
 
 std::string ToPosixPath(std::string path) {
@@ -138,7 +140,7 @@ class PosixFileServices final : public FileServices {
     return std::make_unique<PosixFile>(std::move(fd));
   }
 
-  bool ReplaceFile(const std::string& from, const std::string& to) override {
+  bool MoveReplacing(const std::string& from, const std::string& to) override {
     const std::string target = ToPosixPath(to);
     if (::rename(ToPosixPath(from).c_str(), target.c_str()) != 0) {
       return false;
@@ -183,3 +185,5 @@ UserServices& PlatformUserServices() {
 std::uint32_t CurrentProcessId() {
   return static_cast<std::uint32_t>(::getpid());
 }
+
+}  // namespace pelmora

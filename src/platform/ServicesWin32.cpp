@@ -14,8 +14,7 @@
 #include "platform/UniqueHandle.h"
 #include "platform/Utf16.h"
 
-// Windows declares a function OpenFile, which hides the class of that name: the class
-// is named with "class" below wherever a type is expected.
+namespace pelmora {
 
 namespace {
 
@@ -126,7 +125,7 @@ class Win32FileServices final : public FileServices {
 
   bool MakeFolder(const std::string& path) override { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
 
-  std::unique_ptr<class OpenFile> OpenForReading(const std::string& path) override {
+  std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override {
     UniqueHandle handle = AdoptFileHandle(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) {
@@ -135,7 +134,7 @@ class Win32FileServices final : public FileServices {
     return std::make_unique<Win32File>(std::move(handle));
   }
 
-  std::unique_ptr<class OpenFile> CreateForWriting(const std::string& path) override {
+  std::unique_ptr<OpenFile> CreateForWriting(const std::string& path) override {
     UniqueHandle handle = AdoptFileHandle(
         ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) {
@@ -144,7 +143,7 @@ class Win32FileServices final : public FileServices {
     return std::make_unique<Win32File>(std::move(handle));
   }
 
-  bool ReplaceFile(const std::string& from, const std::string& to) override {
+  bool MoveReplacing(const std::string& from, const std::string& to) override {
     return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
 
@@ -184,3 +183,5 @@ UserServices& PlatformUserServices() {
 std::uint32_t CurrentProcessId() {
   return ::GetCurrentProcessId();
 }
+
+}  // namespace pelmora

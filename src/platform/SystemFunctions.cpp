@@ -1,5 +1,7 @@
 #include "platform/SystemFunctions.h"
 
+namespace pelmora {
+
 namespace {
 
 // Windows Vista's limited query right; older headers and older systems do not know it.
@@ -38,3 +40,5 @@ HANDLE OpenProcessToQuery(DWORD processId) {
   }
   return OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
 }
+
+}  // namespace pelmora

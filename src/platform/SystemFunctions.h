@@ -8,6 +8,8 @@
 
 #include <optional>
 
+namespace pelmora {
+
 // Whether a process runs under WOW64 (a 32-bit process on 64-bit Windows). A system
 // without IsWow64Process (before Windows XP SP2) has no WOW64, so there the answer is
 // false; empty when the system has the function but it fails for this process.
@@ -17,3 +19,5 @@ std::optional<bool> IsWow64(HANDLE process);
 // from Windows Vista on, the full query right before that, where the limited one is
 // unknown. Null when the process cannot be opened; the caller closes the handle.
 HANDLE OpenProcessToQuery(DWORD processId);
+
+}  // namespace pelmora

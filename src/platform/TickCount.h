@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace pelmora {
+
 // The 64-bit count for a fresh 32-bit reading, given the last 64-bit count handed out.
 // A reading below the last one's low half means a wrap when it lies more than half the
 // range behind it; a smaller step back is a reading that another thread overtook, and
@@ -22,3 +24,5 @@ constexpr std::uint64_t WidenTickCount(std::uint64_t last, std::uint32_t reading
   }
   return last;
 }
+
+}  // namespace pelmora

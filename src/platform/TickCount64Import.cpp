@@ -25,7 +25,7 @@ std::atomic<std::uint64_t> lastWidened{0};
 ULONGLONG WINAPI WidenedTickCount() {
   std::uint64_t last = lastWidened.load();
   for (;;) {
-    const std::uint64_t next = WidenTickCount(last, GetTickCount());
+    const std::uint64_t next = pelmora::WidenTickCount(last, GetTickCount());
     if (next == last || lastWidened.compare_exchange_weak(last, next)) {
       return next;
     }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <type_traits>
 
+namespace pelmora {
+
 struct HandleCloser {
   void operator()(HANDLE handle) const noexcept { ::CloseHandle(handle); }
 };
@@ -14,3 +16,5 @@ struct HandleCloser {
 // Null stands for no handle: a handle that a function gives back as INVALID_HANDLE_VALUE
 // for a failure is turned into null before it is handed to an owner.
 using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+}  // namespace pelmora

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+namespace pelmora {
+
 namespace {
 
 std::wstring Convert(UINT codePage, DWORD flags, std::string_view text) {
@@ -29,3 +31,5 @@ std::wstring ToWide(std::string_view text) {
   }
   return wide;
 }
+
+}  // namespace pelmora

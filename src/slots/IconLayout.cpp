@@ -5,6 +5,8 @@
 
 #include "platform/Bytes.h"
 
+namespace pelmora {
+
 IconLayout CurrentLayout;
 
 void ClearLayout() {
@@ -19,3 +21,5 @@ std::string_view LabelText(const IconEntry& entry) {
   const std::size_t stored = std::min<std::size_t>(entry.labelLength, entry.label.size());
   return TextBeforeZero(std::string_view(entry.label.data(), stored));
 }
+
+}  // namespace pelmora

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+namespace pelmora {
+
 // One captured desktop icon.
 struct IconEntry {
   // Bytes of label, its terminating zero byte included.
@@ -30,3 +32,5 @@ void ClearLayout();
 // The label's text: its bytes up to the first zero byte, or all of its stored bytes when
 // none of them is zero.
 std::string_view LabelText(const IconEntry& entry);
+
+}  // namespace pelmora

@@ -6,6 +6,8 @@
 
 #include "platform/Bytes.h"
 
+namespace pelmora {
+
 namespace {
 
 constexpr std::array<char, 6> kMagic = {'Z', 'T', 'D', 'A', 'T', 'A'};
@@ -204,3 +206,5 @@ SlotDecodeResult DecodeSlotStream(ByteSource& source) {
   }
   return result;
 }
+
+}  // namespace pelmora

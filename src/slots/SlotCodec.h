@@ -12,6 +12,8 @@
 #include "slots/IconLayout.h"
 #include "platform/Services.h"
 
+namespace pelmora {
+
 // Header bytes up to and including the entry count.
 inline constexpr std::size_t kSlotHeaderSize = 24;
 // Offset of the stored screen width; the height follows it.
@@ -85,3 +87,5 @@ std::vector<std::byte> EncodeSlotFile(const IconLayout& layout, ScreenSize scree
 
 SlotDecodeResult DecodeSlotFile(std::span<const std::byte> bytes);
 SlotDecodeResult DecodeSlotStream(ByteSource& source);
+
+}  // namespace pelmora

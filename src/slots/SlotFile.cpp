@@ -11,6 +11,8 @@
 #include "slots/SlotCodec.h"
 #include "slots/SlotFolder.h"
 
+namespace pelmora {
+
 namespace {
 
 void ShowWriteFailure() {
@@ -64,7 +66,7 @@ void WriteSlotFile(int slotIndex) {
   const bool written = file->Write(content) && file->Flush();
   // Windows renames no file that is still open.
   file.reset();
-  if (!written || !Files().ReplaceFile(temporary, path)) {
+  if (!written || !Files().MoveReplacing(temporary, path)) {
     Files().RemoveFile(temporary);
     ShowWriteFailure();
   }
@@ -102,3 +104,5 @@ void ReadSlotFile(int slotIndex) {
       return;
   }
 }
+
+}  // namespace pelmora

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace pelmora {
+
 // Slot files: one saved layout each, "zt001.ztd" to "zt100.ztd" in the data folder.
 
 // Writes CurrentLayout, with the screen size of this moment, as the slot file of slot
@@ -11,3 +13,5 @@ void WriteSlotFile(int slotIndex);
 // leaves it empty when the file is missing, cannot be opened or has a wrong header.
 // Failures are shown to the user.
 void ReadSlotFile(int slotIndex);
+
+}  // namespace pelmora

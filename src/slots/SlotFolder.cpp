@@ -6,6 +6,8 @@
 
 #include "platform/Services.h"
 
+namespace pelmora {
+
 std::string DataFolderPath;
 
 std::string SlotFileName(int slotNumber) {
@@ -78,3 +80,5 @@ std::string DataFolderFor(std::string_view exePath, LeadBytePredicate isLeadByte
   folder += "\\Data";
   return folder;
 }
+
+}  // namespace pelmora

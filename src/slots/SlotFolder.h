@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace pelmora {
+
 // Slot numbers run from 1 to kSlotCount, slot indexes from 0 to kSlotCount - 1.
 inline constexpr int kSlotCount = 100;
 
@@ -35,3 +37,5 @@ std::string DataFolderFor(std::string_view exePath, LeadBytePredicate isLeadByte
 // Sets DataFolderPath to the data folder of the executable at exePath (DataFolderFor);
 // the main window calls it once, when it is created.
 void SetDataFolderFromExecutable(std::string_view exePath);
+
+}  // namespace pelmora

@@ -7,6 +7,8 @@
 #include "slots/SlotCodec.h"
 #include "slots/SlotFolder.h"
 
+namespace pelmora {
+
 namespace {
 
 // Stands in until the program sets its grid; the texts go nowhere.
@@ -78,3 +80,5 @@ void RefreshSlotList() {
     Grid().SetCellText(kSizeColumn, n, sizeText);
   }
 }
+
+}  // namespace pelmora

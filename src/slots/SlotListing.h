@@ -6,6 +6,8 @@
 
 #include "platform/Services.h"
 
+namespace pelmora {
+
 // The grid's columns: the slot number, the date and time of the slot's file, and its
 // stored screen size.
 inline constexpr int kNumberColumn = 0;
@@ -35,3 +37,5 @@ std::string FormatSlotTime(const LocalTimeStamp& time);
 // Column 2's text for a stored screen size, as "1024× 768": each number right-aligned in
 // four places.
 std::string FormatScreenSize(std::int32_t width, std::int32_t height);
+
+}  // namespace pelmora

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace pelmora {
+
 namespace {
 
 TEST(DateColumnWidth, IsTheGridWidthLess124AndUnbounded) {
@@ -123,3 +125,5 @@ TEST(AnchoredRect, FollowsOnlyTheFarEdgesWhenAskedTo) {
 }
 
 }  // namespace
+
+}  // namespace pelmora

@@ -17,6 +17,8 @@
 
 #include "support/WindowsProcess.h"
 
+namespace pelmora {
+
 namespace {
 
 struct ModuleFreer {
@@ -105,3 +107,5 @@ INSTANTIATE_TEST_SUITE_P(Builds, ManifestTest,
                          [](const ::testing::TestParamInfo<Build>& param) { return std::string(param.param.name); });
 
 }  // namespace
+
+}  // namespace pelmora

@@ -20,6 +20,8 @@
 #include "support/RemoteWindow.h"
 #include "support/WindowsProcess.h"
 
+namespace pelmora {
+
 namespace {
 
 using test_support::ClassOf;
@@ -377,3 +379,5 @@ TEST_F(PelmoraWindow, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
 }
 
 }  // namespace
+
+}  // namespace pelmora

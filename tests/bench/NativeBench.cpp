@@ -33,6 +33,8 @@
 #include "slots/SlotFile.h"
 #include "slots/SlotFolder.h"
 
+namespace pelmora {
+
 namespace {
 
 constexpr std::size_t kLargestSlot = 65535;
@@ -330,7 +332,10 @@ BENCHMARK(BM_Pairing10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
+}  // namespace pelmora
+
 int main(int argc, char** argv) {
+  using namespace pelmora;
   // The peak-memory process: one operation, then its peak on standard output.
   if (argc == 4 && std::string_view(argv[1]) == "--peak-memory") {
     const int failed = RunOnce(argv[2], argv[3]);

@@ -44,6 +44,8 @@
 #include "support/StandInDesktop.h"
 #include "support/WindowsProcess.h"
 
+namespace pelmora {
+
 namespace {
 
 using test_support::DesktopIcon;
@@ -568,7 +570,10 @@ Settings ParseArguments(int argc, char** argv) {
 
 }  // namespace
 
+}  // namespace pelmora
+
 int main(int argc, char** argv) {
+  using namespace pelmora;
   try {
     const Settings settings = ParseArguments(argc, argv);
     std::vector<Row> rows;

@@ -30,6 +30,8 @@
 #include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
 
+namespace pelmora {
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -983,3 +985,5 @@ TEST_F(CommandsTest, SaveOnAnAutoArrangingDesktopRecordsEveryIconWithoutAsking) 
 }
 
 }  // namespace
+
+}  // namespace pelmora

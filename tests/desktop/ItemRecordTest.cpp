@@ -16,6 +16,8 @@
 #include <cstddef>
 #endif
 
+namespace pelmora {
+
 namespace {
 
 std::vector<std::byte> Bytes(std::initializer_list<unsigned> values) {
@@ -164,3 +166,5 @@ TEST(ItemRecord, NativeLayoutIsThePlatformsRecord) {
 #endif
 
 }  // namespace
+
+}  // namespace pelmora

@@ -12,6 +12,8 @@
 #include "desktop/ListViewAccess.h"
 #include "desktop/Platform.h"
 
+namespace pelmora {
+
 namespace {
 
 struct WindowDestroyer {
@@ -159,3 +161,5 @@ TEST_F(MappingWayTest, MovesNeedNoBuffer) {
 }
 
 }  // namespace
+
+}  // namespace pelmora

@@ -19,6 +19,8 @@
 #include "desktop/Win32Desktop.h"
 #include "platform/Services.h"
 
+namespace pelmora {
+
 namespace {
 
 class RecordingUser final : public UserServices {
@@ -57,7 +59,10 @@ const char* WayName(const ExchangeBuffer& buffer) {
 
 }  // namespace
 
+}  // namespace pelmora
+
 int main(int argc, char** argv) {
+  using namespace pelmora;
   const bool move = argc == 6 && std::string_view(argv[2]) == "--move";
   if (argc != 2 && !move) {
     std::fprintf(stderr, "usage: desktop_probe OUTPUT [--move INDEX X Y]\n");

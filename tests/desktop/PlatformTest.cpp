@@ -11,6 +11,8 @@
 
 #include "support/StandInDesktop.h"
 
+namespace pelmora {
+
 namespace {
 
 using test_support::StandInDesktop;
@@ -151,3 +153,5 @@ TEST(Platform, NtFamilyIgnoresTheTitle) {
 }
 
 }  // namespace
+
+}  // namespace pelmora

@@ -16,6 +16,8 @@
 #include "desktop/Win32Desktop.h"
 #include "support/StandInDesktop.h"
 
+namespace pelmora {
+
 namespace {
 
 using test_support::DesktopIcon;
@@ -442,3 +444,5 @@ TEST(StandInDesktopTool, IconFileErrorsAreReportedWithTheLine) {
 }
 
 }  // namespace
+
+}  // namespace pelmora

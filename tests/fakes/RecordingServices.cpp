@@ -2,6 +2,8 @@
 
 #include <span>
 
+namespace pelmora {
+
 namespace {
 
 void Note(Journal* journal, std::string entry) {
@@ -94,3 +96,4 @@ std::unique_ptr<OpenFile> ObservedFiles::CreateForWriting(const std::string& pat
   return std::make_unique<ObservedFile>(std::move(file), *this);
 }
 
+}  // namespace pelmora

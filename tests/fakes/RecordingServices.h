@@ -18,6 +18,8 @@
 #include "platform/Services.h"
 #include "slots/SlotListing.h"
 
+namespace pelmora {
+
 using Journal = std::vector<std::string>;
 
 struct ShownMessage {
@@ -76,11 +78,13 @@ class ObservedFiles final : public FileServices {
   bool MakeFolder(const std::string& path) override { return PlatformFileServices().MakeFolder(path); }
   std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override;
   std::unique_ptr<OpenFile> CreateForWriting(const std::string& path) override;
-  bool ReplaceFile(const std::string& from, const std::string& to) override {
-    return !failReplace && PlatformFileServices().ReplaceFile(from, to);
+  bool MoveReplacing(const std::string& from, const std::string& to) override {
+    return !failReplace && PlatformFileServices().MoveReplacing(from, to);
   }
   bool RemoveFile(const std::string& path) override { return PlatformFileServices().RemoveFile(path); }
 
  private:
   Journal* journal_;
 };
+
+}  // namespace pelmora

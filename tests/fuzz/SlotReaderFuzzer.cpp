@@ -10,6 +10,8 @@
 #include "slots/IconLayout.h"
 #include "slots/SlotCodec.h"
 
+namespace pelmora {
+
 namespace {
 
 void Require(bool condition) {
@@ -20,7 +22,10 @@ void Require(bool condition) {
 
 }  // namespace
 
+}  // namespace pelmora
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace pelmora;
   const auto input = std::as_bytes(std::span(data, size));
   const SlotDecodeResult result = DecodeSlotFile(input);
   const IconLayout& layout = result.layout;

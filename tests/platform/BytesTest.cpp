@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace pelmora {
+
 namespace {
 
 std::vector<std::byte> Bytes(std::initializer_list<unsigned> values) {
@@ -126,3 +128,5 @@ TEST(LittleEndian, SignedAndSixteenBitValues) {
 }
 
 }  // namespace
+
+}  // namespace pelmora

@@ -13,6 +13,8 @@
 #include "platform/ScreenMetrics.h"
 #include "platform/Services.h"
 
+namespace pelmora {
+
 namespace {
 
 // The thread's awareness before the question: what the program runs with.
@@ -197,3 +199,5 @@ TEST(SystemScreenMetrics, ThePlatformServicesGiveThePhysicalSize) {
 }
 
 }  // namespace
+
+}  // namespace pelmora

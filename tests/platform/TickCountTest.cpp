@@ -8,6 +8,8 @@
 
 #include "platform/TickCount.h"
 
+namespace pelmora {
+
 namespace {
 
 constexpr std::uint64_t kWrap = std::uint64_t{1} << 32;
@@ -55,3 +57,5 @@ TEST(TickCountWidening, CountsOnThroughSeveralWraps) {
 }
 
 }  // namespace
+
+}  // namespace pelmora

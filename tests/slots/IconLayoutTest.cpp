@@ -5,6 +5,8 @@
 #include "SlotTestSupport.h"
 #include "slots/IconLayout.h"
 
+namespace pelmora {
+
 TEST(ClearLayout, EmptiesTheListAndGivesItsMemoryBack) {
   CurrentLayout = Layout({Entry(std::string("Trash\0", 6), 20, -3), Entry(std::string("a\0", 2), 1, 2)});
   ClearLayout();
@@ -43,3 +45,5 @@ TEST(LabelText, StaysWithinTheStoredBytes) {
     EXPECT_EQ(LabelText(entry), c.expected) << "stored \"" << c.stored << "\"";
   }
 }
+
+}  // namespace pelmora

@@ -9,6 +9,8 @@
 #include "SlotTestSupport.h"
 #include "slots/SlotCodec.h"
 
+namespace pelmora {
+
 namespace {
 
 const std::vector<std::byte> kHeaderFor1024x768 =
@@ -310,3 +312,5 @@ TEST(SlotCodec, TheStoredScreenSizeIsReadFromItsOwnBytesOnly) {
     EXPECT_EQ(file.lowestRead, kScreenSizeOffset);
   }
 }
+
+}  // namespace pelmora

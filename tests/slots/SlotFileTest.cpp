@@ -8,6 +8,8 @@
 #include "slots/SlotFile.h"
 #include "slots/SlotFolder.h"
 
+namespace pelmora {
+
 namespace {
 
 const ShownMessage kWriteFailed{"ファイルの書きこみに失敗しました。", "書きこみエラー", MessageButtons::OkCancel};
@@ -220,3 +222,5 @@ TEST_F(SlotFolderTest, ReadsTheLargestListInLargeBlocks) {
   // About 1.3 MB: a few dozen reads, not one per field.
   EXPECT_LT(files_.reads, 100u);
 }
+
+}  // namespace pelmora

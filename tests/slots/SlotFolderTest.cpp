@@ -11,6 +11,8 @@
 #include <windows.h>
 #endif
 
+namespace pelmora {
+
 namespace {
 
 const ShownMessage kCannotMakeDataFolder{"Dataフォルダを作れません", "エラー", MessageButtons::Ok};
@@ -150,3 +152,5 @@ TEST_F(SlotFolderTest, WorksInAFolderWhoseNameHasA5CSecondByte) {
 }
 
 #endif
+
+}  // namespace pelmora

@@ -8,6 +8,8 @@
 #include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
 
+namespace pelmora {
+
 TEST(SlotListingTexts, FormatTheTimeAndTheScreenSize) {
   EXPECT_EQ(FormatSlotTime({2009, 3, 7, 14, 5, 8}), "2009/03/07  14:05:08");
   EXPECT_EQ(FormatSlotTime({1975, 12, 31, 0, 0, 0}), "1975/12/31  00:00:00");
@@ -109,3 +111,5 @@ TEST_F(SlotFolderTest, ADeletedSlotReadsNoneAndKeepsItsOldSize) {
   EXPECT_EQ(grid_.Cell(1, 1), "なし");
   EXPECT_EQ(grid_.Cell(2, 1), "1024× 768");
 }
+
+}  // namespace pelmora

@@ -12,6 +12,8 @@
 
 #include "slots/SlotFolder.h"
 
+namespace pelmora {
+
 std::vector<std::byte> ByteList(std::initializer_list<int> values) {
   std::vector<std::byte> bytes;
   for (int value : values) {
@@ -126,3 +128,5 @@ void SlotFolderTest::SetLocalWriteTime(const std::filesystem::path& path, int ye
   std::filesystem::last_write_time(path,
                                    std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
 }
+
+}  // namespace pelmora

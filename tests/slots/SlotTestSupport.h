@@ -24,6 +24,8 @@
 #include "platform/Services.h"
 #include "slots/SlotListing.h"
 
+namespace pelmora {
+
 // Bytes from a list of values 0..255.
 std::vector<std::byte> ByteList(std::initializer_list<int> values);
 // Bytes of a text, each char as it stands.
@@ -65,3 +67,5 @@ class SlotFolderTest : public ::testing::Test {
  private:
   std::filesystem::path root_;
 };
+
+}  // namespace pelmora
