@@ -3,7 +3,7 @@
 # Oldest Windows: the 32-bit build starts on Windows XP (NT 5.1), the 64-bit one on
 # Windows XP x64 Edition and Server 2003 SP1 (NT 5.2). The headers are held to those
 # versions, so that a newer function cannot slip in unnoticed; what the program uses
-# from newer systems it looks up at run time (src/platform/SystemFunctions.h).
+# from newer systems it looks up at run time (src/platform/SystemFunctionsWin32.h).
 # scripts/check-imports.sh checks the finished executables against these claims.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(PELMORA_WINDOWS_ARCH win64)
@@ -25,7 +25,7 @@ add_compile_options(
 # Where the C++ run-time's thread library imports GetTickCount64 (Windows Vista), the
 # program gives it a run-time lookup instead; see the file for how.
 function(pelmora_use_tick_count_lookup target)
-  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/TickCount64Import.cpp)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/TickCount64ImportWin32.cpp)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
 endfunction()
 

@@ -2,12 +2,12 @@
 
 // The main window: the slot list grid and the save, load and exit buttons.
 
-#include "app/SlotListView.h"
+#include "app/SlotListViewWin32.h"
 
 #include <windows.h>
 
 #include "app/GridRules.h"
-#include "app/Win32Support.h"
+#include "app/SupportWin32.h"
 
 namespace pelmora {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/ScreenMetrics.h"
+#include "platform/ScreenMetricsWin32.h"
 #include "platform/Services.h"
-#include "platform/UniqueHandle.h"
-#include "platform/Utf16.h"
+#include "platform/UniqueHandleWin32.h"
+#include "platform/Utf16Win32.h"
 
 namespace pelmora {
 

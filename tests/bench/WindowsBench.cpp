@@ -35,7 +35,7 @@
 
 #include "commands/Commands.h"
 #include "desktop/DesktopAccess.h"
-#include "desktop/Win32Desktop.h"
+#include "desktop/DesktopWin32.h"
 #include "slots/IconLayout.h"
 #include "platform/Services.h"
 #include "slots/SlotFolder.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "desktop/ListViewAccess.h"
+#include "desktop/ListViewAccessWin32.h"
 #include "desktop/Platform.h"
 
 namespace pelmora {

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "desktop/Platform.h"
-#include "desktop/Win32Desktop.h"
+#include "desktop/DesktopWin32.h"
 #include "platform/Services.h"
 
 namespace pelmora {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "desktop/ItemRecord.h"
-#include "desktop/ListViewAccess.h"
+#include "desktop/ListViewAccessWin32.h"
 #include "desktop/Platform.h"
-#include "desktop/Win32Desktop.h"
+#include "desktop/DesktopWin32.h"
 #include "support/StandInDesktop.h"
 
 namespace pelmora {

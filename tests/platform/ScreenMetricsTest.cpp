@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ScreenMetrics.h"
+#include "platform/ScreenMetricsWin32.h"
 #include "platform/Services.h"
 
 namespace pelmora {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/Utf16.h"
+#include "platform/Utf16Win32.h"
 
 namespace pelmora {
 

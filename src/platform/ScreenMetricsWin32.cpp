@@ -1,4 +1,4 @@
-#include "platform/ScreenMetrics.h"
+#include "platform/ScreenMetricsWin32.h"
 
 namespace pelmora {
 

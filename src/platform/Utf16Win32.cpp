@@ -1,4 +1,4 @@
-#include "platform/Utf16.h"
+#include "platform/Utf16Win32.h"
 
 #include <windows.h>
 

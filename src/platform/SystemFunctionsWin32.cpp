@@ -1,4 +1,4 @@
-#include "platform/SystemFunctions.h"
+#include "platform/SystemFunctionsWin32.h"
 
 namespace pelmora {
 

@@ -1,4 +1,4 @@
-#include "desktop/ListViewAccess.h"
+#include "desktop/ListViewAccessWin32.h"
 
 #include <commctrl.h>
 
@@ -10,7 +10,7 @@
 #include "desktop/Platform.h"
 #include "platform/Bytes.h"
 #include "platform/Services.h"
-#include "platform/SystemFunctions.h"
+#include "platform/SystemFunctionsWin32.h"
 
 namespace pelmora {
 

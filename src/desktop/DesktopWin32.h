@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "desktop/DesktopAccess.h"
-#include "desktop/ListViewAccess.h"
+#include "desktop/ListViewAccessWin32.h"
 
 namespace pelmora {
 

@@ -1,4 +1,4 @@
-#include "desktop/Win32Desktop.h"
+#include "desktop/DesktopWin32.h"
 
 #include <commctrl.h>
 

@@ -9,9 +9,9 @@
 
 #include <exception>
 
-#include "app/Win32Support.h"
+#include "app/SupportWin32.h"
 #include "desktop/DesktopAccess.h"
-#include "desktop/Win32Desktop.h"
+#include "desktop/DesktopWin32.h"
 #include "slots/SlotListing.h"
 
 namespace pelmora {

@@ -15,7 +15,7 @@
 
 #include "desktop/DesktopAccess.h"
 #include "desktop/ItemRecord.h"
-#include "platform/UniqueHandle.h"
+#include "platform/UniqueHandleWin32.h"
 
 namespace pelmora {
 

@@ -1,4 +1,4 @@
-#include "app/Win32Support.h"
+#include "app/SupportWin32.h"
 
 namespace pelmora {
 

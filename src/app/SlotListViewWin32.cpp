@@ -1,4 +1,4 @@
-#include "app/SlotListView.h"
+#include "app/SlotListViewWin32.h"
 
 #include <commctrl.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/GridRules.h"
-#include "app/Win32Support.h"
+#include "app/SupportWin32.h"
 
 namespace pelmora {
 
