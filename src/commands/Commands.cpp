@@ -150,18 +150,39 @@ void DropMissing(const std::vector<bool>& missing) {
   CurrentLayout.count = static_cast<std::uint16_t>(kept);
 }
 
+// The list view that a command talks to and its item count, once both are had.
+struct CountedDesktop {
+  DesktopRead read = DesktopRead::Unreadable;
+  std::unique_ptr<DesktopListView> listView;
+  std::uint16_t itemCount = 0;
+};
+
+// Finds the desktop list view and asks for its item count: every command's first two
+// steps.
+CountedDesktop LocateAndCount(DesktopAccess& access) {
+  CountedDesktop found;
+  found.listView = access.LocateDesktopListView();
+  if (!found.listView) {
+    return found;
+  }
+  const DesktopAnswer<std::int64_t> count = found.listView->GetIconCount();
+  if (count.reply != Reply::Done) {
+    found.read = DesktopRead::NoAnswer;
+    return found;
+  }
+  found.read = DesktopRead::Read;
+  found.itemCount = ItemCount(count.value);
+  return found;
+}
+
 // Fills CurrentLayout with the desktop's icons: positions first, then labels.
 DesktopRead ReadDesktop(DesktopAccess& access) {
-  const std::unique_ptr<DesktopListView> listView = access.LocateDesktopListView();
-  if (!listView) {
-    return DesktopRead::Unreadable;
+  const CountedDesktop found = LocateAndCount(access);
+  if (found.read != DesktopRead::Read) {
+    return found.read;
   }
-  DesktopListView& desktop = *listView;
-  const DesktopAnswer<std::int64_t> count = desktop.GetIconCount();
-  if (count.reply != Reply::Done) {
-    return DesktopRead::NoAnswer;
-  }
-  CurrentLayout.count = ItemCount(count.value);
+  DesktopListView& desktop = *found.listView;
+  CurrentLayout.count = found.itemCount;
   CurrentLayout.entries.resize(CurrentLayout.count);
   std::vector<bool> missing(CurrentLayout.count, false);
 
@@ -222,22 +243,18 @@ DesktopRead MoveItems(DesktopListView& desktop, const std::vector<std::int32_t>&
 
 // Moves every desktop icon whose label the slot in CurrentLayout holds to its saved place.
 DesktopRead PutIconsBack(DesktopAccess& access) {
-  const std::unique_ptr<DesktopListView> listView = access.LocateDesktopListView();
-  if (!listView) {
-    return DesktopRead::Unreadable;
+  const CountedDesktop found = LocateAndCount(access);
+  if (found.read != DesktopRead::Read) {
+    return found.read;
   }
-  DesktopListView& desktop = *listView;
-  const DesktopAnswer<std::int64_t> count = desktop.GetIconCount();
-  if (count.reply != Reply::Done) {
-    return DesktopRead::NoAnswer;
-  }
+  DesktopListView& desktop = *found.listView;
   // A list view that arranges its icons itself puts every moved icon straight back: the
   // load would only make the desktop flicker. It is asked before any label request or
   // move, so that such a desktop is sent nothing more, and the user learns why.
   if (desktop.ArrangesAutomatically()) {
     return DesktopRead::ArrangesItself;
   }
-  std::vector<std::int32_t> labelMap(ItemCount(count.value), -1);
+  std::vector<std::int32_t> labelMap(found.itemCount, -1);
   const DesktopRead paired = PairItems(desktop, labelMap);
   if (paired != DesktopRead::Read) {
     return paired;
