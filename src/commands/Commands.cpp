@@ -12,8 +12,8 @@
 
 #include "desktop/DesktopAccess.h"
 #include "platform/Bytes.h"
-#include "slots/IconLayout.h"
 #include "platform/Services.h"
+#include "slots/IconLayout.h"
 #include "slots/SlotFile.h"
 #include "slots/SlotListing.h"
 
@@ -291,9 +291,9 @@ void SaveLayout(int slotIndex) {
   const DesktopRead read = ReadDesktop(Desktop());
   if (read == DesktopRead::Read) {
     WriteSlotFile(slotIndex);
-    ClearLayout();
-  } else {
-    ClearLayout();
+  }
+  ClearLayout();
+  if (read != DesktopRead::Read) {
     ShowDesktopFailure(read);
   }
   RefreshSlotList();

@@ -32,9 +32,26 @@ constexpr std::int32_t kNtFamily = 2;
 // The rights that the process-memory way needs: reserve, read and write memory.
 constexpr DWORD kProcessMemoryRights = PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE;
 
-// Reads a zero-terminated text of this process, no further than limit bytes.
-std::string ReadTextAt(const char* text, std::size_t limit) {
-  return std::string(TextBeforeZero(text, limit));
+// The first top-level "WorkerW" window, in window order, that holds the desktop's view
+// window; null when none does. Windows 10 and 11 keep several of them (one draws the
+// wallpaper and holds nothing), so every one is looked at, not only the first.
+HWND ViewInWorkerWindows() {
+  for (HWND worker = FindWindowExA(nullptr, nullptr, "WorkerW", nullptr); worker != nullptr;
+       worker = FindWindowExA(nullptr, worker, "WorkerW", nullptr)) {
+    if (HWND view = FindWindowExA(worker, nullptr, "SHELLDLL_DefView", nullptr); view != nullptr) {
+      return view;
+    }
+  }
+  return nullptr;
+}
+
+// How the list view took a request that answers TRUE or FALSE: no answer at all, carried
+// out, or refused (the item is not there).
+Reply ReplyTo(const std::optional<LRESULT>& answer) {
+  if (!answer) {
+    return Reply::NoAnswer;
+  }
+  return *answer != 0 ? Reply::Done : Reply::Refused;
 }
 
 }  // namespace
@@ -53,23 +70,6 @@ void CheckPlatform() {
 #endif
   PlatformId = static_cast<std::int32_t>(info.dwPlatformId);
 }
-
-namespace {
-
-// The first top-level "WorkerW" window, in window order, that holds the desktop's view
-// window; null when none does. Windows 10 and 11 keep several of them (one draws the
-// wallpaper and holds nothing), so every one is looked at, not only the first.
-HWND ViewInWorkerWindows() {
-  for (HWND worker = FindWindowExA(nullptr, nullptr, "WorkerW", nullptr); worker != nullptr;
-       worker = FindWindowExA(nullptr, worker, "WorkerW", nullptr)) {
-    if (HWND view = FindWindowExA(worker, nullptr, "SHELLDLL_DefView", nullptr); view != nullptr) {
-      return view;
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 HWND LocateDesktopListView() {
   CheckPlatform();
@@ -271,9 +271,8 @@ Reply ExchangeBuffer::GetIconPosition(int index) {
   }
   if (!answer) {
     Abandon();
-    return Reply::NoAnswer;
   }
-  return *answer != 0 ? Reply::Done : Reply::Refused;
+  return ReplyTo(answer);
 }
 
 void ExchangeBuffer::PrepareLabelRecord() {
@@ -321,8 +320,8 @@ DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
     if (answered == 0) {
       return {Reply::Done, {}};
     }
-    return {Reply::Done,
-            ReadTextAt(reinterpret_cast<const char*>(static_cast<std::uintptr_t>(answered)), capacity - 1)};
+    const auto* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(answered));
+    return {Reply::Done, std::string(TextBeforeZero(text, capacity - 1))};
   }
   // The record and the first size - 40 bytes of the text area cross each way; the rest of
   // the local text area is never written and stays zero, so the label arrives cut to 220
@@ -344,12 +343,8 @@ DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
 }
 
 Reply SetIconPosition(HWND window, int index, std::int32_t x, std::int32_t y) {
-  const std::optional<LRESULT> answer = SendRequest(window, LVM_SETITEMPOSITION, static_cast<WPARAM>(index),
-                                                    static_cast<LPARAM>(PackPosition(x, y)));
-  if (!answer) {
-    return Reply::NoAnswer;
-  }
-  return *answer != 0 ? Reply::Done : Reply::Refused;
+  return ReplyTo(SendRequest(window, LVM_SETITEMPOSITION, static_cast<WPARAM>(index),
+                             static_cast<LPARAM>(PackPosition(x, y))));
 }
 
 }  // namespace pelmora

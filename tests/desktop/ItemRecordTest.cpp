@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "desktop/DesktopAccess.h"
+#include "fakes/ByteList.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,14 +20,6 @@
 namespace pelmora {
 
 namespace {
-
-std::vector<std::byte> Bytes(std::initializer_list<unsigned> values) {
-  std::vector<std::byte> bytes;
-  for (const unsigned v : values) {
-    bytes.push_back(static_cast<std::byte>(v));
-  }
-  return bytes;
-}
 
 // A label record as the process-memory way prepares it, then item 7 asked for.
 std::vector<std::byte> PreparedRecord(const ItemRecordLayout& record, std::uint64_t textAddress) {
@@ -40,7 +33,7 @@ std::vector<std::byte> PreparedRecord(const ItemRecordLayout& record, std::uint6
 
 TEST(ItemRecord, ThirtyTwoBitRecordPutsTextPointerAtTwentyAndCapacityAtTwentyFour) {
   const std::vector<std::byte> bytes = PreparedRecord(kItemRecord32, 0x00A1B2C8u);
-  EXPECT_EQ(bytes, Bytes({1, 0, 0, 0,                // mask: LVIF_TEXT
+  EXPECT_EQ(bytes, ByteList({1, 0, 0, 0,                // mask: LVIF_TEXT
                           7, 0, 0, 0,                // iItem
                           0, 0, 0, 0,                // iSubItem
                           0, 0, 0, 0, 0, 0, 0, 0,    // state, stateMask
@@ -53,7 +46,7 @@ TEST(ItemRecord, ThirtyTwoBitRecordPutsTextPointerAtTwentyAndCapacityAtTwentyFou
 
 TEST(ItemRecord, SixtyFourBitRecordHasAnEightByteTextPointerAtTwentyFour) {
   const std::vector<std::byte> bytes = PreparedRecord(kItemRecord64, 0x00007FF6'1234'5678ull);
-  EXPECT_EQ(bytes, Bytes({1, 0, 0, 0,                                  // mask
+  EXPECT_EQ(bytes, ByteList({1, 0, 0, 0,                                  // mask
                           7, 0, 0, 0,                                  // iItem
                           0, 0, 0, 0,                                  // iSubItem
                           0, 0, 0, 0, 0, 0, 0, 0,                      // state, stateMask
@@ -133,7 +126,7 @@ TEST(ItemRecord, PositionPacksTheLowSixteenBitsOfEachCoordinate) {
 }
 
 TEST(ItemRecord, PointIsTwoSignedLittleEndianNumbers) {
-  const std::vector<std::byte> bytes = Bytes({0xF6, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00});
+  const std::vector<std::byte> bytes = ByteList({0xF6, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00});
   const IconPoint point = ReadPoint(bytes);
   EXPECT_EQ(point.x, -10);
   EXPECT_EQ(point.y, 65536);

@@ -20,6 +20,7 @@
 namespace {
 
 using test_support::DesktopIcon;
+using test_support::FileExists;
 using test_support::PelmoraProcess;
 using test_support::ReadFileBytes;
 using test_support::ShownMessage;
@@ -92,8 +93,6 @@ std::wstring SlotFile(const PelmoraProcess& app, int slot) {
   swprintf(name, 16, L"\\zt%03d.ztd", slot);
   return app.DataFolder() + name;
 }
-
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Saves the whole screen as a BMP when PELMORA_SCREENSHOTS names a folder.
 void Screenshot(const char* name) {

@@ -25,6 +25,7 @@
 namespace {
 
 using test_support::DesktopIcon;
+using test_support::FileExists;
 using test_support::PelmoraProcess;
 using test_support::ReadFileBytes;
 using test_support::ShownMessage;
@@ -37,8 +38,6 @@ std::wstring unpackedFolder;
 
 const std::wstring kNone = L"\u306a\u3057";  // なし
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
 std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) |
                                     static_cast<unsigned char>(bytes[offset + 1]) << 8);
@@ -47,8 +46,8 @@ std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {
 TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
   const std::wstring executable = unpackedFolder + L"\\pelmora.exe";
   const std::wstring dataFolder = unpackedFolder + L"\\Data";
-  ASSERT_TRUE(Exists(executable)) << "the zip's top folder holds pelmora.exe";
-  ASSERT_FALSE(Exists(dataFolder)) << "a fresh unpack has no Data folder yet";
+  ASSERT_TRUE(FileExists(executable)) << "the zip's top folder holds pelmora.exe";
+  ASSERT_FALSE(FileExists(dataFolder)) << "a fresh unpack has no Data folder yet";
 
   // Two icons, one with a label whose second byte in code page 932 is 0x5C, as in ソ.
   const std::vector<DesktopIcon> icons = {
@@ -71,14 +70,14 @@ TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
     }
 
     const std::wstring slotFile = dataFolder + L"\\zt001.ztd";
-    ASSERT_TRUE(Exists(slotFile)) << "slot 1's file is in the Data folder beside the executable";
+    ASSERT_TRUE(FileExists(slotFile)) << "slot 1's file is in the Data folder beside the executable";
     const std::string bytes = ReadFileBytes(slotFile);
     ASSERT_GE(bytes.size(), 24u);
     EXPECT_EQ(bytes.substr(0, 8), std::string("ZTDATA\0z", 8));
     EXPECT_EQ(WordAt(bytes, 22), icons.size()) << "every icon is in the slot";
     EXPECT_NE(bytes.find("\x83\x5c\x83\x74\x83\x67"), std::string::npos) << "the label ソフト in code page 932";
     EXPECT_NE(pelmora.CellText(1, 1), kNone) << "the listing shows the new slot";
-    EXPECT_FALSE(Exists(elsewhere.File(L"Data"))) << "nothing goes to the current folder";
+    EXPECT_FALSE(FileExists(elsewhere.File(L"Data"))) << "nothing goes to the current folder";
 
     pelmora.Press(pelmora.EndButton());
     exitCode = pelmora.WaitForExit();

@@ -13,17 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "fakes/ByteList.h"
+
 namespace pelmora {
 
 namespace {
-
-std::vector<std::byte> Bytes(std::initializer_list<unsigned> values) {
-  std::vector<std::byte> bytes;
-  for (const unsigned v : values) {
-    bytes.push_back(static_cast<std::byte>(v));
-  }
-  return bytes;
-}
 
 TEST(TextBeforeZero, EndsAtTheFirstZeroByteAndNeverBeyondItsBytes) {
   const std::array<std::byte, 5> terminated = {std::byte{'%'}, std::byte{'\\'}, std::byte{0}, std::byte{'x'},
@@ -73,12 +67,12 @@ TEST(LittleEndian, ReadsTheLeastSignificantByteFirst) {
     std::uint64_t expected;
   };
   const Case cases[] = {
-      {Bytes({}), 0},
-      {Bytes({0x04, 0x01}), 260},
-      {Bytes({0x78, 0x56, 0x34, 0x12}), 0x12345678u},
-      {Bytes({0xF6, 0xFF, 0xFF, 0xFF}), 0xFFFFFFF6u},
-      {Bytes({0x78, 0x56, 0x34, 0x12, 0xF6, 0x7F, 0, 0}), 0x00007FF6'1234'5678ull},
-      {Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0xFFFF'FFFF'FFFF'FFFFull},
+      {ByteList({}), 0},
+      {ByteList({0x04, 0x01}), 260},
+      {ByteList({0x78, 0x56, 0x34, 0x12}), 0x12345678u},
+      {ByteList({0xF6, 0xFF, 0xFF, 0xFF}), 0xFFFFFFF6u},
+      {ByteList({0x78, 0x56, 0x34, 0x12, 0xF6, 0x7F, 0, 0}), 0x00007FF6'1234'5678ull},
+      {ByteList({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), 0xFFFF'FFFF'FFFF'FFFFull},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadLittleEndian(c.bytes), c.expected) << c.bytes.size() << " bytes";
@@ -92,11 +86,11 @@ TEST(LittleEndian, WritesOnlyTheBytesItIsGiven) {
     std::vector<std::byte> expected;
   };
   const Case cases[] = {
-      {2, 0x0102, Bytes({0x02, 0x01})},
-      {2, 0xABCD'0102, Bytes({0x02, 0x01})},
-      {4, 0x1'0000'0028ull, Bytes({0x28, 0, 0, 0})},
-      {4, 0xFFFFFFF6u, Bytes({0xF6, 0xFF, 0xFF, 0xFF})},
-      {8, 0x00007FF6'1234'5678ull, Bytes({0x78, 0x56, 0x34, 0x12, 0xF6, 0x7F, 0, 0})},
+      {2, 0x0102, ByteList({0x02, 0x01})},
+      {2, 0xABCD'0102, ByteList({0x02, 0x01})},
+      {4, 0x1'0000'0028ull, ByteList({0x28, 0, 0, 0})},
+      {4, 0xFFFFFFF6u, ByteList({0xF6, 0xFF, 0xFF, 0xFF})},
+      {8, 0x00007FF6'1234'5678ull, ByteList({0x78, 0x56, 0x34, 0x12, 0xF6, 0x7F, 0, 0})},
   };
   for (const Case& c : cases) {
     // A byte on each side that the write must leave alone.
@@ -109,7 +103,7 @@ TEST(LittleEndian, WritesOnlyTheBytesItIsGiven) {
 }
 
 TEST(LittleEndian, SignedAndSixteenBitValues) {
-  const std::vector<std::byte> bytes = Bytes({0xF6, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00, 0x00, 0x80});
+  const std::vector<std::byte> bytes = ByteList({0xF6, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00, 0x00, 0x80});
   const std::span<const std::byte> view(bytes);
   EXPECT_EQ(ReadInt32(view.first<4>()), -10);
   EXPECT_EQ(ReadInt32(view.subspan<4, 4>()), 65536);

@@ -14,14 +14,6 @@
 
 namespace pelmora {
 
-std::vector<std::byte> ByteList(std::initializer_list<int> values) {
-  std::vector<std::byte> bytes;
-  for (int value : values) {
-    bytes.push_back(static_cast<std::byte>(value));
-  }
-  return bytes;
-}
-
 std::vector<std::byte> TextBytes(std::string_view text) {
   const auto bytes = std::as_bytes(std::span(text.data(), text.size()));
   return {bytes.begin(), bytes.end()};

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "fakes/ByteList.h"
 #include "fakes/RecordingServices.h"
 #include "slots/IconLayout.h"
 #include "platform/Services.h"
@@ -26,8 +27,6 @@
 
 namespace pelmora {
 
-// Bytes from a list of values 0..255.
-std::vector<std::byte> ByteList(std::initializer_list<int> values);
 // Bytes of a text, each char as it stands.
 std::vector<std::byte> TextBytes(std::string_view text);
 // Joins byte sequences.

@@ -97,6 +97,8 @@ void WriteFileBytes(const std::wstring& path, std::string_view bytes) {
   }
 }
 
+bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
 StartedProgram StartProgram(const std::wstring& executable, const std::wstring& arguments,
                             const std::wstring& workingFolder) {
   std::wstring commandLine = L"\"" + executable + L"\"";

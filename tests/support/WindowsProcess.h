@@ -39,6 +39,8 @@ class TemporaryFolder {
 
 std::string ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, std::string_view bytes);
+// Whether a file or a folder of that name exists.
+bool FileExists(const std::wstring& path);
 
 // A program that was started: its process, owned, and its id.
 struct StartedProgram {
