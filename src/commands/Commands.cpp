@@ -45,6 +45,30 @@ constexpr std::string_view kAutoArrangeText =
     "\u30a2\u30a4\u30b3\u30f3\u306e\u81ea\u52d5\u6574\u5217\u304c\u30aa\u30f3\u306e"
     "\u305f\u3081\u3001\u914d\u7f6e\u3092\u623b\u305b\u307e\u305b\u3093";
 
+// Whether a command is running. While a command waits for the shell, the window's thread
+// still takes the messages that other threads send it (a shell that asks this program
+// something meanwhile must get its answer); a click sent that way must not start a second
+// command over the first one's layout.
+bool commandRunning = false;
+
+// Marks a command as running for as long as it lives; Started is false for a command
+// that would have begun inside another.
+class RunningCommand {
+ public:
+  RunningCommand() : started_(!commandRunning) { commandRunning = true; }
+  ~RunningCommand() {
+    if (started_) {
+      commandRunning = false;
+    }
+  }
+  RunningCommand(const RunningCommand&) = delete;
+  RunningCommand& operator=(const RunningCommand&) = delete;
+  bool Started() const { return started_; }
+
+ private:
+  bool started_;
+};
+
 // A label entry holds its bytes and the zero byte after them, and its length has to fit
 // in 16 bits with that zero byte.
 constexpr std::size_t kMaxLabelBytes = 0xFFFE;
@@ -59,7 +83,14 @@ enum class DesktopRead {
   NoAnswer,
   // The list view arranges its icons itself, so it would undo every move.
   ArrangesItself,
+  // The way taken to the desktop cannot serve the command; nothing was changed.
+  Unsupported,
 };
+
+// What a reply that was not Done ends a loop with.
+DesktopRead EndedBy(Reply reply) {
+  return reply == Reply::Unsupported ? DesktopRead::Unsupported : DesktopRead::NoAnswer;
+}
 
 void ShowDesktopFailure(DesktopRead failure) {
   std::string_view text = kUnreadableDesktopText;
@@ -93,8 +124,8 @@ DesktopRead ReadPositions(DesktopListView& desktop, std::vector<bool>& missing) 
   }
   for (std::uint16_t i = 0; i < CurrentLayout.count; ++i) {
     const DesktopAnswer<IconPoint> answer = desktop.GetIconPosition(i);
-    if (answer.reply == Reply::NoAnswer) {
-      return DesktopRead::NoAnswer;
+    if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
+      return EndedBy(answer.reply);
     }
     if (answer.reply == Reply::Refused) {
       missing[i] = true;
@@ -118,8 +149,8 @@ DesktopRead ReadLabels(DesktopListView& desktop, std::vector<bool>& missing) {
   for (std::uint16_t i = 0; i < CurrentLayout.count; ++i) {
     // The next request reuses the buffer, so the label is copied out at once.
     const DesktopAnswer<std::string> answer = desktop.GetIconLabel(i);
-    if (answer.reply == Reply::NoAnswer) {
-      return DesktopRead::NoAnswer;
+    if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
+      return EndedBy(answer.reply);
     }
     if (answer.reply == Reply::Refused) {
       missing[i] = true;
@@ -150,24 +181,24 @@ void DropMissing(const std::vector<bool>& missing) {
   CurrentLayout.count = static_cast<std::uint16_t>(kept);
 }
 
-// The list view that a command talks to and its item count, once both are had.
+// The desktop that a command talks to, on the way it takes, and its item count once
+// both are had.
 struct CountedDesktop {
   DesktopRead read = DesktopRead::Unreadable;
   std::unique_ptr<DesktopListView> listView;
   std::uint16_t itemCount = 0;
 };
 
-// Finds the desktop list view and asks for its item count: every command's first two
-// steps.
-CountedDesktop LocateAndCount(DesktopAccess& access) {
+// Asks a desktop that a locate found for its item count.
+CountedDesktop Count(std::unique_ptr<DesktopListView> listView) {
   CountedDesktop found;
-  found.listView = access.LocateDesktopListView();
+  found.listView = std::move(listView);
   if (!found.listView) {
     return found;
   }
   const DesktopAnswer<std::int64_t> count = found.listView->GetIconCount();
   if (count.reply != Reply::Done) {
-    found.read = DesktopRead::NoAnswer;
+    found.read = EndedBy(count.reply);
     return found;
   }
   found.read = DesktopRead::Read;
@@ -175,14 +206,34 @@ CountedDesktop LocateAndCount(DesktopAccess& access) {
   return found;
 }
 
-// Fills CurrentLayout with the desktop's icons: positions first, then labels.
-DesktopRead ReadDesktop(DesktopAccess& access) {
-  const CountedDesktop found = LocateAndCount(access);
-  if (found.read != DesktopRead::Read) {
-    return found.read;
+// Runs a command's work with the desktop on the way the locate chose and, when that way
+// cannot serve it (before anything was changed), once more on the desktop's other way.
+// Every command's first two steps, finding the desktop and counting its icons, come
+// first.
+template <typename Work>
+DesktopRead WithDesktop(DesktopAccess& access, Work work) {
+  CountedDesktop found = Count(access.LocateDesktopListView());
+  for (;;) {
+    DesktopRead read = found.read;
+    if (read == DesktopRead::Read) {
+      read = work(*found.listView, found.itemCount);
+    }
+    if (read != DesktopRead::Unsupported) {
+      return read;
+    }
+    std::unique_ptr<DesktopListView> other = found.listView ? found.listView->Fallback() : nullptr;
+    if (!other) {
+      return DesktopRead::Unreadable;
+    }
+    found = Count(std::move(other));
   }
-  DesktopListView& desktop = *found.listView;
-  CurrentLayout.count = found.itemCount;
+}
+
+// Fills CurrentLayout with the desktop's icons: positions first, then labels.
+DesktopRead ReadDesktop(DesktopListView& desktop, std::uint16_t itemCount) {
+  // A way that gives up part of the way through leaves nothing behind for the next.
+  ClearLayout();
+  CurrentLayout.count = itemCount;
   CurrentLayout.entries.resize(CurrentLayout.count);
   std::vector<bool> missing(CurrentLayout.count, false);
 
@@ -212,8 +263,8 @@ DesktopRead PairItems(DesktopListView& desktop, std::vector<std::int32_t>& label
   const SavedLabels saved(CurrentLayout);
   for (std::size_t i = 0; i < labelMap.size(); ++i) {
     const DesktopAnswer<std::string> answer = desktop.GetIconLabel(static_cast<int>(i));
-    if (answer.reply == Reply::NoAnswer) {
-      return DesktopRead::NoAnswer;
+    if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
+      return EndedBy(answer.reply);
     }
     if (answer.reply == Reply::Done) {
       labelMap[i] = saved.FirstWith(LabelBytes(answer.value));
@@ -224,8 +275,29 @@ DesktopRead PairItems(DesktopListView& desktop, std::vector<std::int32_t>& label
 
 // Moves every paired item to the left of the screen first, then to its saved place; the
 // screen may change size meanwhile, so its width is asked for at every move of the first
-// pass. A move that the list view refuses does not stop the others.
+// pass. Moves go to the desktop as many at a time as its way carries in one request. A
+// move that the desktop refuses does not stop the others.
 DesktopRead MoveItems(DesktopListView& desktop, const std::vector<std::int32_t>& labelMap) {
+  const std::size_t perRequest = std::max<std::size_t>(1, desktop.MovesPerRequest());
+  std::vector<IconMove> batch;
+  batch.reserve(std::min(perRequest, labelMap.size()));
+  bool movedAny = false;
+  // Sends the moves gathered so far.
+  const auto send = [&]() -> DesktopRead {
+    if (batch.empty()) {
+      return DesktopRead::Read;
+    }
+    const Reply reply = desktop.MoveIcons(batch);
+    batch.clear();
+    if (reply == Reply::NoAnswer) {
+      return DesktopRead::NoAnswer;
+    }
+    if (reply == Reply::Unsupported && !movedAny) {
+      return DesktopRead::Unsupported;
+    }
+    movedAny = true;
+    return DesktopRead::Read;
+  };
   for (const bool toSavedPlace : {false, true}) {
     for (std::size_t i = 0; i < labelMap.size(); ++i) {
       if (labelMap[i] < 0) {
@@ -233,28 +305,34 @@ DesktopRead MoveItems(DesktopListView& desktop, const std::vector<std::int32_t>&
       }
       const IconEntry& entry = CurrentLayout.entries[static_cast<std::size_t>(labelMap[i])];
       const std::int32_t x = toSavedPlace ? entry.x : -User().GetScreenSize().width;
-      if (desktop.SetIconPosition(static_cast<int>(i), x, entry.y) == Reply::NoAnswer) {
-        return DesktopRead::NoAnswer;
+      batch.push_back({static_cast<int>(i), x, entry.y});
+      if (batch.size() == perRequest) {
+        if (const DesktopRead sent = send(); sent != DesktopRead::Read) {
+          return sent;
+        }
       }
+    }
+    // The first pass ends before the second begins.
+    if (const DesktopRead sent = send(); sent != DesktopRead::Read) {
+      return sent;
     }
   }
   return DesktopRead::Read;
 }
 
 // Moves every desktop icon whose label the slot in CurrentLayout holds to its saved place.
-DesktopRead PutIconsBack(DesktopAccess& access) {
-  const CountedDesktop found = LocateAndCount(access);
-  if (found.read != DesktopRead::Read) {
-    return found.read;
-  }
-  DesktopListView& desktop = *found.listView;
-  // A list view that arranges its icons itself puts every moved icon straight back: the
+DesktopRead PutIconsBack(DesktopListView& desktop, std::uint16_t itemCount) {
+  // A desktop that arranges its icons itself puts every moved icon straight back: the
   // load would only make the desktop flicker. It is asked before any label request or
   // move, so that such a desktop is sent nothing more, and the user learns why.
-  if (desktop.ArrangesAutomatically()) {
+  const DesktopAnswer<bool> arranges = desktop.ArrangesAutomatically();
+  if (arranges.reply == Reply::NoAnswer || arranges.reply == Reply::Unsupported) {
+    return EndedBy(arranges.reply);
+  }
+  if (arranges.reply == Reply::Done && arranges.value) {
     return DesktopRead::ArrangesItself;
   }
-  std::vector<std::int32_t> labelMap(found.itemCount, -1);
+  std::vector<std::int32_t> labelMap(itemCount, -1);
   const DesktopRead paired = PairItems(desktop, labelMap);
   if (paired != DesktopRead::Read) {
     return paired;
@@ -284,11 +362,15 @@ std::int32_t SavedLabels::FirstWith(std::string_view text) const {
 }
 
 void SaveLayout(int slotIndex) {
+  const RunningCommand running;
+  if (!running.Started()) {
+    return;
+  }
   // The layout is empty again when the command ends, even when a step throws.
   const ScopeExit release([] { ClearLayout(); });
   // Only a desktop that was read replaces what the slot holds: a slot is never emptied
   // because the icons could not be read.
-  const DesktopRead read = ReadDesktop(Desktop());
+  const DesktopRead read = WithDesktop(Desktop(), ReadDesktop);
   if (read == DesktopRead::Read) {
     WriteSlotFile(slotIndex);
   }
@@ -300,10 +382,14 @@ void SaveLayout(int slotIndex) {
 }
 
 void RestoreLayout(int slotIndex) {
+  const RunningCommand running;
+  if (!running.Started()) {
+    return;
+  }
   // The layout is empty again when the command ends, even when a step throws.
   const ScopeExit release([] { ClearLayout(); });
   ReadSlotFile(slotIndex);
-  const DesktopRead read = PutIconsBack(Desktop());
+  const DesktopRead read = WithDesktop(Desktop(), PutIconsBack);
   ClearLayout();
   if (read != DesktopRead::Read) {
     ShowDesktopFailure(read);

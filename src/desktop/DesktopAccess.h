@@ -1,11 +1,13 @@
 #pragma once
 
-// The desktop list view as the commands use it. The program's own implementation
-// talks to the shell's list view in the shell's process; the tests put a simulated
-// desktop in its place.
+// The desktop's icons as the commands use them. The program's own implementation reaches
+// them in the shell's process, through the shell's folder view or its list view; the
+// tests put a simulated desktop in its place.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace pelmora {
@@ -25,6 +27,9 @@ enum class Reply {
   // No answer within the time limit: the shell hangs, or its window has gone. Nothing
   // more should be sent to it in the same command.
   NoAnswer,
+  // This way to the desktop cannot do what was asked, and nothing was changed: the
+  // command starts again on the desktop's other way (Fallback).
+  Unsupported,
 };
 
 // A request's reply and, when it was carried out, what it gave.
@@ -34,19 +39,26 @@ struct DesktopAnswer {
   Value value{};
 };
 
-// A desktop list view that a search found, with everything that talking to it needs.
-// A command holds one from its locate to its end; nothing of it outlives the command.
+// One move of a pass: item index to (x, y).
+struct IconMove {
+  int index = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+// The desktop that a search found, on one way to its icons, with everything that talking
+// to it needs. A command holds one from its locate to its end; nothing of it outlives
+// the command.
 class DesktopListView {
  public:
   virtual ~DesktopListView() = default;
 
-  // The item count as the list view answers it.
+  // The item count as the desktop answers it.
   virtual DesktopAnswer<std::int64_t> GetIconCount() = 0;
 
-  // Whether the list view arranges its icons automatically (its style holds
-  // LVS_AUTOARRANGE): it then puts every moved icon straight back into its sorted place.
-  // A plain question about the window, which the shell's thread does not answer.
-  virtual bool ArrangesAutomatically() = 0;
+  // Whether the desktop arranges its icons automatically: it then puts every moved icon
+  // straight back into its sorted place.
+  virtual DesktopAnswer<bool> ArrangesAutomatically() = 0;
 
   // The position loop's buffer. Open returns false when the buffer could not be made;
   // the requests are then refused without being sent.
@@ -61,17 +73,27 @@ class DesktopListView {
   virtual DesktopAnswer<std::string> GetIconLabel(int index) = 0;
   virtual void CloseLabelBuffer() = 0;
 
-  // Moves an item; each coordinate reaches the list view as its low 16 bits.
-  virtual Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) = 0;
+  // How many moves one MoveIcons call may carry: 1 where every move is a request of its
+  // own.
+  virtual std::size_t MovesPerRequest() const { return 1; }
+
+  // Moves the items in order; each coordinate reaches the desktop as its low 16 bits.
+  // Done when the desktop answered, even if it refused some of the moves; NoAnswer stops
+  // at the move that was not answered; Unsupported: nothing was moved.
+  virtual Reply MoveIcons(std::span<const IconMove> moves) = 0;
+
+  // The other way to the same desktop, for a command that this way cannot serve (it
+  // answered Unsupported); null when there is none.
+  virtual std::unique_ptr<DesktopListView> Fallback() { return nullptr; }
 };
 
 class DesktopAccess {
  public:
   virtual ~DesktopAccess() = default;
 
-  // Finds the desktop list view afresh (the platform query included); may show the
-  // unknown-platform message. Every command calls it once, first. Null when no list view
-  // was found.
+  // Finds the desktop afresh (the platform query included) and chooses the way to its
+  // icons; may show the unknown-platform message. Every command calls it once, first.
+  // Null when no desktop list view was found.
   virtual std::unique_ptr<DesktopListView> LocateDesktopListView() = 0;
 };
 

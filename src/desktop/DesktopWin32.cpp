@@ -1,8 +1,18 @@
 #include "desktop/DesktopWin32.h"
 
-#include <commctrl.h>
+#include "desktop/FolderViewWayWin32.h"
+#include "desktop/LocatorWin32.h"
+#include "desktop/Platform.h"
 
 namespace pelmora {
+
+namespace {
+
+// Windows Vista is NT 6.0: the first system whose shell serves its desktop's folder view
+// to other programs with everything a load needs.
+constexpr std::uint32_t kFirstFolderViewMajorVersion = 6;
+
+}  // namespace
 
 std::unique_ptr<Win32DesktopListView> Win32Desktop::Locate() {
   HWND window = pelmora::LocateDesktopListView();
@@ -12,48 +22,19 @@ std::unique_ptr<Win32DesktopListView> Win32Desktop::Locate() {
   return std::make_unique<Win32DesktopListView>(TargetOf(window));
 }
 
-DesktopAnswer<std::int64_t> Win32DesktopListView::GetIconCount() { return pelmora::GetIconCount(target_.window); }
-
-bool Win32DesktopListView::ArrangesAutomatically() {
-  // The style lives with the window itself: reading it sends the shell nothing.
-  return (::GetWindowLongPtrA(target_.window, GWL_STYLE) & LVS_AUTOARRANGE) != 0;
-}
-
-bool Win32DesktopListView::OpenPositionBuffer() {
-  position_ = ExchangeBuffer(target_, kPositionBufferSize);
-  return position_.Usable();
-}
-
-DesktopAnswer<IconPoint> Win32DesktopListView::GetIconPosition(int index) {
-  const Reply reply = position_.GetIconPosition(index);
-  if (reply != Reply::Done) {
-    return {reply, {}};
+std::unique_ptr<DesktopListView> Win32Desktop::LocateDesktopListView() {
+  HWND window = pelmora::LocateDesktopListView();
+  if (window == nullptr) {
+    return nullptr;
   }
-  return {Reply::Done, ReadPoint(position_.Local())};
-}
-
-void Win32DesktopListView::ClosePositionBuffer() { position_.Close(); }
-
-bool Win32DesktopListView::OpenLabelBuffer() {
-  label_ = ExchangeBuffer(target_, kLabelBufferSize);
-  if (!label_.Usable()) {
-    return false;
+  if (PlatformId == kNtFamily && SystemMajorVersion() >= kFirstFolderViewMajorVersion) {
+    auto folderView = std::make_unique<FolderViewListView>(window);
+    // A shell that does not answer is not asked again on another way: the command says so.
+    if (folderView->Reach() != Reply::Unsupported) {
+      return folderView;
+    }
   }
-  // The mapping way fills the record at every request itself.
-  if (label_.Way() == ExchangeWay::ProcessMemory) {
-    label_.PrepareLabelRecord();
-  }
-  return true;
-}
-
-DesktopAnswer<std::string> Win32DesktopListView::GetIconLabel(int index) {
-  return label_.GetIconLabel(index, kLabelTextCapacity);
-}
-
-void Win32DesktopListView::CloseLabelBuffer() { label_.Close(); }
-
-Reply Win32DesktopListView::SetIconPosition(int index, std::int32_t x, std::int32_t y) {
-  return pelmora::SetIconPosition(target_.window, index, x, y);
+  return std::make_unique<Win32DesktopListView>(TargetOf(window));
 }
 
 }  // namespace pelmora

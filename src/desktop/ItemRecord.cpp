@@ -33,6 +33,10 @@ ProcessBits ListViewProcessBits(bool thisIs64Bit, bool thisIsWow64, std::optiona
   return targetIsWow64.value_or(false) ? ProcessBits::Bits32 : ProcessBits::Bits64;
 }
 
+std::string DeliveredLabel(std::string_view text) {
+  return std::string(TextBeforeZero(text.substr(0, kCopiedLabelBytes)));
+}
+
 std::size_t ReservedSize(std::size_t size, const ItemRecordLayout& record) {
   if (size <= kItemRecord32.size) {
     return size;

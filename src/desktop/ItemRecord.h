@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "desktop/DesktopAccess.h"
 
@@ -46,6 +48,11 @@ inline constexpr std::int32_t kLabelTextCapacity = 260;
 // What the process-memory way copies of the text area each way; a label arrives cut to
 // this many bytes, so slots saved by either build of the program hold the same bytes.
 inline constexpr std::size_t kCopiedLabelBytes = 220;
+
+// The label that the process-memory way delivers for an item whose text in the system
+// code page is this: the bytes before the first zero byte among the first
+// kCopiedLabelBytes, which may end inside a double-byte character, as the copy does.
+std::string DeliveredLabel(std::string_view text);
 
 enum class ProcessBits { Bits32, Bits64 };
 

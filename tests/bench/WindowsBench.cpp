@@ -223,7 +223,7 @@ class TimedDesktop::TimedListView final : public DesktopListView {
     timer_.Mark("count");
     return count;
   }
-  bool ArrangesAutomatically() override { return inner_->ArrangesAutomatically(); }
+  DesktopAnswer<bool> ArrangesAutomatically() override { return inner_->ArrangesAutomatically(); }
   bool OpenPositionBuffer() override {
     timer_.Mark("-");
     const bool opened = inner_->OpenPositionBuffer();
@@ -248,8 +248,14 @@ class TimedDesktop::TimedListView final : public DesktopListView {
     inner_->CloseLabelBuffer();
     timer_.Mark("buffers");
   }
-  Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) override {
-    return inner_->SetIconPosition(index, x, y);
+  std::size_t MovesPerRequest() const override { return inner_->MovesPerRequest(); }
+  Reply MoveIcons(std::span<const IconMove> moves) override { return inner_->MoveIcons(moves); }
+  std::unique_ptr<DesktopListView> Fallback() override {
+    std::unique_ptr<DesktopListView> other = inner_->Fallback();
+    if (!other) {
+      return nullptr;
+    }
+    return std::make_unique<TimedListView>(std::move(other), timer_);
   }
 
  private:

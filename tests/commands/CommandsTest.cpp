@@ -92,20 +92,34 @@ class SimulatedDesktop final : public DesktopListView {
   // not answered.
   std::optional<int> answersBeforeHanging;
   bool arrangesAutomatically = false;
+  // Requests of these kinds ("count", "arranges?", "position", "label", "move") answer
+  // that this way cannot serve them, as a folder view without them does.
+  std::set<std::string> unsupported;
+  // How many moves one MoveIcons call carries; each call with more than one is journalled
+  // as "moves N" before its moves.
+  std::size_t movesPerRequest = 1;
   std::vector<Move> moves;
   std::function<void()> afterMove;
+  // Runs at every position request, before it is answered.
+  std::function<void()> atPosition;
 
   DesktopAnswer<std::int64_t> GetIconCount() override {
     journal_.push_back("count");
     if (Hangs()) {
       return {};
     }
+    if (unsupported.contains("count")) {
+      return {Reply::Unsupported, 0};
+    }
     return {Reply::Done, reportedCount.value_or(static_cast<std::int64_t>(icons.size()))};
   }
 
-  bool ArrangesAutomatically() override {
+  DesktopAnswer<bool> ArrangesAutomatically() override {
     journal_.push_back("arranges?");
-    return arrangesAutomatically;
+    if (unsupported.contains("arranges?")) {
+      return {Reply::Unsupported, false};
+    }
+    return {Reply::Done, arrangesAutomatically};
   }
 
   bool OpenPositionBuffer() override {
@@ -116,8 +130,14 @@ class SimulatedDesktop final : public DesktopListView {
 
   DesktopAnswer<IconPoint> GetIconPosition(int index) override {
     journal_.push_back("position " + std::to_string(index));
+    if (atPosition) {
+      atPosition();
+    }
     if (Hangs()) {
       return {};
+    }
+    if (unsupported.contains("position")) {
+      return {Reply::Unsupported, {}};
     }
     if (!positionOpen_ || Gone(index)) {
       return {Reply::Refused, {}};
@@ -141,6 +161,9 @@ class SimulatedDesktop final : public DesktopListView {
     if (Hangs()) {
       return {};
     }
+    if (unsupported.contains("label")) {
+      return {Reply::Unsupported, {}};
+    }
     if (!labelOpen_ || Gone(index)) {
       return {Reply::Refused, {}};
     }
@@ -152,7 +175,26 @@ class SimulatedDesktop final : public DesktopListView {
     labelOpen_ = false;
   }
 
-  Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) override {
+  std::size_t MovesPerRequest() const override { return movesPerRequest; }
+
+  Reply MoveIcons(std::span<const IconMove> batch) override {
+    if (batch.size() > 1) {
+      journal_.push_back("moves " + std::to_string(batch.size()));
+    }
+    if (unsupported.contains("move")) {
+      journal_.push_back("moves refused");
+      return Reply::Unsupported;
+    }
+    for (const IconMove& move : batch) {
+      if (SetIconPosition(move.index, move.x, move.y) == Reply::NoAnswer) {
+        return Reply::NoAnswer;
+      }
+    }
+    return Reply::Done;
+  }
+
+ private:
+  Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) {
     journal_.push_back("move " + std::to_string(index));
     if (Hangs()) {
       return Reply::NoAnswer;
@@ -170,7 +212,6 @@ class SimulatedDesktop final : public DesktopListView {
     return Reply::Done;
   }
 
- private:
   Icon IconAt(int index) const {
     if (index >= 0 && static_cast<std::size_t>(index) < icons.size()) {
       return icons[static_cast<std::size_t>(index)];
@@ -193,36 +234,48 @@ class SimulatedDesktop final : public DesktopListView {
 };
 
 // What the commands' locate finds: the simulated list view, lent for one command, or none.
+// With a second desktop, the first one's fallback is that one: the desktop's other way.
 class SimulatedAccess final : public DesktopAccess {
  public:
   SimulatedAccess(SimulatedDesktop& desktop, Journal& journal) : desktop_(desktop), journal_(journal) {}
+
+  SimulatedDesktop* otherWay = nullptr;
 
   std::unique_ptr<DesktopListView> LocateDesktopListView() override {
     journal_.push_back("locate");
     if (!desktop_.listViewFound) {
       return nullptr;
     }
-    return std::make_unique<Lent>(desktop_);
+    return std::make_unique<Lent>(desktop_, otherWay, journal_);
   }
 
  private:
   class Lent final : public DesktopListView {
    public:
-    explicit Lent(SimulatedDesktop& desktop) : desktop_(desktop) {}
+    Lent(SimulatedDesktop& desktop, SimulatedDesktop* otherWay, Journal& journal)
+        : desktop_(desktop), otherWay_(otherWay), journal_(journal) {}
     DesktopAnswer<std::int64_t> GetIconCount() override { return desktop_.GetIconCount(); }
-    bool ArrangesAutomatically() override { return desktop_.ArrangesAutomatically(); }
+    DesktopAnswer<bool> ArrangesAutomatically() override { return desktop_.ArrangesAutomatically(); }
     bool OpenPositionBuffer() override { return desktop_.OpenPositionBuffer(); }
     DesktopAnswer<IconPoint> GetIconPosition(int index) override { return desktop_.GetIconPosition(index); }
     void ClosePositionBuffer() override { desktop_.ClosePositionBuffer(); }
     bool OpenLabelBuffer() override { return desktop_.OpenLabelBuffer(); }
     DesktopAnswer<std::string> GetIconLabel(int index) override { return desktop_.GetIconLabel(index); }
     void CloseLabelBuffer() override { desktop_.CloseLabelBuffer(); }
-    Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) override {
-      return desktop_.SetIconPosition(index, x, y);
+    std::size_t MovesPerRequest() const override { return desktop_.MovesPerRequest(); }
+    Reply MoveIcons(std::span<const IconMove> moves) override { return desktop_.MoveIcons(moves); }
+    std::unique_ptr<DesktopListView> Fallback() override {
+      journal_.push_back("fallback");
+      if (otherWay_ == nullptr) {
+        return nullptr;
+      }
+      return std::make_unique<Lent>(*otherWay_, nullptr, journal_);
     }
 
    private:
     SimulatedDesktop& desktop_;
+    SimulatedDesktop* otherWay_;
+    Journal& journal_;
   };
 
   SimulatedDesktop& desktop_;
@@ -295,7 +348,7 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
 }
 
 const std::vector<std::string> kDesktopRequests = {"locate", "count", "open", "position",
-                                                   "label", "close", "move"};
+                                                   "label", "close", "move", "fallback"};
 
 class CommandsTest : public ::testing::Test {
  protected:
@@ -982,6 +1035,174 @@ TEST_F(CommandsTest, SaveOnAnAutoArrangingDesktopRecordsEveryIconWithoutAsking) 
   EXPECT_EQ(FileBytes(0), SlotFileBytes({Saved("A", 1, 2), Saved("B", 3, 4)}));
   EXPECT_EQ(First(journal_, "arranges?"), std::string::npos);
   EXPECT_TRUE(user_.messages.empty());
+}
+
+
+// ---- Two ways to the desktop ----
+
+// A desktop reached on a way that may not serve everything (the shell's folder view),
+// whose fallback is the list view of the same desktop.
+class TwoWaysTest : public CommandsTest {
+ protected:
+  void SetUp() override {
+    CommandsTest::SetUp();
+    access_.otherWay = &listView_;
+    user_.screen = {800, 600};
+  }
+
+  SimulatedDesktop listView_{journal_};
+};
+
+TEST_F(TwoWaysTest, SaveStartsAgainOnTheListViewWhenAPositionIsUnsupported) {
+  desktop_.icons = {{"A", {1, 2}}, {"B", {3, 4}}};
+  desktop_.unsupported = {"position"};
+  listView_.icons = {{"A", {10, 20}}, {"B", {30, 40}}, {"C", {50, 60}}};
+
+  Save(0);
+
+  // Nothing of the first way's reading is left in the slot.
+  EXPECT_EQ(FileBytes(0), SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40), Saved("C", 50, 60)}));
+  const std::vector<std::string> expected = {
+      "locate",  "count",           "open positions", "position 0", "close positions", "fallback",
+      "count",   "open positions",  "position 0",     "position 1", "position 2",      "close positions",
+      "open labels", "label 0",     "label 1",        "label 2",    "close labels"};
+  EXPECT_EQ(DesktopRequests(), expected);
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+TEST_F(TwoWaysTest, SaveStartsAgainWhenALabelIsUnsupported) {
+  desktop_.icons = {{"A", {1, 2}}};
+  desktop_.unsupported = {"label"};
+  listView_.icons = {{"B", {3, 4}}};
+
+  Save(0);
+
+  EXPECT_EQ(FileBytes(0), SlotFileBytes({Saved("B", 3, 4)}));
+}
+
+TEST_F(TwoWaysTest, UnsupportedWithoutAnotherWayKeepsTheSlotAndSaysSo) {
+  access_.otherWay = nullptr;
+  const Bytes old = SlotFileBytes({Saved("Old", 1, 1)});
+  PutFile(0, old);
+  desktop_.icons = {{"A", {1, 2}}};
+  desktop_.unsupported = {"count"};
+
+  Save(0);
+
+  EXPECT_EQ(FileBytes(0), old);
+  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kUnreadableDesktop, kErrorCaption, MessageButtons::Ok}}));
+}
+
+struct FallbackCase {
+  const char* name;
+  std::string unsupported;
+};
+
+void PrintTo(const FallbackCase& c, std::ostream* out) { *out << c.name; }
+
+class LoadFallbackTest : public TwoWaysTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(LoadFallbackTest, LoadStartsAgainOnTheListViewBeforeAnythingMoved) {
+  PutFile(0, SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}));
+  desktop_.icons = {{"B", {1, 1}}, {"A", {2, 2}}};
+  desktop_.unsupported = {GetParam().unsupported};
+  desktop_.movesPerRequest = 100;
+  listView_.icons = desktop_.icons;
+  user_.screen = {800, 600};
+
+  Restore(0);
+
+  EXPECT_TRUE(desktop_.moves.empty());
+  const std::vector<Move> expected = {{0, -800, 40}, {1, -800, 20}, {0, 30, 40}, {1, 10, 20}};
+  EXPECT_EQ(listView_.moves, expected);
+  EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "fallback"), 1);
+  // The other way is asked everything afresh, from its item count on.
+  EXPECT_LT(Last(journal_, "fallback"), Last(journal_, "count"));
+  EXPECT_LT(Last(journal_, "count"), Last(journal_, "arranges?"));
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, LoadFallbackTest,
+                         ::testing::Values(FallbackCase{"Count", "count"}, FallbackCase{"AutoArrange", "arranges?"},
+                                           FallbackCase{"Label", "label"}, FallbackCase{"FirstMoves", "move"}),
+                         CaseName<FallbackCase>);
+
+TEST_F(TwoWaysTest, LoadCarriesAsManyMovesPerRequestAsTheWayTakesWithoutMixingThePasses) {
+  PutFile(0, SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}));
+  desktop_.icons = {{"A", {}}, {"B", {}}, {"C", {}}, {"A", {}}, {"B", {}}, {"A", {}}};
+  desktop_.movesPerRequest = 3;
+  user_.screen = {1000, 700};
+
+  Restore(0);
+
+  // Items 0, 1, 3, 4 and 5 are paired: three moves and two in each pass; the screen is
+  // still asked before every move of the first pass.
+  const std::vector<std::string> expected = {
+      "screen", "screen", "screen", "moves 3", "move 0", "move 1", "move 3", "screen", "screen", "moves 2",
+      "move 4", "move 5", "moves 3", "move 0", "move 1", "move 3", "moves 2", "move 4",  "move 5"};
+  EXPECT_EQ(Only(journal_, {"screen", "move"}), expected);
+  const std::vector<Move> moved = {{0, -1000, 20}, {1, -1000, 40}, {3, -1000, 20}, {4, -1000, 40}, {5, -1000, 20},
+                                   {0, 10, 20},    {1, 30, 40},    {3, 10, 20},    {4, 30, 40},    {5, 10, 20}};
+  EXPECT_EQ(desktop_.moves, moved);
+  EXPECT_EQ(First(journal_, "fallback"), std::string::npos);
+}
+
+TEST_F(TwoWaysTest, MovesUnsupportedAfterSomeWereMadeDoNotStartAgain) {
+  PutFile(0, SlotFileBytes({Saved("A", 10, 20)}));
+  desktop_.icons = {{"A", {}}, {"A", {}}};
+  // The first pass goes through; the second finds the way refusing moves.
+  desktop_.afterMove = [this] {
+    if (desktop_.moves.size() == 2) {
+      desktop_.unsupported = {"move"};
+    }
+  };
+
+  Restore(0);
+
+  EXPECT_EQ(First(journal_, "fallback"), std::string::npos);
+  EXPECT_TRUE(listView_.moves.empty());
+  EXPECT_EQ(desktop_.moves.size(), 2u);
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+TEST_F(TwoWaysTest, ANoAnswerIsNotTriedOnTheOtherWay) {
+  PutFile(0, SlotFileBytes({Saved("A", 10, 20)}));
+  desktop_.icons = {{"A", {}}};
+  desktop_.answersBeforeHanging = 1;
+
+  Restore(0);
+
+  EXPECT_EQ(First(journal_, "fallback"), std::string::npos);
+  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kNotAnswering, kErrorCaption, MessageButtons::Ok}}));
+}
+
+// ---- One command at a time ----
+
+TEST_F(CommandsTest, ACommandStartedWhileAnotherRunsDoesNothing) {
+  PutFile(1, SlotFileBytes({Saved("A", 10, 20)}));
+  desktop_.icons = {{"A", {1, 2}}, {"B", {3, 4}}};
+  user_.screen = {800, 600};
+  // A click that reaches the window while the save waits for the desktop.
+  int nested = 0;
+  desktop_.atPosition = [&] {
+    if (nested++ == 0) {
+      RestoreLayout(1);
+      SaveLayout(2);
+    }
+  };
+
+  Save(0);
+
+  // No slot file was read before the save wrote its own (the listing reads them after).
+  EXPECT_GT(First(journal_, "read"), First(journal_, "write"));
+  EXPECT_TRUE(desktop_.moves.empty());
+  EXPECT_EQ(std::count(journal_.begin(), journal_.end(), "locate"), 1);
+  EXPECT_FALSE(PlatformFileServices().Exists(PathOf(2)));
+  EXPECT_EQ(FileBytes(0), SlotFileBytes({Saved("A", 1, 2), Saved("B", 3, 4)}));
+
+  // Once it has ended, the next command runs.
+  Restore(1);
+  EXPECT_EQ(desktop_.moves.size(), 2u);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "desktop/ListViewAccessWin32.h"
+#include "desktop/ExchangeBufferWin32.h"
+#include "desktop/ListViewRequestsWin32.h"
+#include "desktop/LocatorWin32.h"
 #include "desktop/Platform.h"
 
 namespace pelmora {

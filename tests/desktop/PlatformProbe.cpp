@@ -17,6 +17,8 @@
 
 #include "desktop/Platform.h"
 #include "desktop/DesktopWin32.h"
+#include "desktop/ListViewRequestsWin32.h"
+#include "desktop/LocatorWin32.h"
 #include "platform/Services.h"
 
 namespace pelmora {

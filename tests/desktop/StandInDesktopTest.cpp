@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "desktop/ItemRecord.h"
-#include "desktop/ListViewAccessWin32.h"
+#include "desktop/ExchangeBufferWin32.h"
+#include "desktop/ListViewRequestsWin32.h"
+#include "desktop/LocatorWin32.h"
 #include "desktop/Platform.h"
 #include "desktop/DesktopWin32.h"
 #include "support/StandInDesktop.h"

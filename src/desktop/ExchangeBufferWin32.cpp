@@ -1,110 +1,24 @@
-#include "desktop/ListViewAccessWin32.h"
+#include "desktop/ExchangeBufferWin32.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
 #include <utility>
 
+#include "desktop/ListViewRequestsWin32.h"
 #include "desktop/Platform.h"
 #include "platform/Bytes.h"
-#include "platform/Services.h"
 #include "platform/SystemFunctionsWin32.h"
 
 namespace pelmora {
 
 namespace {
 
-constexpr std::string_view kUnknownPlatformText =
-    "\u30a6\u30a3\u30f3\u30c9\u30a6\u30ba\u306e\u30d7\u30e9\u30c3\u30c8\u30d5\u30a9\u30fc\u30e0"
-    "\u304c\u4e0d\u660e\u3067\u3059";  // ウィンドウズのプラットフォームが不明です
-constexpr std::string_view kVersionErrorCaption =
-    "\u30d0\u30fc\u30b8\u30e7\u30f3\u30a8\u30e9\u30fc";  // バージョンエラー
-
-// The size of the 8-bit version record, which the query checks.
-constexpr DWORD kVersionRecordSize = 148;
-static_assert(sizeof(OSVERSIONINFOA) == kVersionRecordSize);
-
-constexpr std::int32_t kWindows95Family = 1;
-constexpr std::int32_t kNtFamily = 2;
-
 // The rights that the process-memory way needs: reserve, read and write memory.
 constexpr DWORD kProcessMemoryRights = PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE;
 
-// The first top-level "WorkerW" window, in window order, that holds the desktop's view
-// window; null when none does. Windows 10 and 11 keep several of them (one draws the
-// wallpaper and holds nothing), so every one is looked at, not only the first.
-HWND ViewInWorkerWindows() {
-  for (HWND worker = FindWindowExA(nullptr, nullptr, "WorkerW", nullptr); worker != nullptr;
-       worker = FindWindowExA(nullptr, worker, "WorkerW", nullptr)) {
-    if (HWND view = FindWindowExA(worker, nullptr, "SHELLDLL_DefView", nullptr); view != nullptr) {
-      return view;
-    }
-  }
-  return nullptr;
-}
-
-// How the list view took a request that answers TRUE or FALSE: no answer at all, carried
-// out, or refused (the item is not there).
-Reply ReplyTo(const std::optional<LRESULT>& answer) {
-  if (!answer) {
-    return Reply::NoAnswer;
-  }
-  return *answer != 0 ? Reply::Done : Reply::Refused;
-}
-
 }  // namespace
-
-void CheckPlatform() {
-  // Zero-filled, so that a query that fails leaves platform 0, an unknown one.
-  OSVERSIONINFOA info{};
-  info.dwOSVersionInfoSize = kVersionRecordSize;
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#endif
-  GetVersionExA(&info);
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-  PlatformId = static_cast<std::int32_t>(info.dwPlatformId);
-}
-
-HWND LocateDesktopListView() {
-  CheckPlatform();
-  HWND window = nullptr;
-  if (PlatformId == kWindows95Family) {
-    window = FindWindowA("Progman", "Program Manager");
-  } else if (PlatformId == kNtFamily) {
-    window = FindWindowExA(nullptr, nullptr, "Progman", nullptr);
-  } else {
-    User().ShowMessage(kUnknownPlatformText, kVersionErrorCaption, MessageButtons::OkCancel);
-    return nullptr;
-  }
-  // No test between the searches: one that found nothing leaves a null parent, and the
-  // next one then looks among the top-level windows.
-  HWND view = FindWindowExA(window, nullptr, "SHELLDLL_DefView", nullptr);
-  if (view == nullptr && PlatformId == kNtFamily) {
-    view = ViewInWorkerWindows();
-  }
-  return FindWindowExA(view, nullptr, "SysListView32", nullptr);
-}
-
-std::optional<LRESULT> SendRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window == nullptr) {
-    return std::nullopt;
-  }
-  // While it waits, this thread still takes the messages that other threads send it, as
-  // a plain SendMessage would: a shell that asks this program something meanwhile gets
-  // its answer instead of waiting on a program that waits on it.
-  DWORD_PTR result = 0;
-  if (SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG, kRequestTimeoutMs,
-                          &result) == 0) {
-    return std::nullopt;
-  }
-  return static_cast<LRESULT>(result);
-}
 
 void ExchangeViewUnmapper::operator()(void* view) const { UnmapViewOfFile(view); }
 
@@ -244,14 +158,6 @@ ExchangeBuffer::ExchangeBuffer(const ListViewTarget& target, std::size_t size)
   local_.reset(VirtualAlloc(nullptr, size_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
 }
 
-DesktopAnswer<std::int64_t> GetIconCount(HWND window) {
-  const std::optional<LRESULT> answer = SendRequest(window, LVM_GETITEMCOUNT, 0, 0);
-  if (!answer) {
-    return {};
-  }
-  return {Reply::Done, static_cast<std::int64_t>(*answer)};
-}
-
 Reply ExchangeBuffer::GetIconPosition(int index) {
   if (!Usable() || size_ < kPositionBufferSize) {
     return Reply::Refused;
@@ -340,11 +246,6 @@ DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
     return {Reply::Refused, {}};
   }
   return {Reply::Done, std::string(TextBeforeZero(textArea))};
-}
-
-Reply SetIconPosition(HWND window, int index, std::int32_t x, std::int32_t y) {
-  return ReplyTo(SendRequest(window, LVM_SETITEMPOSITION, static_cast<WPARAM>(index),
-                             static_cast<LPARAM>(PackPosition(x, y))));
 }
 
 }  // namespace pelmora

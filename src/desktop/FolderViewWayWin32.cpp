@@ -1,0 +1,273 @@
+#include "desktop/FolderViewWayWin32.h"
+
+#include <exdisp.h>
+#include <shlguid.h>
+#include <shlwapi.h>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "desktop/ExchangeBufferWin32.h"
+#include "desktop/ItemRecord.h"
+#include "desktop/ListViewRequestsWin32.h"
+#include "desktop/ListViewWayWin32.h"
+
+namespace pelmora {
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+// A call's HRESULT and what it gave.
+template <typename Value>
+struct CallResult {
+  HRESULT result = E_FAIL;
+  Value value{};
+};
+
+// The ID of item index, asked for once; null when the view has no such item.
+const ITEMIDLIST* ItemId(FolderViewObjects& objects, int index, HRESULT& result) {
+  const auto slot = static_cast<std::size_t>(index);
+  if (index < 0) {
+    result = E_INVALIDARG;
+    return nullptr;
+  }
+  if (slot >= objects.items.size()) {
+    objects.items.resize(slot + 1);
+  }
+  if (objects.items[slot] == nullptr) {
+    PITEMID_CHILD id = nullptr;
+    result = objects.view->Item(index, &id);
+    objects.items[slot].reset(id);
+    if (FAILED(result)) {
+      objects.items[slot].reset();
+      return nullptr;
+    }
+    if (id == nullptr) {
+      result = E_FAIL;
+      return nullptr;
+    }
+  }
+  result = S_OK;
+  return objects.items[slot].get();
+}
+
+// Follows the shell's own road from its window list to the desktop's folder view:
+// S_OK when it leads to a view whose window is viewWindow, S_FALSE when it leads to
+// another one (or to none), a failure when a step failed.
+HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow) {
+  ComPtr<IShellWindows> windows;
+  HRESULT result = ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows));
+  if (FAILED(result)) {
+    return result;
+  }
+  // The desktop, by its folder: a plain number in a VARIANT needs nothing to be freed.
+  VARIANT location{};
+  location.vt = VT_I4;
+  location.lVal = CSIDL_DESKTOP;
+  VARIANT root{};
+  root.vt = VT_EMPTY;
+  long desktopWindow = 0;
+  ComPtr<IDispatch> dispatch;
+  result = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, &dispatch);
+  if (FAILED(result)) {
+    return result;
+  }
+  if (dispatch == nullptr) {
+    return S_FALSE;
+  }
+  ComPtr<IServiceProvider> services;
+  if (result = dispatch.As(&services); FAILED(result)) {
+    return result;
+  }
+  ComPtr<IShellBrowser> browser;
+  if (result = services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)); FAILED(result)) {
+    return result;
+  }
+  ComPtr<IShellView> view;
+  if (result = browser->QueryActiveShellView(&view); FAILED(result)) {
+    return result;
+  }
+  if (view == nullptr) {
+    return S_FALSE;
+  }
+  HWND window = nullptr;
+  if (result = view->GetWindow(&window); FAILED(result)) {
+    return result;
+  }
+  // A view without a window, or with another one, is not the desktop that was found.
+  if (window == nullptr || window != viewWindow) {
+    return S_FALSE;
+  }
+  if (result = view.As(&objects.view); FAILED(result)) {
+    return result;
+  }
+  return objects.view->GetFolder(IID_PPV_ARGS(&objects.folder));
+}
+
+}  // namespace
+
+std::string ListViewLabelOf(std::wstring_view name) {
+  if (name.empty()) {
+    return {};
+  }
+  const auto length = static_cast<int>(name.size());
+  const int bytes = ::WideCharToMultiByte(CP_ACP, 0, name.data(), length, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) {
+    return {};
+  }
+  std::string text(static_cast<std::size_t>(bytes), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, name.data(), length, text.data(), bytes, nullptr, nullptr);
+  return DeliveredLabel(text);
+}
+
+Reply ReplyToResult(HRESULT result) {
+  if (SUCCEEDED(result)) {
+    return Reply::Done;
+  }
+  if (result == E_NOTIMPL || result == E_NOINTERFACE) {
+    return Reply::Unsupported;
+  }
+  if (HRESULT_FACILITY(result) == FACILITY_RPC || result == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
+      result == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) || result == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE)) {
+    return Reply::NoAnswer;
+  }
+  return Reply::Refused;
+}
+
+FolderViewListView::FolderViewListView(HWND listView) : listView_(listView) {}
+
+Reply FolderViewListView::Reach() {
+  if (!calls_.Started()) {
+    return Reply::Unsupported;
+  }
+  HWND viewWindow = ::GetAncestor(listView_, GA_PARENT);
+  const std::optional<HRESULT> reached = calls_.Call<HRESULT>(
+      [viewWindow](FolderViewObjects& objects) { return ReachDesktopView(objects, viewWindow); }, kRequestTimeoutMs);
+  if (!reached) {
+    return Reply::NoAnswer;
+  }
+  // Whatever failed on the way, the list view is still there to be asked.
+  return *reached == S_OK ? Reply::Done : Reply::Unsupported;
+}
+
+DesktopAnswer<std::int64_t> FolderViewListView::GetIconCount() {
+  const std::optional<CallResult<int>> count = calls_.Call<CallResult<int>>(
+      [](FolderViewObjects& objects) {
+        CallResult<int> call;
+        call.result = objects.view->ItemCount(SVGIO_ALLVIEW, &call.value);
+        // A new count: the items are asked for their IDs afresh.
+        objects.items.clear();
+        return call;
+      },
+      kRequestTimeoutMs);
+  if (!count) {
+    return {};
+  }
+  const Reply reply = ReplyToResult(count->result);
+  // A count that is no count cannot be used at all.
+  return {reply == Reply::Refused ? Reply::Unsupported : reply, count->value};
+}
+
+DesktopAnswer<bool> FolderViewListView::ArrangesAutomatically() {
+  const std::optional<HRESULT> arranges = calls_.Call<HRESULT>(
+      [](FolderViewObjects& objects) { return objects.view->GetAutoArrange(); }, kRequestTimeoutMs);
+  if (!arranges) {
+    return {};
+  }
+  // S_OK: on; S_FALSE: off.
+  const Reply reply = ReplyToResult(*arranges);
+  return {reply == Reply::Refused ? Reply::Unsupported : reply, *arranges == S_OK};
+}
+
+DesktopAnswer<IconPoint> FolderViewListView::GetIconPosition(int index) {
+  const std::optional<CallResult<POINT>> position = calls_.Call<CallResult<POINT>>(
+      [index](FolderViewObjects& objects) {
+        CallResult<POINT> call;
+        if (const ITEMIDLIST* id = ItemId(objects, index, call.result); id != nullptr) {
+          call.result = objects.view->GetItemPosition(id, &call.value);
+        }
+        return call;
+      },
+      kRequestTimeoutMs);
+  if (!position) {
+    return {};
+  }
+  return {ReplyToResult(position->result), {position->value.x, position->value.y}};
+}
+
+DesktopAnswer<std::string> FolderViewListView::GetIconLabel(int index) {
+  const std::optional<CallResult<std::wstring>> name = calls_.Call<CallResult<std::wstring>>(
+      [index](FolderViewObjects& objects) {
+        CallResult<std::wstring> call;
+        const ITEMIDLIST* id = ItemId(objects, index, call.result);
+        if (id == nullptr) {
+          return call;
+        }
+        STRRET answer{};
+        if (call.result = objects.folder->GetDisplayNameOf(id, SHGDN_NORMAL, &answer); FAILED(call.result)) {
+          return call;
+        }
+        // Takes over whatever the answer holds, and frees it.
+        PWSTR text = nullptr;
+        if (call.result = ::StrRetToStrW(&answer, id, &text); FAILED(call.result)) {
+          return call;
+        }
+        const std::unique_ptr<wchar_t, decltype(&::CoTaskMemFree)> owned(text, &::CoTaskMemFree);
+        call.value = text != nullptr ? text : L"";
+        return call;
+      },
+      kRequestTimeoutMs);
+  if (!name) {
+    return {};
+  }
+  const Reply reply = ReplyToResult(name->result);
+  if (reply != Reply::Done) {
+    return {reply, {}};
+  }
+  return {Reply::Done, ListViewLabelOf(name->value)};
+}
+
+Reply FolderViewListView::MoveIcons(std::span<const IconMove> moves) {
+  if (moves.empty()) {
+    return Reply::Done;
+  }
+  std::vector<IconMove> requested(moves.begin(), moves.end());
+  const std::optional<HRESULT> moved = calls_.Call<HRESULT>(
+      [requested = std::move(requested)](FolderViewObjects& objects) {
+        std::vector<PCUITEMID_CHILD> ids;
+        std::vector<POINT> points;
+        ids.reserve(requested.size());
+        points.reserve(requested.size());
+        for (const IconMove& move : requested) {
+          HRESULT result = S_OK;
+          // An item that is not there is left out, as the list view refuses its move.
+          if (const ITEMIDLIST* id = ItemId(objects, move.index, result); id != nullptr) {
+            ids.push_back(id);
+            // As the list view takes a move: each coordinate as its low 16 bits.
+            points.push_back({static_cast<std::int16_t>(move.x), static_cast<std::int16_t>(move.y)});
+          } else if (ReplyToResult(result) != Reply::Refused) {
+            return result;
+          }
+        }
+        if (ids.empty()) {
+          return S_FALSE;
+        }
+        return objects.view->SelectAndPositionItems(static_cast<UINT>(ids.size()), ids.data(), points.data(),
+                                                    SVSI_POSITIONITEM);
+      },
+      kRequestTimeoutMs);
+  if (!moved) {
+    return Reply::NoAnswer;
+  }
+  const Reply reply = ReplyToResult(*moved);
+  // Refused moves do not stop the others.
+  return reply == Reply::Refused ? Reply::Done : reply;
+}
+
+std::unique_ptr<DesktopListView> FolderViewListView::Fallback() {
+  return std::make_unique<Win32DesktopListView>(TargetOf(listView_));
+}
+
+}  // namespace pelmora

@@ -1,0 +1,92 @@
+#pragma once
+
+// The folder-view way to the desktop's icons: the shell's own folder view of the desktop
+// (IFolderView), reached through the shell's window list (ShellWindows). Windows 10 and
+// 11 keep a record of where the desktop's icons stand and put them back there at every
+// refresh of the desktop; moves made through the folder view go into that record, moves
+// sent to the list view do not. The calls cross into the shell's process by COM and are
+// made on a thread of their own, each waited for no longer than a list-view request.
+// Win32 only.
+
+#include <windows.h>
+
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <wrl/client.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "desktop/DesktopAccess.h"
+#include "desktop/ShellCallThreadWin32.h"
+
+namespace pelmora {
+
+// Frees an item ID list that the shell handed over.
+struct ItemIdListFreer {
+  void operator()(ITEMIDLIST* list) const noexcept { ::CoTaskMemFree(list); }
+};
+using UniqueItemIdList = std::unique_ptr<ITEMIDLIST, ItemIdListFreer>;
+
+// What the folder-view way holds, on its call thread only.
+struct FolderViewObjects {
+  Microsoft::WRL::ComPtr<IFolderView> view;
+  Microsoft::WRL::ComPtr<IShellFolder> folder;
+  // The items' IDs by item index, asked for once each; null: not asked for yet.
+  std::vector<UniqueItemIdList> items;
+};
+
+// The label that a list view's 8-bit answer gives for an item whose name is this, on the
+// way the NT family reads labels: the name in the system code page, cut to the bytes that
+// cross back from the shell's process.
+std::string ListViewLabelOf(std::wstring_view name);
+
+// How a folder-view call's result is taken: carried out; refused (the item is not there);
+// unsupported (the view cannot do it at all); no answer (the shell's process went away,
+// as good as a shell that does not answer).
+Reply ReplyToResult(HRESULT result);
+
+class FolderViewListView final : public DesktopListView {
+ public:
+  // Moves that one SelectAndPositionItems call carries.
+  static constexpr std::size_t kMovesPerCall = 100;
+
+  // For the desktop whose list view the locator found; Reach connects.
+  explicit FolderViewListView(HWND listView);
+
+  // Reaches the desktop's folder view. Done only when every step succeeded and the view's
+  // window is the one that holds the located list view; Unsupported otherwise (another
+  // shell, a view without a window, a system without the shell's window list); NoAnswer
+  // when the shell did not answer in time.
+  Reply Reach();
+
+  DesktopAnswer<std::int64_t> GetIconCount() override;
+  // The folder view's own setting (GetAutoArrange).
+  DesktopAnswer<bool> ArrangesAutomatically() override;
+
+  // The folder view needs no buffers.
+  bool OpenPositionBuffer() override { return true; }
+  DesktopAnswer<IconPoint> GetIconPosition(int index) override;
+  void ClosePositionBuffer() override {}
+
+  bool OpenLabelBuffer() override { return true; }
+  // The item's display name (SHGDN_NORMAL) as the list view's 8-bit answer gives it.
+  DesktopAnswer<std::string> GetIconLabel(int index) override;
+  void CloseLabelBuffer() override {}
+
+  std::size_t MovesPerRequest() const override { return kMovesPerCall; }
+  // One SelectAndPositionItems call for all the moves.
+  Reply MoveIcons(std::span<const IconMove> moves) override;
+
+  // The list-view way to the same list view.
+  std::unique_ptr<DesktopListView> Fallback() override;
+
+ private:
+  HWND listView_;
+  ShellCallThread<FolderViewObjects> calls_;
+};
+
+}  // namespace pelmora

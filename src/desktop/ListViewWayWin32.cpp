@@ -1,0 +1,64 @@
+#include "desktop/ListViewWayWin32.h"
+
+#include <commctrl.h>
+
+#include "desktop/ListViewRequestsWin32.h"
+
+namespace pelmora {
+
+DesktopAnswer<std::int64_t> Win32DesktopListView::GetIconCount() { return pelmora::GetIconCount(target_.window); }
+
+DesktopAnswer<bool> Win32DesktopListView::ArrangesAutomatically() {
+  // The style lives with the window itself: reading it sends the shell nothing.
+  return {Reply::Done, (::GetWindowLongPtrA(target_.window, GWL_STYLE) & LVS_AUTOARRANGE) != 0};
+}
+
+bool Win32DesktopListView::OpenPositionBuffer() {
+  position_ = ExchangeBuffer(target_, kPositionBufferSize);
+  return position_.Usable();
+}
+
+DesktopAnswer<IconPoint> Win32DesktopListView::GetIconPosition(int index) {
+  const Reply reply = position_.GetIconPosition(index);
+  if (reply != Reply::Done) {
+    return {reply, {}};
+  }
+  return {Reply::Done, ReadPoint(position_.Local())};
+}
+
+void Win32DesktopListView::ClosePositionBuffer() { position_.Close(); }
+
+bool Win32DesktopListView::OpenLabelBuffer() {
+  label_ = ExchangeBuffer(target_, kLabelBufferSize);
+  if (!label_.Usable()) {
+    return false;
+  }
+  // The mapping way fills the record at every request itself.
+  if (label_.Way() == ExchangeWay::ProcessMemory) {
+    label_.PrepareLabelRecord();
+  }
+  return true;
+}
+
+DesktopAnswer<std::string> Win32DesktopListView::GetIconLabel(int index) {
+  return label_.GetIconLabel(index, kLabelTextCapacity);
+}
+
+void Win32DesktopListView::CloseLabelBuffer() { label_.Close(); }
+
+Reply Win32DesktopListView::MoveIcons(std::span<const IconMove> moves) {
+  for (const IconMove& move : moves) {
+    // A refused move does not stop the others; a shell that does not answer is sent
+    // nothing more.
+    if (SetIconPosition(move.index, move.x, move.y) == Reply::NoAnswer) {
+      return Reply::NoAnswer;
+    }
+  }
+  return Reply::Done;
+}
+
+Reply Win32DesktopListView::SetIconPosition(int index, std::int32_t x, std::int32_t y) {
+  return pelmora::SetIconPosition(target_.window, index, x, y);
+}
+
+}  // namespace pelmora

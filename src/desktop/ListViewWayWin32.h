@@ -1,0 +1,52 @@
+#pragma once
+
+// The list-view way to the desktop's icons: window messages to the shell's list view,
+// with the records they pass by address in an ExchangeBuffer. What every Windows
+// understands; on Windows 10 and 11 the shell forgets the moves made this way at its next
+// refresh of the desktop. Win32 only.
+
+#include <windows.h>
+
+#include "desktop/DesktopAccess.h"
+#include "desktop/ExchangeBufferWin32.h"
+
+namespace pelmora {
+
+// The list view that a locate found: its window, process, way and record layout travel
+// together, and its buffers are opened for exactly that target.
+class Win32DesktopListView final : public DesktopListView {
+ public:
+  explicit Win32DesktopListView(const ListViewTarget& target) : target_(target) {}
+
+  DesktopAnswer<std::int64_t> GetIconCount() override;
+  // The list view's style (LVS_AUTOARRANGE): a plain question about the window, which the
+  // shell's thread does not answer.
+  DesktopAnswer<bool> ArrangesAutomatically() override;
+
+  bool OpenPositionBuffer() override;
+  DesktopAnswer<IconPoint> GetIconPosition(int index) override;
+  void ClosePositionBuffer() override;
+
+  // On the process-memory way, also prepares the record fields that stay the same for
+  // every request of the loop.
+  bool OpenLabelBuffer() override;
+  DesktopAnswer<std::string> GetIconLabel(int index) override;
+  void CloseLabelBuffer() override;
+
+  // One request per move.
+  Reply MoveIcons(std::span<const IconMove> moves) override;
+  Reply SetIconPosition(int index, std::int32_t x, std::int32_t y);
+
+  // The located list view and the open buffers, for tests.
+  const ListViewTarget& Target() const { return target_; }
+  HWND Window() const { return target_.window; }
+  const ExchangeBuffer& PositionBuffer() const { return position_; }
+  const ExchangeBuffer& LabelBuffer() const { return label_; }
+
+ private:
+  ListViewTarget target_;
+  ExchangeBuffer position_;
+  ExchangeBuffer label_;
+};
+
+}  // namespace pelmora

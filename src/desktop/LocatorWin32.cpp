@@ -1,0 +1,78 @@
+#include "desktop/LocatorWin32.h"
+
+#include <string_view>
+
+#include "desktop/Platform.h"
+#include "platform/Services.h"
+
+namespace pelmora {
+
+namespace {
+
+constexpr std::string_view kUnknownPlatformText =
+    "\u30a6\u30a3\u30f3\u30c9\u30a6\u30ba\u306e\u30d7\u30e9\u30c3\u30c8\u30d5\u30a9\u30fc\u30e0"
+    "\u304c\u4e0d\u660e\u3067\u3059";  // ウィンドウズのプラットフォームが不明です
+constexpr std::string_view kVersionErrorCaption =
+    "\u30d0\u30fc\u30b8\u30e7\u30f3\u30a8\u30e9\u30fc";  // バージョンエラー
+
+// The size of the 8-bit version record, which the query checks.
+constexpr DWORD kVersionRecordSize = 148;
+static_assert(sizeof(OSVERSIONINFOA) == kVersionRecordSize);
+
+// What the last platform query reported as the system's major version.
+std::uint32_t majorVersion = 0;
+
+// The first top-level "WorkerW" window, in window order, that holds the desktop's view
+// window; null when none does. Windows 10 and 11 keep several of them (one draws the
+// wallpaper and holds nothing), so every one is looked at, not only the first.
+HWND ViewInWorkerWindows() {
+  for (HWND worker = FindWindowExA(nullptr, nullptr, "WorkerW", nullptr); worker != nullptr;
+       worker = FindWindowExA(nullptr, worker, "WorkerW", nullptr)) {
+    if (HWND view = FindWindowExA(worker, nullptr, "SHELLDLL_DefView", nullptr); view != nullptr) {
+      return view;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CheckPlatform() {
+  // Zero-filled, so that a query that fails leaves platform 0, an unknown one.
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = kVersionRecordSize;
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+  GetVersionExA(&info);
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+  PlatformId = static_cast<std::int32_t>(info.dwPlatformId);
+  majorVersion = info.dwMajorVersion;
+}
+
+std::uint32_t SystemMajorVersion() { return majorVersion; }
+
+HWND LocateDesktopListView() {
+  CheckPlatform();
+  HWND window = nullptr;
+  if (PlatformId == kWindows95Family) {
+    window = FindWindowA("Progman", "Program Manager");
+  } else if (PlatformId == kNtFamily) {
+    window = FindWindowExA(nullptr, nullptr, "Progman", nullptr);
+  } else {
+    User().ShowMessage(kUnknownPlatformText, kVersionErrorCaption, MessageButtons::OkCancel);
+    return nullptr;
+  }
+  // No test between the searches: one that found nothing leaves a null parent, and the
+  // next one then looks among the top-level windows.
+  HWND view = FindWindowExA(window, nullptr, "SHELLDLL_DefView", nullptr);
+  if (view == nullptr && PlatformId == kNtFamily) {
+    view = ViewInWorkerWindows();
+  }
+  return FindWindowExA(view, nullptr, "SysListView32", nullptr);
+}
+
+}  // namespace pelmora
