@@ -10,17 +10,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
+#include "IdList.h"
 #include "ShellIdListProxy.h"
 
 namespace {
 
+using shell_proxy::kLongestList;
+using shell_proxy::ListBytes;
+using shell_proxy::WholeListAt;
+
 // The wire form is aligned to 4 bytes, as the structure's ULONG fields are.
 constexpr std::uintptr_t kAlignment = 4;
 constexpr ULONG kHeaderBytes = 2 * sizeof(ULONG);
-// No shell item ID list comes near this; a longer length is damaged data.
-constexpr ULONG kLongestList = 1u << 20;
 // USER_MARSHAL_CB_SIGNATURE, 'USRC', without the multi-character constant.
 constexpr ULONG kUserMarshalSignature = 0x55535243;
 
@@ -31,46 +33,13 @@ unsigned char* AlignPointer(unsigned char* buffer) {
   return buffer + (((address + kAlignment - 1) & ~(kAlignment - 1)) - address);
 }
 
-std::uint16_t ReadU16(const unsigned char* bytes) {
-  std::uint16_t value = 0;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-
-// The bytes of a list up to and with its terminator; 0 for a null list.
-ULONG ListBytes(const void* list) {
-  if (list == nullptr) {
-    return 0;
+// The list's length on the wire; a list too long to send raises an RPC error.
+ULONG WireBytes(const void* list) {
+  const std::size_t size = ListBytes(list);
+  if (list != nullptr && size == 0) {
+    RpcRaiseException(RPC_X_BAD_STUB_DATA);
   }
-  const auto* bytes = static_cast<const unsigned char*>(list);
-  std::size_t offset = 0;
-  for (;;) {
-    const std::uint16_t cb = ReadU16(bytes + offset);
-    if (cb == 0) {
-      return static_cast<ULONG>(offset + sizeof cb);
-    }
-    offset += cb;
-    if (offset > kLongestList) {
-      RpcRaiseException(RPC_X_BAD_STUB_DATA);
-    }
-  }
-}
-
-// Whether the bytes are one whole list: items of at least their own length field, ending
-// exactly with the terminator.
-bool IsWholeList(const unsigned char* bytes, ULONG size) {
-  std::size_t offset = 0;
-  while (offset + sizeof(std::uint16_t) <= size) {
-    const std::uint16_t cb = ReadU16(bytes + offset);
-    if (cb == 0) {
-      return offset + sizeof cb == size;
-    }
-    if (cb < sizeof cb) {
-      return false;
-    }
-    offset += cb;
-  }
-  return false;
+  return static_cast<ULONG>(size);
 }
 
 // The end of the received message, when the marshalling engine says where it is.
@@ -93,11 +62,11 @@ ULONG ReadU32(const unsigned char* bytes) {
 extern "C" {
 
 ULONG __RPC_USER PelmoraIdList_UserSize(ULONG*, ULONG startingSize, PelmoraIdList* list) {
-  return AlignSize(startingSize) + kHeaderBytes + ListBytes(*list);
+  return AlignSize(startingSize) + kHeaderBytes + WireBytes(*list);
 }
 
 unsigned char* __RPC_USER PelmoraIdList_UserMarshal(ULONG*, unsigned char* buffer, PelmoraIdList* list) {
-  const ULONG size = ListBytes(*list);
+  const ULONG size = WireBytes(*list);
   buffer = AlignPointer(buffer);
   // The conformance count, then the structure's own length field: the same number.
   std::memcpy(buffer, &size, sizeof size);
@@ -128,7 +97,7 @@ unsigned char* __RPC_USER PelmoraIdList_UserUnmarshal(ULONG* flags, unsigned cha
   if (size == 0) {
     return buffer;
   }
-  if (!IsWholeList(buffer, size)) {
+  if (WholeListAt(buffer, size) != size) {
     RpcRaiseException(RPC_X_BAD_STUB_DATA);
   }
   void* copy = CoTaskMemAlloc(size);
