@@ -55,7 +55,10 @@ pelmora_wine_symbol_font() {
 # tools/shell-proxy), in this prefix only:
 # - CLSID_ShellWindows is treated as the stand-in's own class, so that CoCreateInstance
 #   reaches the stand-in rather than Wine's explorer, which registers that class itself
-#   and wins whatever the order. Wine 8 reads HKCR from the machine's keys only.
+#   and wins whatever the order. Wine 8 reads HKCR from the machine's keys only. The
+#   stand-in's class has no key of its own: COM finds it registered by the running
+#   stand-in, and with no server to start (no LocalServer32) it fails at once when none
+#   runs.
 # - IFolderView and IShellFolder get the proxies and stubs of tools/shell-proxy, which
 #   send item ID lists whole; Wine's own send the first three bytes of each.
 # Imported again only when it changed: each import starts a Wine process.
@@ -69,13 +72,12 @@ pelmora_folder_view_classes() {
   {
     printf 'Windows Registry Editor Version 5.00\n\n'
     printf '[HKEY_LOCAL_MACHINE\\Software\\Classes\\CLSID\\{9BA05972-F6A8-11CF-A442-00A0C90A8F39}\\TreatAs]\n@="%s"\n\n' "$standin"
-    printf '[HKEY_LOCAL_MACHINE\\Software\\Classes\\CLSID\\%s]\n@="Pelmora stand-in desktop folder view"\n\n' "$standin"
     printf '[HKEY_LOCAL_MACHINE\\Software\\Classes\\CLSID\\%s\\InprocServer32]\n@="%s"\n"ThreadingModel"="Both"\n\n' \
       "$proxy" "$windows_dll"
     for iid in '{CDE725B0-CCC9-4519-917E-325D72FAB4CE}' '{000214E6-0000-0000-C000-000000000046}'; do
       printf '[HKEY_LOCAL_MACHINE\\Software\\Classes\\Interface\\%s\\ProxyStubClsid32]\n@="%s"\n\n' "$iid" "$proxy"
     done
-  } >"$wanted"
+  } | iconv -f UTF-8 -t UTF-16 >"$wanted"  # UTF-16 with a byte-order mark: any folder name reads right
   cmp -s "$wanted" "$done" && return 0
   if "$pelmora_wine" reg import "$(echo "Z:$wanted" | tr / '\\')" /reg:64 >>"$WINEPREFIX.boot.log" 2>&1 </dev/null 9>&-; then
     cp "$wanted" "$done"
