@@ -94,22 +94,22 @@ HRESULT CALLBACK IPelmoraShellFolderWire_GetUIObjectOf_Proxy(IPelmoraShellFolder
       return E_INVALIDARG;
     }
     return IPelmoraShellFolderWire_RemoteGetUIObjectOf_Proxy(This, hwndOwner, cidl, static_cast<ULONG>(bytes.size()),
-                                                             Data(bytes), riid, rgfReserved, ppv);
+                                                             Data(bytes), &riid, rgfReserved, ppv);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
 }
 
 HRESULT __RPC_STUB IPelmoraShellFolderWire_GetUIObjectOf_Stub(IPelmoraShellFolderWire* This, HWND hwndOwner,
-                                                              UINT cidl, ULONG listBytes, byte* lists, REFIID riid,
-                                                              UINT* rgfReserved, void** ppv) {
+                                                              UINT cidl, ULONG listBytes, byte* lists,
+                                                              const IID* riid, UINT* rgfReserved, void** ppv) {
   try {
     std::vector<PelmoraIdList> items;
     if (!Unpack(cidl, listBytes, lists, items)) {
       *ppv = nullptr;
       return E_INVALIDARG;
     }
-    return This->GetUIObjectOf(hwndOwner, cidl, items.data(), riid, rgfReserved, ppv);
+    return This->GetUIObjectOf(hwndOwner, cidl, items.data(), *riid, rgfReserved, ppv);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
