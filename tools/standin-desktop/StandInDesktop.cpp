@@ -171,6 +171,16 @@ std::string Hex(const void* data, std::size_t size) {
 
 std::string Hex(std::string_view bytes) { return Hex(bytes.data(), bytes.size()); }
 
+// A number as eight hexadecimal digits, as an HRESULT is written.
+std::string HexNumber(std::uint32_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(8, '0');
+  for (std::size_t i = 0; i < 8; ++i) {
+    text[7 - i] = kDigits[(value >> (4 * i)) & 0xF];
+  }
+  return text;
+}
+
 std::optional<std::string> ReadWholeFile(const std::wstring& path) {
   const UniqueFile file = OwnFile(
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -906,7 +916,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   StandInDesktop desktop(*options);
   const ComApartment apartment;
   if (FAILED(apartment.Result())) {
-    return Fail(*options, kStandInComFailed, "COM did not start: HRESULT " + std::to_string(apartment.Result()));
+    return Fail(*options, kStandInComFailed,
+                "COM did not start: HRESULT 0x" + HexNumber(static_cast<std::uint32_t>(apartment.Result())));
   }
   // Registered before the windows are made: a test that finds the control window, made
   // last, finds the folder view served. Revoked before the apartment ends.
@@ -920,15 +931,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                            IID_PPV_ARGS(&earlier));
     if (found != REGDB_E_CLASSNOTREG) {
       return Fail(*options, kStandInComFailed,
-                  "the folder view's class is still registered by an earlier stand-in that was killed (HRESULT " +
-                      std::to_string(found) + "): end this Wine prefix's wineserver (wineserver -k)");
+                  "the folder view's class is still registered by an earlier stand-in that was killed (HRESULT 0x" +
+                      HexNumber(static_cast<std::uint32_t>(found)) +
+                      "): end this Wine prefix's wineserver (wineserver -k)");
     }
     const Microsoft::WRL::ComPtr<IClassFactory> factory = MakeShellWindowsFactory(desktop);
     const HRESULT registered =
         factory ? registration.Register(kStandInShellWindowsClsid, factory.Get()) : E_OUTOFMEMORY;
     if (FAILED(registered)) {
       return Fail(*options, kStandInComFailed,
-                  "the folder view's class could not be registered: HRESULT " + std::to_string(registered));
+                  "the folder view's class could not be registered: HRESULT 0x" +
+                      HexNumber(static_cast<std::uint32_t>(registered)));
     }
   }
   if (const int code = desktop.Create(instance, icons); code != 0) {
