@@ -8,9 +8,9 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/deps.sh
 pelmora_ensure_deps
 mkdir -p build
-echo "Building pelmora.exe and the stand-in desktop (build/win64) ..."
+echo "Building pelmora.exe, the stand-in desktop and its folder view's proxies (build/win64) ..."
 cmake --preset win64 >build/run.configure.log 2>&1 || { cat build/run.configure.log; exit 1; }
-cmake --build --preset win64 -j "$(nproc)" --target pelmora standin-desktop >build/run.build.log 2>&1 ||
+cmake --build --preset win64 -j "$(nproc)" --target pelmora standin-desktop shell-proxy >build/run.build.log 2>&1 ||
   { tail -n 40 build/run.build.log; exit 1; }
 
 own_display=false

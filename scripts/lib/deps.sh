@@ -6,7 +6,7 @@ pelmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 pelmora_packages=(
   cmake make g++ clang libgtest-dev libgmock-dev googletest
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-  binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth locales fonts-ipafont-gothic imagemagick x11-utils
   unzip
 )

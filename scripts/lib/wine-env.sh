@@ -51,6 +51,41 @@ pelmora_wine_symbol_font() {
   mkdir -p "$fonts" && cp "$marlett" "$fonts/marlett.ttf"
 }
 
+# The stand-in desktop's folder view, reachable as the shell's (tools/standin-desktop,
+# tools/shell-proxy), in this prefix only:
+# - CLSID_ShellWindows is treated as the stand-in's own class, so that CoCreateInstance
+#   reaches the stand-in rather than Wine's explorer, which registers that class itself
+#   and wins whatever the order. Wine 8 reads HKCR from the machine's keys only. The
+#   stand-in's class has no key of its own: COM finds it registered by the running
+#   stand-in, and with no server to start (no LocalServer32) it fails at once when none
+#   runs.
+# - IFolderView and IShellFolder get the proxies and stubs of tools/shell-proxy, which
+#   send item ID lists whole; Wine's own send the first three bytes of each.
+# Imported again only when it changed: each import starts a Wine process.
+pelmora_folder_view_classes() {
+  local standin='{D8A723BE-CB29-44A7-8020-A9AB712C3B42}'
+  local proxy='{B439523E-257A-40A4-92DA-4295E22B4935}'
+  local dll="$pelmora_root/build/win64/tools/shell-proxy/shell-proxy.dll"
+  local wanted="$WINEPREFIX/.pelmora-folder-view.reg" done="$WINEPREFIX/.pelmora-folder-view.imported"
+  local windows_dll="Z:${dll//\//\\\\}"
+  local iid
+  {
+    printf 'Windows Registry Editor Version 5.00\n\n'
+    printf '[HKEY_LOCAL_MACHINE\\Software\\Classes\\CLSID\\{9BA05972-F6A8-11CF-A442-00A0C90A8F39}\\TreatAs]\n@="%s"\n\n' "$standin"
+    printf '[HKEY_LOCAL_MACHINE\\Software\\Classes\\CLSID\\%s\\InprocServer32]\n@="%s"\n"ThreadingModel"="Both"\n\n' \
+      "$proxy" "$windows_dll"
+    for iid in '{CDE725B0-CCC9-4519-917E-325D72FAB4CE}' '{000214E6-0000-0000-C000-000000000046}'; do
+      printf '[HKEY_LOCAL_MACHINE\\Software\\Classes\\Interface\\%s\\ProxyStubClsid32]\n@="%s"\n\n' "$iid" "$proxy"
+    done
+  } | iconv -f UTF-8 -t UTF-16 >"$wanted"  # UTF-16 with a byte-order mark: any folder name reads right
+  cmp -s "$wanted" "$done" && return 0
+  if "$pelmora_wine" reg import "$(echo "Z:$wanted" | tr / '\\')" /reg:64 >>"$WINEPREFIX.boot.log" 2>&1 </dev/null 9>&-; then
+    cp "$wanted" "$done"
+  else
+    echo "warning: the folder view's classes could not be registered in $WINEPREFIX" >&2
+  fi
+}
+
 # Makes the prefix once (under a lock, as tests may start in parallel) and keeps a
 # wineserver running, so that no Wine process holds a caller's pipes.
 pelmora_wine_prepare() {
@@ -67,6 +102,7 @@ pelmora_wine_prepare() {
       touch "$WINEPREFIX/.pelmora-ready"
     fi
     pelmora_wine_symbol_font
+    pelmora_folder_view_classes
     "$pelmora_wineserver" -p >/dev/null 2>&1 </dev/null 9>&- || true
     # Start Wine's own services now, with their output in the log: started by a test
     # program they would inherit its caller's pipes and outlive it.

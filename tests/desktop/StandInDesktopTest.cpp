@@ -421,6 +421,14 @@ TEST(StandInDesktopTool, UserCanDragAnIcon) {
   EXPECT_EQ(dump.items[1].y, 100);
   // The user's drag is no request of another program.
   EXPECT_TRUE(dump.moves.empty());
+  // The desktop keeps the place where the user let go, also across a refresh.
+  ASSERT_TRUE(desktop.Refresh());
+  const StandInDump refreshed = desktop.Dump();
+  EXPECT_EQ(refreshed.items[0].x, 420);
+  EXPECT_EQ(refreshed.items[0].y, 310);
+  ASSERT_EQ(refreshed.remembered.size(), 2u);
+  EXPECT_EQ(refreshed.remembered[0].x, 420);
+  EXPECT_EQ(refreshed.remembered[0].y, 310);
 }
 
 TEST(StandInDesktopTool, IconFileErrorsAreReportedWithTheLine) {

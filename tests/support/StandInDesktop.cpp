@@ -89,6 +89,16 @@ StandInDump ParseStandInDump(const std::string& text) {
       record.address = HexToNumber(address);
       record.bytes = FromHex(bytes);
       dump.records.push_back(record);
+    } else if (kind == "folderview") {
+      fields >> dump.folderViewCalls;
+    } else if (kind == "fvmove") {
+      StandInFolderViewMove move;
+      fields >> move.index >> move.x >> move.y;
+      dump.folderViewMoves.push_back(move);
+    } else if (kind == "remembered") {
+      StandInRememberedPosition position;
+      fields >> position.index >> position.x >> position.y;
+      dump.remembered.push_back(position);
     } else if (kind == "error") {
       throw std::runtime_error("the stand-in desktop reports: " + line.substr(6));
     } else if (!kind.empty()) {
@@ -153,6 +163,21 @@ StandInOptions& StandInOptions::WithAutoArrange() {
   return *this;
 }
 
+StandInOptions& StandInOptions::WithoutFolderView() {
+  noFolderView = true;
+  return *this;
+}
+
+StandInOptions& StandInOptions::WithFolderViewRefusingMoves() {
+  folderViewRefusesMoves = true;
+  return *this;
+}
+
+StandInOptions& StandInOptions::WithFolderViewHangAfter(int calls) {
+  folderViewHangAfter = calls;
+  return *this;
+}
+
 std::wstring StandInDesktop::Executable() { return WindowsPath(PELMORA_STANDIN_DESKTOP_EXE); }
 
 StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder_.File(L"dump.txt")) {
@@ -193,6 +218,15 @@ StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder
   }
   if (options.autoArrange) {
     arguments += L" --auto-arrange";
+  }
+  if (options.noFolderView) {
+    arguments += L" --no-folder-view";
+  }
+  if (options.folderViewRefusesMoves) {
+    arguments += L" --folder-view-refuses-moves";
+  }
+  if (options.folderViewHangAfter) {
+    arguments += L" --folder-view-hang-after " + std::to_wstring(*options.folderViewHangAfter);
   }
 
   process_ = StartProgram(Executable(), arguments).process;
@@ -249,9 +283,17 @@ bool StandInDesktop::PlaceIcon(int index, std::int32_t x, std::int32_t y) const 
   return SendMessageW(control_, kStandInPlaceIcon, static_cast<WPARAM>(index), packed) != 0;
 }
 
+bool StandInDesktop::Refresh() const { return SendMessageW(control_, kStandInRefresh, 0, 0) == 1; }
+
 void StandInDesktop::Stop() {
   if (process_ == nullptr) {
     return;
+  }
+  // A stand-in that hangs ends its hang first, so that it closes by itself and revokes
+  // its folder view's class rather than being killed.
+  if (const UniqueHandle stopHanging(OpenEventW(EVENT_MODIFY_STATE, FALSE, kStandInStopHangingEvent));
+      stopHanging != nullptr) {
+    SetEvent(stopHanging.get());
   }
   if (control_ != nullptr) {
     PostMessageW(control_, WM_CLOSE, 0, 0);

@@ -57,6 +57,13 @@ struct StandInOptions {
   std::optional<int> removeAfter;
   // The list view arranges its icons automatically (LVS_AUTOARRANGE).
   bool autoArrange = false;
+  // No folder view served over COM (by default the stand-in serves one).
+  bool noFolderView = false;
+  // IFolderView::SelectAndPositionItems answers E_NOTIMPL and moves nothing.
+  bool folderViewRefusesMoves = false;
+  // The folder view answers this many IFolderView and IShellFolder calls, then holds the
+  // next one (and the desktop's thread) for a minute.
+  std::optional<int> folderViewHangAfter;
 
   // Shorthands: StandInOptions::DefaultIcons().WithTitle("Desktop").WithTopLevelListView().
   static StandInOptions DefaultIcons();
@@ -69,6 +76,9 @@ struct StandInOptions {
   StandInOptions& WithHangAfter(int requests);
   StandInOptions& WithRemoveAfter(int requests);
   StandInOptions& WithAutoArrange();
+  StandInOptions& WithoutFolderView();
+  StandInOptions& WithFolderViewRefusingMoves();
+  StandInOptions& WithFolderViewHangAfter(int calls);
 };
 
 struct StandInItem {
@@ -105,12 +115,31 @@ struct StandInRecord {
   std::vector<std::byte> bytes;
 };
 
+// A move made through the folder view (IFolderView::SelectAndPositionItems): the item's
+// index then and the point asked for.
+struct StandInFolderViewMove {
+  int index = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+// Where the desktop's own record of positions puts an item (by its index now).
+struct StandInRememberedPosition {
+  int index = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
 struct StandInDump {
   HWND listView = nullptr;
   StandInReceived received;
   std::vector<StandInItem> items;
   std::vector<StandInMove> moves;
   std::vector<StandInRecord> records;
+  // IFolderView and IShellFolder calls answered since the start or the last reset.
+  int folderViewCalls = 0;
+  std::vector<StandInFolderViewMove> folderViewMoves;
+  std::vector<StandInRememberedPosition> remembered;
 };
 
 class StandInDesktop {
@@ -127,8 +156,12 @@ class StandInDesktop {
   StandInDump Dump() const;
   // Forgets the received requests and the logs.
   void ResetLog() const;
-  // Puts an icon somewhere without it being logged, as a user's drag would.
+  // Puts an icon somewhere without it being logged, as a user's drag would; the desktop's
+  // record keeps the place.
   bool PlaceIcon(int index, std::int32_t x, std::int32_t y) const;
+  // Puts every icon back where the desktop's record says, as a refresh (F5) or a restart
+  // of the shell does.
+  bool Refresh() const;
   // Closes the stand-in and waits for its end; the destructor does it too.
   void Stop();
 

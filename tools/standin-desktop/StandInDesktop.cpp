@@ -6,10 +6,18 @@
 // what its list view holds to a file, counts the list-view requests that other programs
 // send, and logs every position it is asked to set, all from inside its own process.
 //
+// It also serves the shell's folder view over COM (FolderViewServer.h), as Explorer does
+// for its desktop, and keeps its own record of where the icons stand, as the desktop of
+// Windows 10 and 11 does: moves through the folder view, a user's drags and
+// kStandInPlaceIcon go into the record; positions that other programs send straight to
+// the list view (LVM_SETITEMPOSITION, LVM_SETITEMPOSITION32) do not, and a refresh
+// (kStandInRefresh, IShellView::Refresh) puts every icon back where the record says.
+//
 // Usage: standin-desktop.exe [--icons FILE] [--title TEXT] [--no-defview]
 //                            [--toplevel-listview] [--workerw] [--no-window]
 //                            [--hang-after N] [--remove-after N] [--dump FILE] [--quiet]
-//                            [--auto-arrange]
+//                            [--auto-arrange] [--no-folder-view]
+//                            [--folder-view-refuses-moves] [--folder-view-hang-after N]
 //   --icons FILE         icons from FILE (IconFile.h) in place of the default set
 //   --title TEXT         the Progman window's title in place of "Program Manager"
 //   --no-defview         the list view is a direct child of Progman, with no view window
@@ -21,7 +29,8 @@
 //   --no-window          no Progman and no list view at all
 //   --hang-after N       answers N list-view requests of other programs, then stops
 //                        answering: the next request holds the list view's thread for
-//                        a minute before it is answered
+//                        a minute (or until kStandInStopHangingEvent is set) before it
+//                        is answered
 //   --remove-after N     removes the last item once N list-view requests of other
 //                        programs have been answered
 //   --dump FILE          where kStandInWriteDump writes; errors at start-up go there too
@@ -30,6 +39,16 @@
 //   --auto-arrange       the list view arranges its icons automatically (LVS_AUTOARRANGE),
 //                        as a desktop whose "auto arrange" is on: a moved icon goes
 //                        straight back into its sorted place
+//   --no-folder-view     serves no folder view: the class object of
+//                        kStandInShellWindowsClsid is not registered
+//   --folder-view-refuses-moves
+//                        IFolderView::SelectAndPositionItems answers E_NOTIMPL and moves
+//                        nothing, as Wine's own shell view does
+//   --folder-view-hang-after N
+//                        answers N calls of IFolderView and IShellFolder methods, then
+//                        holds the UI thread for a minute (or until
+//                        kStandInStopHangingEvent is set) at the next one before it
+//                        answers
 
 #include <windows.h>
 #include <commctrl.h>
@@ -38,6 +57,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +66,7 @@
 #include <utility>
 #include <vector>
 
+#include "standin-desktop/FolderViewServer.h"
 #include "standin-desktop/IconFile.h"
 #include "standin-desktop/StandInProtocol.h"
 
@@ -75,7 +96,35 @@ struct Options {
   int hangAfter = -1;
   int removeAfter = -1;
   bool autoArrange = false;
+  bool noFolderView = false;
+  bool folderViewRefusesMoves = false;
+  // Folder-view calls answered before one hangs; -1: never.
+  int folderViewHangAfter = -1;
 };
+
+// COM on this thread as a single-threaded apartment, as Explorer's desktop thread has it:
+// calls of other processes arrive as messages that the message loop dispatches.
+class ComApartment {
+ public:
+  ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(result_)) {
+      CoUninitialize();
+    }
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+  HRESULT Result() const { return result_; }
+
+ private:
+  HRESULT result_;
+};
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
 
 struct LocalFreer {
   void operator()(void* memory) const { LocalFree(memory); }
@@ -122,6 +171,16 @@ std::string Hex(const void* data, std::size_t size) {
 
 std::string Hex(std::string_view bytes) { return Hex(bytes.data(), bytes.size()); }
 
+// A number as eight hexadecimal digits, as an HRESULT is written.
+std::string HexNumber(std::uint32_t value) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text(8, '0');
+  for (std::size_t i = 0; i < 8; ++i) {
+    text[7 - i] = kDigits[(value >> (4 * i)) & 0xF];
+  }
+  return text;
+}
+
 std::optional<std::string> ReadWholeFile(const std::wstring& path) {
   const UniqueFile file = OwnFile(
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -161,19 +220,42 @@ std::string ReadOwnMemory(LPARAM address, std::size_t size) {
   return bytes;
 }
 
-class StandInDesktop {
+class StandInDesktop final : public FolderViewHost {
  public:
-  explicit StandInDesktop(Options options) : options_(std::move(options)), observing_(!options_.quiet) {}
+  explicit StandInDesktop(Options options)
+      : options_(std::move(options)),
+        stopHanging_(CreateEventW(nullptr, TRUE, FALSE, kStandInStopHangingEvent)),
+        observing_(!options_.quiet) {}
   StandInDesktop(const StandInDesktop&) = delete;
   StandInDesktop& operator=(const StandInDesktop&) = delete;
+  ~StandInDesktop() = default;
 
   // Makes the windows; returns an exit code other than 0 when it cannot.
   int Create(HINSTANCE instance, const std::vector<StandInIcon>& icons);
+
+  // FolderViewHost
+  HWND TopLevelWindow() const override { return progman_; }
+  HWND ViewWindow() const override;
+  HWND ListView() const override { return listView_; }
+  int IndexOfItemId(std::uint32_t id) const override;
+  std::optional<std::uint32_t> ItemIdAt(int index) const override;
+  std::wstring ItemText(int index) const override;
+  bool MoveItemThroughFolderView(int index, POINT point) override;
+  void RestoreRecordedPositions() override;
+  void BeforeFolderViewCall() override;
+  void AfterFolderViewCall() override;
+  bool FolderViewRefusesMoves() const override { return options_.folderViewRefusesMoves; }
 
  private:
   struct Move {
     WPARAM index;
     std::string lParam;  // hexadecimal, or "-" for a point passed by address
+    int x;
+    int y;
+  };
+  // A move made through the folder view: the item's index then and the point asked for.
+  struct FolderViewMove {
+    int index;
     int x;
     int y;
   };
@@ -187,13 +269,13 @@ class StandInDesktop {
   // logged.
   class OwnRequests {
    public:
-    explicit OwnRequests(StandInDesktop& desktop) : desktop_(desktop) { ++desktop_.ownRequests_; }
+    explicit OwnRequests(const StandInDesktop& desktop) : desktop_(desktop) { ++desktop_.ownRequests_; }
     ~OwnRequests() { --desktop_.ownRequests_; }
     OwnRequests(const OwnRequests&) = delete;
     OwnRequests& operator=(const OwnRequests&) = delete;
 
    private:
-    StandInDesktop& desktop_;
+    const StandInDesktop& desktop_;
   };
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -212,8 +294,14 @@ class StandInDesktop {
   HWND CreateListView(HINSTANCE instance, HWND parent, RECT area);
   void FillListView(const std::vector<StandInIcon>& icons);
   bool WriteDump();
+  // A shell stuck in a slow extension: the thread takes no message at all meanwhile.
+  void Hang() const;
+  // Keeps item index's place in the list view now in the desktop's record.
+  void RecordPosition(int index);
 
   Options options_;
+  // Set by the test support when it stops the stand-in; ends a hang.
+  UniqueHandle stopHanging_;
   HWND control_ = nullptr;
   HWND progman_ = nullptr;
   HWND defView_ = nullptr;
@@ -224,7 +312,9 @@ class StandInDesktop {
   int requestsSeen_ = 0;
   int requestsAnswered_ = 0;
   std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDestroyer> images_;
-  int ownRequests_ = 0;
+  // Mutable: reading the list view for the folder view is a request of the stand-in's
+  // own, also from a const member.
+  mutable int ownRequests_ = 0;
   // Whether other programs' requests are counted and logged (not with --quiet).
   bool observing_ = true;
   Counts counts_;
@@ -234,6 +324,14 @@ class StandInDesktop {
   // The icon being dragged (-1: none) and where the mouse grabbed it, relative to it.
   int dragItem_ = -1;
   POINT dragOffset_{};
+  // The id that the next inserted item receives in its lParam.
+  std::uint32_t nextItemId_ = 1;
+  // The desktop's record of positions, by item id.
+  std::map<std::uint32_t, POINT> record_;
+  // Folder-view calls: all that arrived, and those answered since the last reset.
+  int folderViewCallsSeen_ = 0;
+  int folderViewCallsAnswered_ = 0;
+  std::vector<FolderViewMove> folderViewMoves_;
 };
 
 bool StandInDesktop::RegisterClasses(HINSTANCE instance) {
@@ -253,6 +351,10 @@ bool StandInDesktop::RegisterClasses(HINSTANCE instance) {
 }
 
 int StandInDesktop::Create(HINSTANCE instance, const std::vector<StandInIcon>& icons) {
+  // The event may outlive an earlier stand-in in a test's open handle, still set.
+  if (stopHanging_ != nullptr) {
+    ResetEvent(stopHanging_.get());
+  }
   if (!RegisterClasses(instance)) {
     return kStandInWindowFailed;
   }
@@ -339,17 +441,129 @@ void StandInDesktop::FillListView(const std::vector<StandInIcon>& icons) {
     // the label in the system code page, as from the shell.
     std::wstring label = icons[i].label;
     LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
     item.iItem = static_cast<int>(i);
     item.pszText = label.data();
     item.iImage = imageCount > 0 ? static_cast<int>(i) % imageCount : 0;
+    item.lParam = static_cast<LPARAM>(nextItemId_++);
     SendMessageW(listView_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
   }
   UpdateWindow(listView_);
   for (std::size_t i = 0; i < icons.size(); ++i) {
     POINT point{icons[i].x, icons[i].y};
     SendMessageW(listView_, LVM_SETITEMPOSITION32, i, reinterpret_cast<LPARAM>(&point));
+    // The record starts as the icon file says, as the desktop's starts from its saved
+    // state.
+    if (const std::optional<std::uint32_t> id = ItemIdAt(static_cast<int>(i))) {
+      record_[*id] = point;
+    }
   }
+}
+
+HWND StandInDesktop::ViewWindow() const {
+  if (defView_ != nullptr) {
+    return defView_;
+  }
+  // Without a view window, the list view's own parent (or the list view) holds it.
+  return listView_ != nullptr && GetParent(listView_) != nullptr ? GetParent(listView_) : listView_;
+}
+
+int StandInDesktop::IndexOfItemId(std::uint32_t id) const {
+  if (listView_ == nullptr) {
+    return -1;
+  }
+  const OwnRequests own(*this);
+  LVFINDINFOW find{};
+  find.flags = LVFI_PARAM;
+  find.lParam = static_cast<LPARAM>(id);
+  return static_cast<int>(SendMessageW(listView_, LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(&find)));
+}
+
+std::optional<std::uint32_t> StandInDesktop::ItemIdAt(int index) const {
+  if (listView_ == nullptr || index < 0) {
+    return std::nullopt;
+  }
+  const OwnRequests own(*this);
+  LVITEMW item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = index;
+  if (SendMessageW(listView_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) == FALSE) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(item.lParam);
+}
+
+std::wstring StandInDesktop::ItemText(int index) const {
+  const OwnRequests own(*this);
+  // Asked for with a growing buffer: a label has no length limit in the list view.
+  for (std::size_t size = 512;; size *= 2) {
+    std::wstring text(size, L'\0');
+    LVITEMW item{};
+    item.pszText = text.data();
+    item.cchTextMax = static_cast<int>(text.size());
+    const auto length =
+        static_cast<std::size_t>(SendMessageW(listView_, LVM_GETITEMTEXTW, static_cast<WPARAM>(index),
+                                              reinterpret_cast<LPARAM>(&item)));
+    if (length + 1 < size || size >= (1u << 20)) {
+      text.resize(length);
+      return text;
+    }
+  }
+}
+
+bool StandInDesktop::MoveItemThroughFolderView(int index, POINT point) {
+  if (observing_) {
+    folderViewMoves_.push_back({index, static_cast<int>(point.x), static_cast<int>(point.y)});
+  }
+  const OwnRequests own(*this);
+  if (SendMessageW(listView_, LVM_SETITEMPOSITION32, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&point)) ==
+      FALSE) {
+    return false;
+  }
+  RecordPosition(index);
+  return true;
+}
+
+void StandInDesktop::RecordPosition(int index) {
+  const std::optional<std::uint32_t> id = ItemIdAt(index);
+  if (!id) {
+    return;
+  }
+  const OwnRequests own(*this);
+  POINT point{};
+  if (SendMessageW(listView_, LVM_GETITEMPOSITION, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&point)) !=
+      FALSE) {
+    record_[*id] = point;
+  }
+}
+
+void StandInDesktop::RestoreRecordedPositions() {
+  if (listView_ == nullptr) {
+    return;
+  }
+  const OwnRequests own(*this);
+  const auto count = static_cast<int>(SendMessageW(listView_, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const std::optional<std::uint32_t> id = ItemIdAt(i);
+    const auto recorded = id ? record_.find(*id) : record_.end();
+    if (recorded != record_.end()) {
+      POINT point = recorded->second;
+      SendMessageW(listView_, LVM_SETITEMPOSITION32, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&point));
+    }
+  }
+}
+
+void StandInDesktop::BeforeFolderViewCall() {
+  ++ownRequests_;
+  if (folderViewCallsSeen_++ == options_.folderViewHangAfter) {
+    Hang();
+  }
+}
+
+void StandInDesktop::AfterFolderViewCall() {
+  ++folderViewCallsAnswered_;
+  --ownRequests_;
 }
 
 bool StandInDesktop::WriteDump() {
@@ -377,6 +591,19 @@ bool StandInDesktop::WriteDump() {
   }
   for (const std::string& record : records_) {
     text += "record " + record + "\n";
+  }
+  text += "folderview " + std::to_string(folderViewCallsAnswered_) + "\n";
+  for (const FolderViewMove& move : folderViewMoves_) {
+    text += "fvmove " + std::to_string(move.index) + " " + std::to_string(move.x) + " " + std::to_string(move.y) +
+            "\n";
+  }
+  for (LRESULT i = 0; i < count; ++i) {
+    const std::optional<std::uint32_t> id = ItemIdAt(static_cast<int>(i));
+    const auto recorded = id ? record_.find(*id) : record_.end();
+    if (recorded != record_.end()) {
+      text += "remembered " + std::to_string(i) + " " + std::to_string(recorded->second.x) + " " +
+              std::to_string(recorded->second.y) + "\n";
+    }
   }
   return WriteWholeFile(options_.dumpFile, text);
 }
@@ -444,7 +671,14 @@ void StandInDesktop::BeforeRequest(UINT message) {
     return;
   }
   if (requestsSeen_++ == options_.hangAfter) {
-    // A shell stuck in a slow extension: the thread takes no message at all meanwhile.
+    Hang();
+  }
+}
+
+void StandInDesktop::Hang() const {
+  if (stopHanging_ != nullptr) {
+    WaitForSingleObject(stopHanging_.get(), kHangMs);
+  } else {
     Sleep(kHangMs);
   }
 }
@@ -501,6 +735,8 @@ LRESULT StandInDesktop::HandleControl(HWND window, UINT message, WPARAM wParam, 
       counts_ = {};
       moves_.clear();
       records_.clear();
+      folderViewCallsAnswered_ = 0;
+      folderViewMoves_.clear();
       return 1;
     case kStandInPlaceIcon: {
       if (listView_ == nullptr) {
@@ -508,8 +744,15 @@ LRESULT StandInDesktop::HandleControl(HWND window, UINT message, WPARAM wParam, 
       }
       const OwnRequests own(*this);
       POINT point{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      return SendMessageW(listView_, LVM_SETITEMPOSITION32, wParam, reinterpret_cast<LPARAM>(&point));
+      const LRESULT placed = SendMessageW(listView_, LVM_SETITEMPOSITION32, wParam, reinterpret_cast<LPARAM>(&point));
+      if (placed != FALSE) {
+        RecordPosition(static_cast<int>(wParam));
+      }
+      return placed;
     }
+    case kStandInRefresh:
+      RestoreRecordedPositions();
+      return 1;
     case WM_CLOSE:
       for (HWND topLevel : {progman_, viewWorker_, emptyWorker_}) {
         if (topLevel != nullptr) {
@@ -558,6 +801,8 @@ LRESULT StandInDesktop::HandleParent(HWND window, UINT message, WPARAM wParam, L
         SendMessageW(listView_, LVM_SETITEMPOSITION32, static_cast<WPARAM>(dragItem_),
                      reinterpret_cast<LPARAM>(&point));
         if (message == WM_LBUTTONUP) {
+          // The place where the user lets go is the one the desktop keeps.
+          RecordPosition(dragItem_);
           ReleaseCapture();
         }
         return 0;
@@ -603,7 +848,9 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
       options.topLevelListView = true;
     } else if (argument == L"--workerw") {
       options.workerWindow = true;
-    } else if ((argument == L"--hang-after" || argument == L"--remove-after") && hasValue) {
+    } else if ((argument == L"--hang-after" || argument == L"--remove-after" ||
+                argument == L"--folder-view-hang-after") &&
+               hasValue) {
       const std::wstring& value = arguments[++i];
       wchar_t* end = nullptr;
       const long number = std::wcstol(value.c_str(), &end, 10);
@@ -611,13 +858,19 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
         error = "not a count: " + ToCodePage(value, CP_UTF8);
         return std::nullopt;
       }
-      (argument == L"--hang-after" ? options.hangAfter : options.removeAfter) = static_cast<int>(number);
+      (argument == L"--hang-after"     ? options.hangAfter
+       : argument == L"--remove-after" ? options.removeAfter
+                                       : options.folderViewHangAfter) = static_cast<int>(number);
     } else if (argument == L"--no-window") {
       options.noWindow = true;
     } else if (argument == L"--quiet") {
       options.quiet = true;
     } else if (argument == L"--auto-arrange") {
       options.autoArrange = true;
+    } else if (argument == L"--no-folder-view") {
+      options.noFolderView = true;
+    } else if (argument == L"--folder-view-refuses-moves") {
+      options.folderViewRefusesMoves = true;
     } else {
       error = "unknown option or missing value: " + ToCodePage(argument, CP_UTF8);
       return std::nullopt;
@@ -659,7 +912,38 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   }
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
+  // The desktop outlives the apartment, whose end releases the folder view's objects.
   StandInDesktop desktop(*options);
+  const ComApartment apartment;
+  if (FAILED(apartment.Result())) {
+    return Fail(*options, kStandInComFailed,
+                "COM did not start: HRESULT 0x" + HexNumber(static_cast<std::uint32_t>(apartment.Result())));
+  }
+  // Registered before the windows are made: a test that finds the control window, made
+  // last, finds the folder view served. Revoked before the apartment ends.
+  ClassObjectRegistration registration;
+  if (!options->noFolderView) {
+    // Wine 8 hands out the class that registered first, also when the process that
+    // registered it is gone: a stand-in that was killed leaves the folder view
+    // unreachable until the prefix's wineserver restarts. Said here, where it is plain.
+    Microsoft::WRL::ComPtr<IClassFactory> earlier;
+    const HRESULT found = CoGetClassObject(kStandInShellWindowsClsid, CLSCTX_LOCAL_SERVER, nullptr,
+                                           IID_PPV_ARGS(&earlier));
+    if (found != REGDB_E_CLASSNOTREG) {
+      return Fail(*options, kStandInComFailed,
+                  "the folder view's class is still registered by an earlier stand-in that was killed (HRESULT 0x" +
+                      HexNumber(static_cast<std::uint32_t>(found)) +
+                      "): end this Wine prefix's wineserver (wineserver -k)");
+    }
+    const Microsoft::WRL::ComPtr<IClassFactory> factory = MakeShellWindowsFactory(desktop);
+    const HRESULT registered =
+        factory ? registration.Register(kStandInShellWindowsClsid, factory.Get()) : E_OUTOFMEMORY;
+    if (FAILED(registered)) {
+      return Fail(*options, kStandInComFailed,
+                  "the folder view's class could not be registered: HRESULT 0x" +
+                      HexNumber(static_cast<std::uint32_t>(registered)));
+    }
+  }
   if (const int code = desktop.Create(instance, icons); code != 0) {
     return Fail(*options, code, "the desktop windows could not be made");
   }

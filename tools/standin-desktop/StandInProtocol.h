@@ -6,20 +6,53 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 inline constexpr wchar_t kStandInControlClass[] = L"PelmoraStandInControl";
 
 // Writes the dump file named by --dump: the list view's handle, the messages received
-// from other programs, every item's position and label, and the move and label-request
-// logs. Answers 1 when the file was written.
+// from other programs, every item's position and label, the move and label-request
+// logs, the folder-view calls answered and the moves made through the folder view, and
+// the desktop's own record of positions. Answers 1 when the file was written.
 inline constexpr UINT kStandInWriteDump = WM_APP + 1;
-// Forgets the message counts and the logs.
+// Forgets the message counts and the logs (the folder view's too).
 inline constexpr UINT kStandInResetLog = WM_APP + 2;
 // Puts item wParam at the point packed in lParam (16-bit x and y, MAKELPARAM) without
-// logging it, as a user dragging the icon would. Answers 1 when the list view agreed.
+// logging it, as a user dragging the icon would; the desktop's record keeps the place.
+// Answers 1 when the list view agreed.
 inline constexpr UINT kStandInPlaceIcon = WM_APP + 3;
+// Puts every icon back where the desktop's record of positions says, as a refresh (F5)
+// or a restart of the shell does on Windows 10 and 11: moves that other programs sent
+// straight to the list view are undone. Answers 1.
+inline constexpr UINT kStandInRefresh = WM_APP + 4;
+
+// The class that the stand-in registers as a local server for its folder view (unless
+// --no-folder-view). The test prefixes make CLSID_ShellWindows "treat as" this class, so
+// that CoCreateInstance(CLSID_ShellWindows) reaches the stand-in rather than Wine's
+// explorer: {D8A723BE-CB29-44A7-8020-A9AB712C3B42}.
+inline constexpr CLSID kStandInShellWindowsClsid = {
+    0xD8A723BE, 0xCB29, 0x44A7, {0x80, 0x20, 0xA9, 0xAB, 0x71, 0x2C, 0x3B, 0x42}};
+// The class of the proxy/stub DLL (tools/shell-proxy) that the test prefixes register
+// for IFolderView and IShellFolder: {B439523E-257A-40A4-92DA-4295E22B4935}.
+inline constexpr CLSID kStandInShellProxyClsid = {
+    0xB439523E, 0x257A, 0x40A4, {0x92, 0xDA, 0x42, 0x95, 0xE2, 0x2B, 0x49, 0x35}};
+
+// The stand-in's item IDs: one item of kStandInItemIdBytes bytes (its USHORT length,
+// this magic number, the item's 32-bit id, all little-endian), then the two zero bytes
+// that end the list. An item keeps its id while others come and go.
+inline constexpr std::uint16_t kStandInItemIdBytes = 10;
+inline constexpr std::uint32_t kStandInItemIdMagic = 0x314E5350;  // "PSN1"
+
+// A named event that ends a hang (--hang-after, --folder-view-hang-after) at once: the
+// test support sets it before it asks the stand-in to close, so that a hung stand-in
+// still ends by itself and revokes its folder view's class. Wine 8 keeps the class of a
+// process that was killed registered, and hands it out, dead, to later callers.
+inline constexpr wchar_t kStandInStopHangingEvent[] = L"PelmoraStandInStopHanging";
 
 // Exit codes besides 0.
 inline constexpr int kStandInBadArguments = 2;
 inline constexpr int kStandInBadIconFile = 3;
 inline constexpr int kStandInDesktopExists = 4;
 inline constexpr int kStandInWindowFailed = 5;
+// COM could not start, or the folder view's class could not be registered.
+inline constexpr int kStandInComFailed = 6;

@@ -1,0 +1,453 @@
+// The stand-in desktop's folder view, reached from this process over COM in the
+// multithreaded apartment, by the same chain of calls that reaches Explorer's desktop:
+// ShellWindows, FindWindowSW(SWC_DESKTOP), the top-level browser, its active view, the
+// view's IFolderView and the folder's IShellFolder. Also the desktop's own record of
+// positions, which a refresh restores.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+#include <exdisp.h>
+#include <servprov.h>
+#include <shlguid.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <shobjidl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wrl/client.h>
+
+#include "standin-desktop/StandInProtocol.h"
+#include "support/StandInDesktop.h"
+#include "support/WindowsProcess.h"
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+using test_support::DesktopIcon;
+using test_support::StandInDesktop;
+using test_support::StandInDump;
+using test_support::StandInOptions;
+using test_support::Widen;
+
+struct CoTaskMemFreer {
+  void operator()(void* memory) const { CoTaskMemFree(memory); }
+};
+// An item ID that this process owns.
+using OwnedItemId = std::unique_ptr<ITEMID_CHILD, CoTaskMemFreer>;
+using OwnedText = std::unique_ptr<wchar_t, CoTaskMemFreer>;
+
+// COM in the multithreaded apartment for as long as the object lives, as the program's
+// worker thread has it.
+class MultithreadedApartment {
+ public:
+  MultithreadedApartment() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
+  ~MultithreadedApartment() {
+    if (SUCCEEDED(result_)) {
+      CoUninitialize();
+    }
+  }
+  MultithreadedApartment(const MultithreadedApartment&) = delete;
+  MultithreadedApartment& operator=(const MultithreadedApartment&) = delete;
+
+  HRESULT Result() const { return result_; }
+
+ private:
+  HRESULT result_;
+};
+
+// The desktop's folder view as a client holds it, with the window its view gave.
+struct FolderViewClient {
+  ComPtr<IShellView> view;
+  ComPtr<IFolderView> folderView;
+  ComPtr<IShellFolder> folder;
+  HWND viewWindow = nullptr;
+};
+
+// Follows the chain to the desktop's folder view; the step that failed says why.
+HRESULT ReachFolderView(FolderViewClient& client, std::string& failedStep) {
+  const auto fail = [&failedStep](const char* step, HRESULT result) {
+    failedStep = step;
+    return FAILED(result) ? result : E_FAIL;
+  };
+  ComPtr<IShellWindows> windows;
+  HRESULT result = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows));
+  if (FAILED(result)) {
+    return fail("CoCreateInstance(CLSID_ShellWindows)", result);
+  }
+  VARIANT location;
+  VariantInit(&location);
+  location.vt = VT_I4;
+  location.lVal = CSIDL_DESKTOP;
+  VARIANT root;
+  VariantInit(&root);
+  LONG window = 0;
+  ComPtr<IDispatch> dispatch;
+  result = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch);
+  if (result != S_OK || dispatch == nullptr) {
+    return fail("FindWindowSW", result);
+  }
+  ComPtr<IServiceProvider> services;
+  if (FAILED(result = dispatch.As(&services))) {
+    return fail("IServiceProvider", result);
+  }
+  ComPtr<IShellBrowser> browser;
+  if (FAILED(result = services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)))) {
+    return fail("QueryService(SID_STopLevelBrowser)", result);
+  }
+  if (FAILED(result = browser->QueryActiveShellView(&client.view))) {
+    return fail("QueryActiveShellView", result);
+  }
+  if (FAILED(result = client.view->GetWindow(&client.viewWindow))) {
+    return fail("IShellView::GetWindow", result);
+  }
+  if (FAILED(result = client.view.As(&client.folderView))) {
+    return fail("IFolderView", result);
+  }
+  if (FAILED(result = client.folderView->GetFolder(IID_PPV_ARGS(&client.folder)))) {
+    return fail("GetFolder(IShellFolder)", result);
+  }
+  return S_OK;
+}
+
+class FolderViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_HRESULT_SUCCEEDED(apartment_.Result()); }
+
+  // Reaches the folder view of the running stand-in, or fails the test.
+  FolderViewClient Reach() {
+    FolderViewClient client;
+    std::string step;
+    const HRESULT result = ReachFolderView(client, step);
+    EXPECT_HRESULT_SUCCEEDED(result) << "at " << step;
+    return client;
+  }
+
+ private:
+  MultithreadedApartment apartment_;
+};
+
+OwnedItemId ItemAt(IFolderView* view, int index) {
+  PITEMID_CHILD item = nullptr;
+  EXPECT_HRESULT_SUCCEEDED(view->Item(index, &item)) << "item " << index;
+  return OwnedItemId(item);
+}
+
+std::optional<std::wstring> DisplayName(IShellFolder* folder, PCUITEMID_CHILD item) {
+  STRRET name{};
+  if (FAILED(folder->GetDisplayNameOf(item, SHGDN_NORMAL, &name))) {
+    return std::nullopt;
+  }
+  EXPECT_EQ(name.uType, static_cast<UINT>(STRRET_WSTR));
+  LPWSTR text = nullptr;
+  if (FAILED(StrRetToStrW(&name, item, &text))) {
+    return std::nullopt;
+  }
+  const OwnedText owned(text);
+  return std::wstring(owned.get());
+}
+
+POINT PositionOf(IFolderView* view, PCUITEMID_CHILD item) {
+  POINT point{-1, -1};
+  EXPECT_HRESULT_SUCCEEDED(view->GetItemPosition(item, &point));
+  return point;
+}
+
+// The view window the chain must reach: "SHELLDLL_DefView" under Progman, or in the
+// worker window that holds the icons.
+HWND ExpectedViewWindow(bool workerWindow) {
+  HWND parent = FindWindowW(workerWindow ? nullptr : L"Progman", nullptr);
+  if (workerWindow) {
+    for (HWND worker = FindWindowExW(nullptr, nullptr, L"WorkerW", nullptr); worker != nullptr;
+         worker = FindWindowExW(nullptr, worker, L"WorkerW", nullptr)) {
+      if (HWND view = FindWindowExW(worker, nullptr, L"SHELLDLL_DefView", nullptr)) {
+        return view;
+      }
+    }
+    return nullptr;
+  }
+  return FindWindowExW(parent, nullptr, L"SHELLDLL_DefView", nullptr);
+}
+
+TEST_F(FolderViewTest, TheChainEndsAtTheStandInsViewWindowWhereverItStands) {
+  struct Case {
+    const char* name;
+    bool workerWindow;
+  };
+  for (const Case& c : {Case{"under Progman", false}, Case{"in a worker window", true}}) {
+    SCOPED_TRACE(c.name);
+    StandInOptions options = StandInOptions::Icons({{20, 10, "one"}});
+    if (c.workerWindow) {
+      options.WithWorkerWindow();
+    }
+    const StandInDesktop desktop(options);
+    const FolderViewClient client = Reach();
+    ASSERT_NE(client.viewWindow, nullptr);
+    EXPECT_EQ(client.viewWindow, ExpectedViewWindow(c.workerWindow));
+    wchar_t className[64] = {};
+    GetClassNameW(client.viewWindow, className, 64);
+    EXPECT_STREQ(className, L"SHELLDLL_DefView");
+    EXPECT_EQ(FindWindowExW(client.viewWindow, nullptr, WC_LISTVIEWW, nullptr), desktop.ListView());
+  }
+}
+
+struct NamedIcon {
+  std::int32_t x;
+  std::int32_t y;
+  // UTF-8, as the icon file holds it.
+  const char* label;
+  // What GetDisplayNameOf must give: the list view's own Unicode text.
+  const wchar_t* name;
+};
+
+TEST_F(FolderViewTest, ItemsHaveTheListViewsNamesAndPositions) {
+  const NamedIcon icons[] = {
+      {20, 10, "\u3054\u307f\u7bb1", L"\u3054\u307f\u7bb1"},                            // ごみ箱
+      {20, 100, "\u30bd\u30d5\u30c8\u8868\u793a", L"\u30bd\u30d5\u30c8\u8868\u793a"},  // ソフト表示
+      // A character outside code page 932, held as a surrogate pair.
+      {110, 10, "\U0001F363\u30e1\u30e2", L"\xD83C\xDF63\u30e1\u30e2"},  // 🍣メモ
+      {110, 190, "100% \\\\server\\share", L"100% \\\\server\\share"},
+      {-30, 400, "Documents", L"Documents"},
+  };
+  StandInOptions options;
+  for (const NamedIcon& named : icons) {
+    options.icons.push_back({named.x, named.y, named.label});
+  }
+  const StandInDesktop desktop(options);
+  desktop.ResetLog();
+  const FolderViewClient client = Reach();
+  ASSERT_NE(client.folder, nullptr);
+
+  int count = 0;
+  ASSERT_HRESULT_SUCCEEDED(client.folderView->ItemCount(SVGIO_ALLVIEW, &count));
+  ASSERT_EQ(count, static_cast<int>(std::size(icons)));
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE("item " + std::to_string(i));
+    const OwnedItemId item = ItemAt(client.folderView.Get(), i);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(DisplayName(client.folder.Get(), item.get()), std::wstring(icons[i].name));
+    const POINT point = PositionOf(client.folderView.Get(), item.get());
+    EXPECT_EQ(point.x, icons[i].x);
+    EXPECT_EQ(point.y, icons[i].y);
+  }
+  // GetFolder, the count, and three calls for each item, all answered by the stand-in.
+  EXPECT_EQ(desktop.Dump().folderViewCalls, 2 + 3 * count);
+}
+
+TEST_F(FolderViewTest, AutoArrangeIsTheListViewsStyle) {
+  struct Case {
+    const char* name;
+    bool autoArrange;
+    HRESULT expected;
+  };
+  for (const Case& c : {Case{"off", false, S_FALSE}, Case{"on", true, S_OK}}) {
+    SCOPED_TRACE(c.name);
+    StandInOptions options = StandInOptions::DefaultIcons();
+    if (c.autoArrange) {
+      options.WithAutoArrange();
+    }
+    const StandInDesktop desktop(options);
+    const FolderViewClient client = Reach();
+    ASSERT_NE(client.folderView, nullptr);
+    EXPECT_EQ(client.folderView->GetAutoArrange(), c.expected);
+  }
+}
+
+StandInOptions FourIcons() {
+  return StandInOptions::Icons({{20, 10, "\u3054\u307f\u7bb1"}, {20, 100, "PC"}, {20, 190, "\U0001F363\u30e1\u30e2"},
+                                {20, 280, "memo"}});
+}
+
+TEST_F(FolderViewTest, OneCallMovesSeveralItemsAndTheDesktopKeepsThemAcrossARefresh) {
+  const StandInDesktop desktop(FourIcons());
+  desktop.ResetLog();
+  const FolderViewClient client = Reach();
+  ASSERT_NE(client.folderView, nullptr);
+  const OwnedItemId first = ItemAt(client.folderView.Get(), 0);
+  const OwnedItemId third = ItemAt(client.folderView.Get(), 2);
+  const OwnedItemId fourth = ItemAt(client.folderView.Get(), 3);
+  PCUITEMID_CHILD items[] = {third.get(), first.get(), fourth.get()};
+  POINT points[] = {{500, 300}, {700, 40}, {-20, 600}};
+  ASSERT_HRESULT_SUCCEEDED(client.folderView->SelectAndPositionItems(3, items, points, SVSI_POSITIONITEM));
+
+  StandInDump dump = desktop.Dump();
+  ASSERT_EQ(dump.folderViewMoves.size(), 3u);
+  const int movedIndexes[] = {2, 0, 3};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(dump.folderViewMoves[i].index, movedIndexes[i]);
+    EXPECT_EQ(dump.folderViewMoves[i].x, points[i].x);
+    EXPECT_EQ(dump.folderViewMoves[i].y, points[i].y);
+  }
+  const POINT expected[] = {{700, 40}, {20, 100}, {500, 300}, {-20, 600}};
+  // Straight after the move, and again after a refresh: the desktop keeps the places.
+  for (const bool refreshed : {false, true}) {
+    SCOPED_TRACE(refreshed ? "after a refresh" : "after the move");
+    if (refreshed) {
+      ASSERT_TRUE(desktop.Refresh());
+      dump = desktop.Dump();
+    }
+    ASSERT_EQ(dump.items.size(), 4u);
+    ASSERT_EQ(dump.remembered.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(dump.items[i].x, expected[i].x) << "item " << i;
+      EXPECT_EQ(dump.items[i].y, expected[i].y) << "item " << i;
+      EXPECT_EQ(dump.remembered[i].index, i);
+      EXPECT_EQ(dump.remembered[i].x, expected[i].x) << "item " << i;
+      EXPECT_EQ(dump.remembered[i].y, expected[i].y) << "item " << i;
+    }
+  }
+  // The folder view reports them there too.
+  const POINT there = PositionOf(client.folderView.Get(), third.get());
+  EXPECT_EQ(there.x, 500);
+  EXPECT_EQ(there.y, 300);
+  // The list view's own requests are not how the folder view moves.
+  EXPECT_TRUE(dump.moves.empty());
+}
+
+TEST_F(FolderViewTest, ARefreshUndoesMovesSentStraightToTheListViewButKeepsTheUsers) {
+  const StandInDesktop desktop(FourIcons());
+  // Another program's move, straight to the list view, as Pelmora has always moved icons.
+  ASSERT_TRUE(SendMessageW(desktop.ListView(), LVM_SETITEMPOSITION, 1, MAKELPARAM(600, 500)));
+  // A user's drag.
+  ASSERT_TRUE(desktop.PlaceIcon(3, 300, 250));
+  StandInDump dump = desktop.Dump();
+  EXPECT_EQ(dump.items[1].x, 600) << "the list view shows the move at first";
+  EXPECT_EQ(dump.items[1].y, 500);
+  EXPECT_EQ(dump.remembered[1].x, 20) << "the desktop's record does not take it";
+  EXPECT_EQ(dump.remembered[1].y, 100);
+
+  ASSERT_TRUE(desktop.Refresh());
+  dump = desktop.Dump();
+  EXPECT_EQ(dump.items[1].x, 20);
+  EXPECT_EQ(dump.items[1].y, 100);
+  EXPECT_EQ(dump.items[3].x, 300);
+  EXPECT_EQ(dump.items[3].y, 250);
+  EXPECT_EQ(dump.items[0].x, 20);
+  EXPECT_EQ(dump.items[0].y, 10);
+}
+
+TEST_F(FolderViewTest, AnItemIdKeepsItsItemAndAForeignOneIsRefused) {
+  // The last icon goes once the stand-in has answered one list-view request.
+  const StandInDesktop desktop(FourIcons().WithRemoveAfter(1));
+  const FolderViewClient client = Reach();
+  ASSERT_NE(client.folderView, nullptr);
+  std::vector<OwnedItemId> items;
+  for (int i = 0; i < 4; ++i) {
+    items.push_back(ItemAt(client.folderView.Get(), i));
+  }
+  ASSERT_EQ(SendMessageW(desktop.ListView(), LVM_GETITEMCOUNT, 0, 0), 4);
+  int count = 0;
+  ASSERT_HRESULT_SUCCEEDED(client.folderView->ItemCount(SVGIO_ALLVIEW, &count));
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(PositionOf(client.folderView.Get(), items[2].get()).y, 190);
+  EXPECT_EQ(DisplayName(client.folder.Get(), items[1].get()), L"PC");
+  POINT point{};
+  EXPECT_EQ(client.folderView->GetItemPosition(items[3].get(), &point), E_INVALIDARG) << "the item is gone";
+  STRRET name{};
+  EXPECT_EQ(client.folder->GetDisplayNameOf(items[3].get(), SHGDN_NORMAL, &name), E_INVALIDARG);
+
+  // An ID of another format: its length is not the stand-in's.
+  const unsigned char foreign[] = {4, 0, 0x31, 0x00, 0, 0};
+  EXPECT_EQ(client.folderView->GetItemPosition(reinterpret_cast<PCUITEMID_CHILD>(foreign), &point), E_INVALIDARG);
+  // The stand-in's length and layout, another magic number.
+  unsigned char lookalike[kStandInItemIdBytes + 2] = {};
+  std::memcpy(lookalike, items[0].get(), sizeof lookalike);
+  lookalike[2] ^= 0xFF;
+  EXPECT_EQ(client.folderView->GetItemPosition(reinterpret_cast<PCUITEMID_CHILD>(lookalike), &point), E_INVALIDARG);
+  // One unknown item in a move moves none.
+  PCUITEMID_CHILD mixed[] = {items[0].get(), reinterpret_cast<PCUITEMID_CHILD>(lookalike)};
+  POINT points[] = {{400, 400}, {500, 500}};
+  EXPECT_EQ(client.folderView->SelectAndPositionItems(2, mixed, points, SVSI_POSITIONITEM), E_INVALIDARG);
+  EXPECT_EQ(desktop.Dump().items[0].x, 20);
+}
+
+TEST_F(FolderViewTest, AViewThatRefusesMovesMovesNothing) {
+  const StandInDesktop desktop(FourIcons().WithFolderViewRefusingMoves());
+  const FolderViewClient client = Reach();
+  ASSERT_NE(client.folderView, nullptr);
+  const OwnedItemId item = ItemAt(client.folderView.Get(), 1);
+  PCUITEMID_CHILD items[] = {item.get()};
+  POINT points[] = {{400, 300}};
+  EXPECT_EQ(client.folderView->SelectAndPositionItems(1, items, points, SVSI_POSITIONITEM), E_NOTIMPL);
+  const StandInDump dump = desktop.Dump();
+  EXPECT_EQ(dump.items[1].x, 20);
+  EXPECT_EQ(dump.items[1].y, 100);
+  EXPECT_TRUE(dump.folderViewMoves.empty());
+  EXPECT_EQ(dump.remembered[1].x, 20);
+}
+
+TEST_F(FolderViewTest, WithoutAFolderViewShellWindowsFailsAtOnce) {
+  struct Case {
+    const char* name;
+    bool standIn;
+  };
+  for (const Case& c : {Case{"no stand-in", false}, Case{"a stand-in without a folder view", true}}) {
+    SCOPED_TRACE(c.name);
+    std::optional<StandInDesktop> desktop;
+    if (c.standIn) {
+      desktop.emplace(FourIcons().WithoutFolderView());
+    }
+    const ULONGLONG start = GetTickCount64();
+    ComPtr<IShellWindows> windows;
+    const HRESULT result = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows));
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    EXPECT_TRUE(FAILED(result)) << "HRESULT 0x" << std::hex << result;
+    EXPECT_EQ(windows, nullptr);
+    // Not the half a minute that COM waits for a server it starts itself.
+    EXPECT_LT(elapsed, 10000u);
+    RecordProperty(c.standIn ? "no_folder_view_ms" : "no_standin_ms", std::to_string(elapsed));
+    std::printf("%s: CoCreateInstance(CLSID_ShellWindows) = 0x%08lx after %llu ms\n", c.name,
+                static_cast<unsigned long>(result), static_cast<unsigned long long>(elapsed));
+  }
+}
+
+// What the abandoned call left behind: the thread owns its own share.
+struct AbandonedCall {
+  ComPtr<IFolderView> view;
+  HANDLE finished = nullptr;
+  HRESULT result = E_PENDING;
+  int count = -1;
+};
+
+TEST_F(FolderViewTest, ACallPastTheHangPointIsNotAnswered) {
+  constexpr int kAnswered = 2;
+  StandInDesktop desktop(FourIcons().WithFolderViewHangAfter(kAnswered));
+  const FolderViewClient client = Reach();
+  ASSERT_NE(client.folderView, nullptr);
+  // GetFolder, made while reaching the view, was the first call; the count the second.
+  int count = 0;
+  ASSERT_HRESULT_SUCCEEDED(client.folderView->ItemCount(SVGIO_ALLVIEW, &count));
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(desktop.Dump().folderViewCalls, kAnswered);
+
+  const test_support::UniqueHandle finished(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_NE(finished, nullptr);
+  auto call = std::make_shared<AbandonedCall>();
+  call->view = client.folderView;
+  call->finished = finished.get();
+  std::thread([call] {
+    const MultithreadedApartment apartment;
+    call->result = call->view->ItemCount(SVGIO_ALLVIEW, &call->count);
+    call->view.Reset();
+    SetEvent(call->finished);
+  }).detach();
+  // The stand-in holds the call for a minute; no answer comes within 5 seconds.
+  EXPECT_EQ(WaitForSingleObject(finished.get(), 5000), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  // Stopping the stand-in ends the hang (or, failing that, the stand-in): the abandoned
+  // call then returns instead of waiting out the minute, and this process can end.
+  desktop.Stop();
+  EXPECT_EQ(WaitForSingleObject(finished.get(), 40000), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+}  // namespace

@@ -1,0 +1,636 @@
+#include "standin-desktop/FolderViewServer.h"
+
+#include <commctrl.h>
+#include <exdisp.h>
+#include <servprov.h>
+#include <shlguid.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstring>
+#include <new>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "standin-desktop/StandInProtocol.h"
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+// A COM object of the stand-in: it counts its references and answers QueryInterface for
+// the interfaces it lists, and for IUnknown. Derived classes are final and made by Make,
+// which hands out the first reference; the last Release deletes the object.
+template <typename Derived, typename... Interfaces>
+class ComObject : public Interfaces... {
+ public:
+  template <typename... Arguments>
+  static ComPtr<Derived> Make(Arguments&&... arguments) {
+    ComPtr<Derived> object;
+    object.Attach(new (std::nothrow) Derived(std::forward<Arguments>(arguments)...));
+    return object;
+  }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (object == nullptr) {
+      return E_POINTER;
+    }
+    void* found = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown)) {
+      found = static_cast<IUnknown*>(static_cast<First*>(this));
+    } else {
+      (void)((IsEqualIID(iid, __uuidof(Interfaces)) && (found = static_cast<Interfaces*>(this)) != nullptr) || ...);
+    }
+    if (found == nullptr) {
+      found = static_cast<Derived*>(this)->BaseInterface(iid);
+    }
+    *object = found;
+    if (found == nullptr) {
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const LONG left = InterlockedDecrement(&references_);
+    if (left == 0) {
+      delete static_cast<Derived*>(this);
+    }
+    return static_cast<ULONG>(left);
+  }
+
+  // An interface that one of the listed ones derives from (IOleWindow, IDispatch), which
+  // QueryInterface cannot find by the list alone; null: none.
+  void* BaseInterface(REFIID) { return nullptr; }
+
+ protected:
+  ComObject() = default;
+  ~ComObject() = default;
+
+ private:
+  using First = std::tuple_element_t<0, std::tuple<Interfaces...>>;
+  LONG references_ = 1;
+};
+
+// Marks one call of the folder view's item interfaces, for the host to count, and to
+// hold where it is told to hang.
+class FolderViewCall {
+ public:
+  explicit FolderViewCall(FolderViewHost& host) : host_(host) { host_.BeforeFolderViewCall(); }
+  ~FolderViewCall() { host_.AfterFolderViewCall(); }
+  FolderViewCall(const FolderViewCall&) = delete;
+  FolderViewCall& operator=(const FolderViewCall&) = delete;
+
+ private:
+  FolderViewHost& host_;
+};
+
+void WriteLe(unsigned char* bytes, std::uint32_t value, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+  }
+}
+
+std::uint32_t ReadLe(const unsigned char* bytes, std::size_t size) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+  }
+  return value;
+}
+
+// A child item ID of the stand-in's format, which the caller frees with CoTaskMemFree;
+// null when memory is short.
+PITEMID_CHILD MakeItemId(std::uint32_t id) {
+  auto* bytes = static_cast<unsigned char*>(CoTaskMemAlloc(kStandInItemIdBytes + sizeof(USHORT)));
+  if (bytes == nullptr) {
+    return nullptr;
+  }
+  WriteLe(bytes, kStandInItemIdBytes, 2);
+  WriteLe(bytes + 2, kStandInItemIdMagic, 4);
+  WriteLe(bytes + 6, id, 4);
+  WriteLe(bytes + kStandInItemIdBytes, 0, 2);
+  return reinterpret_cast<PITEMID_CHILD>(bytes);
+}
+
+// The item's id when the list is one item of the stand-in's own format. A foreign list's
+// first length is read before anything else, so that no byte past its end is touched.
+std::optional<std::uint32_t> ReadItemId(const void* list) {
+  if (list == nullptr) {
+    return std::nullopt;
+  }
+  const auto* bytes = static_cast<const unsigned char*>(list);
+  if (ReadLe(bytes, 2) != kStandInItemIdBytes || ReadLe(bytes + 2, 4) != kStandInItemIdMagic ||
+      ReadLe(bytes + kStandInItemIdBytes, 2) != 0) {
+    return std::nullopt;
+  }
+  return ReadLe(bytes + 6, 4);
+}
+
+// The item's index now, or -1 for a list that names none of the desktop's items.
+int IndexOf(const FolderViewHost& host, const void* list) {
+  const std::optional<std::uint32_t> id = ReadItemId(list);
+  return id ? host.IndexOfItemId(*id) : -1;
+}
+
+LRESULT SendToListView(const FolderViewHost& host, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND listView = host.ListView();
+  return listView != nullptr ? SendMessageW(listView, message, wParam, lParam) : 0;
+}
+
+class FolderObject final : public ComObject<FolderObject, IShellFolder> {
+ public:
+  explicit FolderObject(FolderViewHost& host) : host_(host) {}
+
+  HRESULT STDMETHODCALLTYPE ParseDisplayName(HWND, IBindCtx*, LPWSTR, ULONG*, PIDLIST_RELATIVE* list,
+                                             ULONG*) override {
+    const FolderViewCall call(host_);
+    if (list != nullptr) {
+      *list = nullptr;
+    }
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE EnumObjects(HWND, SHCONTF, IEnumIDList** items) override {
+    const FolderViewCall call(host_);
+    if (items != nullptr) {
+      *items = nullptr;
+    }
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE BindToObject(PCUIDLIST_RELATIVE, IBindCtx*, REFIID, void** object) override {
+    const FolderViewCall call(host_);
+    return NoObject(object);
+  }
+  HRESULT STDMETHODCALLTYPE BindToStorage(PCUIDLIST_RELATIVE, IBindCtx*, REFIID, void** object) override {
+    const FolderViewCall call(host_);
+    return NoObject(object);
+  }
+  HRESULT STDMETHODCALLTYPE CompareIDs(LPARAM, PCUIDLIST_RELATIVE, PCUIDLIST_RELATIVE) override {
+    const FolderViewCall call(host_);
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CreateViewObject(HWND, REFIID, void** object) override {
+    const FolderViewCall call(host_);
+    return NoObject(object);
+  }
+  HRESULT STDMETHODCALLTYPE GetAttributesOf(UINT, PCUITEMID_CHILD_ARRAY, SFGAOF*) override {
+    const FolderViewCall call(host_);
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetUIObjectOf(HWND, UINT, PCUITEMID_CHILD_ARRAY, REFIID, UINT*, void** object) override {
+    const FolderViewCall call(host_);
+    return NoObject(object);
+  }
+  // The item's label as the list view holds it, in whatever form is asked for: the
+  // stand-in's items are names, not files.
+  HRESULT STDMETHODCALLTYPE GetDisplayNameOf(PCUITEMID_CHILD item, SHGDNF, STRRET* name) override {
+    const FolderViewCall call(host_);
+    if (name == nullptr) {
+      return E_POINTER;
+    }
+    name->uType = STRRET_CSTR;
+    name->cStr[0] = '\0';
+    const int index = IndexOf(host_, item);
+    if (index < 0) {
+      return E_INVALIDARG;
+    }
+    const std::wstring text = host_.ItemText(index);
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
+    if (copy == nullptr) {
+      return E_OUTOFMEMORY;
+    }
+    std::memcpy(copy, text.c_str(), bytes);
+    name->uType = STRRET_WSTR;
+    name->pOleStr = copy;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetNameOf(HWND, PCUITEMID_CHILD, LPCWSTR, SHGDNF, PITEMID_CHILD* renamed) override {
+    const FolderViewCall call(host_);
+    if (renamed != nullptr) {
+      *renamed = nullptr;
+    }
+    return E_NOTIMPL;
+  }
+
+ private:
+  static HRESULT NoObject(void** object) {
+    if (object != nullptr) {
+      *object = nullptr;
+    }
+    return E_NOTIMPL;
+  }
+
+  FolderViewHost& host_;
+};
+
+class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
+ public:
+  ViewObject(FolderViewHost& host, ComPtr<FolderObject> folder) : host_(host), folder_(std::move(folder)) {}
+
+  void* BaseInterface(REFIID iid) {
+    return IsEqualIID(iid, IID_IOleWindow) ? static_cast<IOleWindow*>(static_cast<IShellView*>(this)) : nullptr;
+  }
+
+  // IOleWindow: the view's window, the one that holds the list view.
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
+    if (window == nullptr) {
+      return E_POINTER;
+    }
+    *window = host_.ViewWindow();
+    return *window != nullptr ? S_OK : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+  // IShellView
+  HRESULT STDMETHODCALLTYPE TranslateAccelerator(MSG*) override { return S_FALSE; }
+  HRESULT STDMETHODCALLTYPE EnableModeless(BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE UIActivate(UINT) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Refresh() override {
+    host_.RestoreRecordedPositions();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CreateViewWindow(IShellView*, LPCFOLDERSETTINGS, IShellBrowser*, RECT*,
+                                             HWND* window) override {
+    if (window != nullptr) {
+      *window = nullptr;
+    }
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE DestroyViewWindow() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetCurrentInfo(LPFOLDERSETTINGS) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AddPropertySheetPages(DWORD, LPFNSVADDPROPSHEETPAGE, LPARAM) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SaveViewState() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SelectItem(PCUITEMID_CHILD, SVSIF) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetItemObject(UINT, REFIID, void** object) override {
+    if (object != nullptr) {
+      *object = nullptr;
+    }
+    return E_NOTIMPL;
+  }
+
+  // IFolderView
+  HRESULT STDMETHODCALLTYPE GetCurrentViewMode(UINT*) override {
+    const FolderViewCall call(host_);
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SetCurrentViewMode(UINT) override {
+    const FolderViewCall call(host_);
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetFolder(REFIID iid, void** object) override {
+    const FolderViewCall call(host_);
+    if (object == nullptr) {
+      return E_POINTER;
+    }
+    return folder_->QueryInterface(iid, object);
+  }
+  HRESULT STDMETHODCALLTYPE Item(int index, PITEMID_CHILD* item) override {
+    const FolderViewCall call(host_);
+    if (item == nullptr) {
+      return E_POINTER;
+    }
+    *item = nullptr;
+    const std::optional<std::uint32_t> id = host_.ItemIdAt(index);
+    if (!id) {
+      return E_INVALIDARG;
+    }
+    *item = MakeItemId(*id);
+    return *item != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT STDMETHODCALLTYPE ItemCount(UINT flags, int* count) override {
+    const FolderViewCall call(host_);
+    if (count == nullptr) {
+      return E_POINTER;
+    }
+    *count = 0;
+    switch (flags & SVGIO_TYPE_MASK) {
+      case SVGIO_ALLVIEW:
+        *count = static_cast<int>(SendToListView(host_, LVM_GETITEMCOUNT, 0, 0));
+        return S_OK;
+      case SVGIO_SELECTION:
+        *count = static_cast<int>(SendToListView(host_, LVM_GETSELECTEDCOUNT, 0, 0));
+        return S_OK;
+      default:
+        return E_INVALIDARG;
+    }
+  }
+  HRESULT STDMETHODCALLTYPE Items(UINT, REFIID, void** object) override {
+    const FolderViewCall call(host_);
+    if (object != nullptr) {
+      *object = nullptr;
+    }
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetSelectionMarkedItem(int*) override {
+    const FolderViewCall call(host_);
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetFocusedItem(int*) override {
+    const FolderViewCall call(host_);
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetItemPosition(PCUITEMID_CHILD item, POINT* point) override {
+    const FolderViewCall call(host_);
+    if (point == nullptr) {
+      return E_POINTER;
+    }
+    *point = {};
+    const int index = IndexOf(host_, item);
+    if (index < 0) {
+      return E_INVALIDARG;
+    }
+    return SendToListView(host_, LVM_GETITEMPOSITION, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(point))
+               ? S_OK
+               : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE GetSpacing(POINT*) override {
+    const FolderViewCall call(host_);
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetDefaultSpacing(POINT*) override {
+    const FolderViewCall call(host_);
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetAutoArrange() override {
+    const FolderViewCall call(host_);
+    HWND listView = host_.ListView();
+    return listView != nullptr && (GetWindowLongPtrW(listView, GWL_STYLE) & LVS_AUTOARRANGE) != 0 ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE SelectItem(int, DWORD) override {
+    const FolderViewCall call(host_);
+    return E_NOTIMPL;
+  }
+  // Every item is checked before anything changes: one item the desktop does not know
+  // makes the whole call fail with nothing moved.
+  HRESULT STDMETHODCALLTYPE SelectAndPositionItems(UINT count, PCUITEMID_CHILD_ARRAY items, POINT* points,
+                                                   DWORD flags) override {
+    const FolderViewCall call(host_);
+    if (host_.FolderViewRefusesMoves()) {
+      return E_NOTIMPL;
+    }
+    if (count > 0 && items == nullptr) {
+      return E_INVALIDARG;
+    }
+    const bool position = (flags & SVSI_POSITIONITEM) != 0;
+    if (position && count > 0 && points == nullptr) {
+      return E_INVALIDARG;
+    }
+    std::vector<int> indexes;
+    for (UINT i = 0; i < count; ++i) {
+      const int index = IndexOf(host_, items[i]);
+      if (index < 0) {
+        return E_INVALIDARG;
+      }
+      indexes.push_back(index);
+    }
+    if ((flags & SVSI_DESELECTOTHERS) != 0) {
+      SetState(-1, 0, LVIS_SELECTED);
+    }
+    bool moved = true;
+    for (std::size_t i = 0; i < indexes.size(); ++i) {
+      if ((flags & SVSI_SELECT) != 0) {
+        SetState(indexes[i], LVIS_SELECTED, LVIS_SELECTED);
+      }
+      if ((flags & SVSI_FOCUSED) != 0) {
+        SetState(indexes[i], LVIS_FOCUSED, LVIS_FOCUSED);
+      }
+      if (position) {
+        moved = host_.MoveItemThroughFolderView(indexes[i], points[i]) && moved;
+      }
+    }
+    return moved ? S_OK : E_FAIL;
+  }
+
+ private:
+  void SetState(int index, UINT state, UINT mask) {
+    LVITEMW item{};
+    item.state = state;
+    item.stateMask = mask;
+    SendToListView(host_, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+  }
+
+  FolderViewHost& host_;
+  ComPtr<FolderObject> folder_;
+};
+
+// The desktop's browser: the IDispatch that FindWindowSW hands out, the service provider
+// behind it and the IShellBrowser that knows the active view.
+class BrowserObject final : public ComObject<BrowserObject, IShellBrowser, IServiceProvider, IDispatch> {
+ public:
+  BrowserObject(FolderViewHost& host, ComPtr<ViewObject> view) : host_(host), view_(std::move(view)) {}
+
+  void* BaseInterface(REFIID iid) {
+    return IsEqualIID(iid, IID_IOleWindow) ? static_cast<IOleWindow*>(static_cast<IShellBrowser*>(this)) : nullptr;
+  }
+
+  // IDispatch: nothing to automate; the interface is the way in to the services.
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    if (count == nullptr) {
+      return E_POINTER;
+    }
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    if (info != nullptr) {
+      *info = nullptr;
+    }
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+
+  // IServiceProvider: the top-level browser (and the shell browser) is this object.
+  HRESULT STDMETHODCALLTYPE QueryService(REFGUID service, REFIID iid, void** object) override {
+    if (object == nullptr) {
+      return E_POINTER;
+    }
+    *object = nullptr;
+    if (IsEqualGUID(service, SID_STopLevelBrowser) || IsEqualGUID(service, SID_SShellBrowser)) {
+      return QueryInterface(iid, object);
+    }
+    return E_NOINTERFACE;
+  }
+
+  // IOleWindow: the desktop's top-level window.
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
+    if (window == nullptr) {
+      return E_POINTER;
+    }
+    *window = host_.TopLevelWindow();
+    return *window != nullptr ? S_OK : E_FAIL;
+  }
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+  // IShellBrowser
+  HRESULT STDMETHODCALLTYPE InsertMenusSB(HMENU, LPOLEMENUGROUPWIDTHS) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetMenuSB(HMENU, HOLEMENU, HWND) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RemoveMenusSB(HMENU) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetStatusTextSB(LPCWSTR) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnableModelessSB(BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE TranslateAcceleratorSB(MSG*, WORD) override { return S_FALSE; }
+  HRESULT STDMETHODCALLTYPE BrowseObject(PCUIDLIST_RELATIVE, UINT) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetViewStateStream(DWORD, IStream** stream) override {
+    if (stream != nullptr) {
+      *stream = nullptr;
+    }
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetControlWindow(UINT, HWND* window) override {
+    if (window != nullptr) {
+      *window = nullptr;
+    }
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE SendControlMsg(UINT, UINT, WPARAM, LPARAM, LRESULT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryActiveShellView(IShellView** view) override {
+    if (view == nullptr) {
+      return E_POINTER;
+    }
+    *view = nullptr;
+    if (host_.ViewWindow() == nullptr) {
+      return E_FAIL;
+    }
+    return view_->QueryInterface(IID_IShellView, reinterpret_cast<void**>(view));
+  }
+  HRESULT STDMETHODCALLTYPE OnViewWindowActive(IShellView*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetToolbarItems(LPTBBUTTONSB, UINT, UINT) override { return E_NOTIMPL; }
+
+ private:
+  FolderViewHost& host_;
+  ComPtr<ViewObject> view_;
+};
+
+class ShellWindowsObject final : public ComObject<ShellWindowsObject, IShellWindows> {
+ public:
+  ShellWindowsObject(FolderViewHost& host, ComPtr<BrowserObject> browser)
+      : host_(host), browser_(std::move(browser)) {}
+
+  void* BaseInterface(REFIID iid) {
+    return IsEqualIID(iid, IID_IDispatch) ? static_cast<IDispatch*>(this) : nullptr;
+  }
+
+  // IDispatch
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    if (count == nullptr) {
+      return E_POINTER;
+    }
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    if (info != nullptr) {
+      *info = nullptr;
+    }
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+
+  // IShellWindows: only the desktop is known, and only FindWindowSW finds it.
+  HRESULT STDMETHODCALLTYPE get_Count(LONG* count) override {
+    if (count == nullptr) {
+      return E_POINTER;
+    }
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Item(VARIANT, IDispatch** folder) override {
+    if (folder != nullptr) {
+      *folder = nullptr;
+    }
+    return S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE _NewEnum(IUnknown** items) override {
+    if (items != nullptr) {
+      *items = nullptr;
+    }
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Register(IDispatch*, LONG, int, LONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE RegisterPending(LONG, VARIANT*, VARIANT*, int, LONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Revoke(LONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE OnNavigate(LONG, VARIANT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE OnActivated(LONG, VARIANT_BOOL) override { return E_NOTIMPL; }
+  // The desktop (SWC_DESKTOP) is found by its class alone; the location does not matter.
+  HRESULT STDMETHODCALLTYPE FindWindowSW(VARIANT*, VARIANT*, int windowClass, LONG* window, int options,
+                                         IDispatch** browser) override {
+    if (window == nullptr || browser == nullptr) {
+      return E_POINTER;
+    }
+    *window = 0;
+    *browser = nullptr;
+    HWND topLevel = host_.TopLevelWindow();
+    if (windowClass != SWC_DESKTOP || topLevel == nullptr) {
+      return S_FALSE;
+    }
+    // Window handles are 32-bit numbers in every process, also in a 64-bit one.
+    *window = static_cast<LONG>(reinterpret_cast<LONG_PTR>(topLevel));
+    if ((options & SWFO_NEEDDISPATCH) != 0) {
+      return browser_->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(browser));
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OnCreated(LONG, IUnknown*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ProcessAttachDetach(VARIANT_BOOL) override { return E_NOTIMPL; }
+
+ private:
+  FolderViewHost& host_;
+  ComPtr<BrowserObject> browser_;
+};
+
+class ShellWindowsFactory final : public ComObject<ShellWindowsFactory, IClassFactory> {
+ public:
+  explicit ShellWindowsFactory(ComPtr<ShellWindowsObject> windows) : windows_(std::move(windows)) {}
+
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+    if (object == nullptr) {
+      return E_POINTER;
+    }
+    *object = nullptr;
+    if (outer != nullptr) {
+      return CLASS_E_NOAGGREGATION;
+    }
+    return windows_->QueryInterface(iid, object);
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+ private:
+  ComPtr<ShellWindowsObject> windows_;
+};
+
+}  // namespace
+
+ComPtr<IClassFactory> MakeShellWindowsFactory(FolderViewHost& host) {
+  ComPtr<FolderObject> folder = FolderObject::Make(host);
+  ComPtr<ViewObject> view = folder ? ViewObject::Make(host, folder) : nullptr;
+  ComPtr<BrowserObject> browser = view ? BrowserObject::Make(host, view) : nullptr;
+  ComPtr<ShellWindowsObject> windows = browser ? ShellWindowsObject::Make(host, browser) : nullptr;
+  ComPtr<ShellWindowsFactory> factory = windows ? ShellWindowsFactory::Make(windows) : nullptr;
+  ComPtr<IClassFactory> classObject;
+  if (factory) {
+    classObject.Attach(factory.Detach());
+  }
+  return classObject;
+}
+
+HRESULT ClassObjectRegistration::Register(const CLSID& clsid, IUnknown* classObject) {
+  Revoke();
+  return CoRegisterClassObject(clsid, classObject, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie_);
+}
+
+void ClassObjectRegistration::Revoke() {
+  if (cookie_ != 0) {
+    CoRevokeClassObject(cookie_);
+    cookie_ = 0;
+  }
+}
