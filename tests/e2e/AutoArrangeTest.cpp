@@ -1,6 +1,7 @@
 // A load against a desktop that arranges its icons automatically: the real pelmora.exe
-// beside the stand-in desktop started with its list view in LVS_AUTOARRANGE. The load
-// must send no label request and no move, and say why; a save is not affected.
+// beside the stand-in desktop started with its list view in LVS_AUTOARRANGE, reached
+// through its folder view or, without one, through its list view. The load must send no
+// label request and no move, and say why; a save is not affected.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -77,9 +78,20 @@ std::string SlotOf(const StandInDump& dump, std::int32_t width, std::int32_t hei
   return bytes;
 }
 
-TEST(AutoArrange, LoadMovesNothingAndSaysWhyWhileASaveRecordsEveryIcon) {
+struct Way {
+  const char* name;
+  bool folderView;
+};
+
+class AutoArrange : public ::testing::TestWithParam<Way> {};
+
+TEST_P(AutoArrange, LoadMovesNothingAndSaysWhyWhileASaveRecordsEveryIcon) {
   TemporaryFolder folder;
-  StandInDesktop desktop(StandInOptions::Icons(Icons()).WithAutoArrange());
+  StandInOptions options = StandInOptions::Icons(Icons()).WithAutoArrange();
+  if (!GetParam().folderView) {
+    options.WithoutFolderView();
+  }
+  StandInDesktop desktop(options);
   ASSERT_NE(GetWindowLongPtrW(desktop.ListView(), GWL_STYLE) & LVS_AUTOARRANGE, 0);
   const StandInDump before = desktop.Dump();
   ASSERT_EQ(before.items.size(), Icons().size());
@@ -102,6 +114,7 @@ TEST(AutoArrange, LoadMovesNothingAndSaysWhyWhileASaveRecordsEveryIcon) {
 
   const StandInDump loaded = desktop.Dump();
   EXPECT_TRUE(loaded.moves.empty());
+  EXPECT_TRUE(loaded.folderViewMoves.empty());
   EXPECT_EQ(loaded.received.setItemPosition, 0);
   // Not even the labels were asked for.
   EXPECT_EQ(loaded.received.getItem, 0);
@@ -120,9 +133,16 @@ TEST(AutoArrange, LoadMovesNothingAndSaysWhyWhileASaveRecordsEveryIcon) {
             SlotOf(saved, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), [&saved](std::size_t i) {
               return POINT{saved.items[i].x, saved.items[i].y};
             }));
-  EXPECT_EQ(saved.received.getItemPosition, static_cast<int>(saved.items.size()));
-  EXPECT_EQ(saved.received.getItem, static_cast<int>(saved.items.size()));
+  const int listViewRequests = GetParam().folderView ? 0 : static_cast<int>(saved.items.size());
+  EXPECT_EQ(saved.received.getItemPosition, listViewRequests);
+  EXPECT_EQ(saved.received.getItem, listViewRequests);
+  EXPECT_EQ(saved.folderViewCalls > 0, GetParam().folderView);
   EXPECT_TRUE(saved.moves.empty());
+  EXPECT_TRUE(saved.folderViewMoves.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, AutoArrange,
+                         ::testing::Values(Way{"FolderView", true}, Way{"ListView", false}),
+                         [](const ::testing::TestParamInfo<Way>& tested) { return std::string(tested.param.name); });
 
 }  // namespace

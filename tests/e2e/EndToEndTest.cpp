@@ -1,7 +1,9 @@
 // End-to-end tests: the real pelmora.exe beside the stand-in desktop, each in its own
 // process, driven through the window as a user would: select a row with the keyboard,
 // click the buttons, answer the message boxes; then the slot files' bytes, the grid and
-// the stand-in's own record of its icons and of the moves it was asked for.
+// the stand-in's own record of its icons and of the moves it was asked for. The tests
+// that look at the list view's requests run against a stand-in without a folder view, so
+// that Pelmora takes the list-view way; FolderViewTest.cpp covers the folder view.
 
 #include <windows.h>
 
@@ -166,7 +168,7 @@ class EndToEnd : public ::testing::Test {
 };
 
 TEST_F(EndToEnd, SaveScrambleAndLoadPutsEveryIconBack) {
-  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()));
+  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()).WithoutFolderView());
   PelmoraProcess app(folder_.Path());
   const StandInDump saved = desktop.Dump();
   ASSERT_EQ(saved.items.size(), MixedIcons().size());
@@ -211,7 +213,7 @@ TEST_F(EndToEnd, SaveScrambleAndLoadPutsEveryIconBack) {
 }
 
 TEST_F(EndToEnd, LoadMovesOnlyIconsWhoseLabelTheSlotHolds) {
-  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()));
+  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()).WithoutFolderView());
   const StandInDump before = desktop.Dump();
   const std::string trash = before.items[0].label;  // ごみ箱 in code page 932
   CreateDirectoryW((folder_.Path() + L"\\Data").c_str(), nullptr);
@@ -244,7 +246,7 @@ TEST_F(EndToEnd, LoadMovesOnlyIconsWhoseLabelTheSlotHolds) {
 }
 
 TEST_F(EndToEnd, LoadOfAnEmptySlotMovesNothingAndSaysNothing) {
-  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()));
+  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()).WithoutFolderView());
   PelmoraProcess app(folder_.Path());
   app.SelectRowByKeyboard(7);
   EXPECT_TRUE(app.Press(app.LoadButton()).empty());
@@ -374,7 +376,7 @@ TEST_P(HangingShell, CommandEndsWithItsMessageAndTheWindowAnswersAgain) {
   const std::string held = SlotBytes(kScreenWidth, kScreenHeight, 1).Entry("Documents", 600, 500).Bytes();
   WriteFileBytes(folder_.Path() + L"\\Data\\zt001.ztd", held);
   const int answered = 1 + GetParam().answered + (GetParam().save ? 0 : icons);
-  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()).WithHangAfter(answered));
+  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()).WithoutFolderView().WithHangAfter(answered));
   PelmoraProcess app(folder_.Path());
 
   const ULONGLONG start = GetTickCount64();

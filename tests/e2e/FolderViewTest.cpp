@@ -1,0 +1,224 @@
+// End-to-end tests of the way Pelmora takes on Windows Vista and later: the desktop's
+// folder view, served by the stand-in desktop over COM as the shell serves it. The
+// stand-in, like Windows 10 and 11, keeps its own record of where the icons stand and
+// puts them back there at a refresh; moves sent to its list view do not reach that
+// record, moves through the folder view do.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/PelmoraProcess.h"
+#include "support/StandInDesktop.h"
+#include "support/WindowsProcess.h"
+
+namespace {
+
+using test_support::DesktopIcon;
+using test_support::PelmoraProcess;
+using test_support::ReadFileBytes;
+using test_support::ShownMessage;
+using test_support::StandInDesktop;
+using test_support::StandInDump;
+using test_support::StandInOptions;
+using test_support::TemporaryFolder;
+using test_support::WriteFileBytes;
+
+constexpr std::int32_t kScreenWidth = 1024;
+const std::wstring kErrorCaption = L"\u30a8\u30e9\u30fc";  // エラー
+const std::wstring kNotAnswering =
+    L"\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u304c\u5fdc\u7b54\u3057\u307e\u305b\u3093";  // デスクトップが応答しません
+
+// Names as a desktop of today holds them: Japanese, names that code page 932 cannot
+// spell, a duplicate pair, per-cent signs and a backslash, and one longer than the 220
+// bytes that a label keeps.
+std::vector<DesktopIcon> TodaysIcons() {
+  std::string longName;
+  for (int i = 0; i < 120; ++i) longName += "\xe3\x81\x82";  // あ × 120: 240 bytes in code page 932
+  return {
+      {40, 20, "\xe3\x81\x94\xe3\x81\xbf\xe7\xae\xb1"},          // ごみ箱
+      {40, 110, "\xf0\x9f\x8d\xa3\xe3\x83\xa1\xe3\x83\xa2"},     // 🍣メモ
+      {40, 200, "Caf\xc3\xa9"},                                  // Café
+      {150, 20, "\xe3\x83\xa1\xe3\x83\xa2.txt"},                 // メモ.txt
+      {150, 110, "\xe3\x83\xa1\xe3\x83\xa2.txt"},
+      {150, 200, "100% \\ %d"},
+      {260, 20, longName},
+      {260, 110, "readme"},
+  };
+}
+
+std::wstring SlotFile(const PelmoraProcess& app, int slot) {
+  wchar_t name[16];
+  swprintf(name, 16, L"\\zt%03d.ztd", slot);
+  return app.DataFolder() + name;
+}
+
+// Moves every icon somewhere else, as the user would by dragging it.
+void Scramble(const StandInDesktop& desktop, std::size_t icons) {
+  for (std::size_t i = 0; i < icons; ++i) {
+    const auto n = static_cast<std::int32_t>(i);
+    ASSERT_TRUE(desktop.PlaceIcon(n, 420 + 61 * n, 330 + 37 * (n % 4)));
+  }
+}
+
+// Every icon stands where the first saved icon of its label stood.
+void ExpectEveryIconBack(const StandInDump& saved, const StandInDump& now) {
+  ASSERT_EQ(now.items.size(), saved.items.size());
+  for (std::size_t i = 0; i < saved.items.size(); ++i) {
+    std::size_t first = 0;
+    while (saved.items[first].label != saved.items[i].label) ++first;
+    SCOPED_TRACE(saved.items[i].utf8);
+    EXPECT_EQ(now.items[i].x, saved.items[first].x);
+    EXPECT_EQ(now.items[i].y, saved.items[first].y);
+  }
+}
+
+class FolderViewEndToEnd : public ::testing::Test {
+ protected:
+  TemporaryFolder folder_;
+};
+
+TEST_F(FolderViewEndToEnd, ALoadLastsPastARefreshOfTheDesktop) {
+  StandInDesktop desktop(StandInOptions::Icons(TodaysIcons()));
+  PelmoraProcess app(folder_.Path());
+  const StandInDump saved = desktop.Dump();
+
+  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+  // The save read the icons through the folder view, not through the list view.
+  EXPECT_GT(desktop.Dump().folderViewCalls, 0);
+  EXPECT_EQ(desktop.Dump().received.getItem, 0);
+
+  Scramble(desktop, saved.items.size());
+  desktop.ResetLog();
+  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+  ExpectEveryIconBack(saved, desktop.Dump());
+
+  // What a refresh (F5, a new file on the desktop, a restart of the shell) does on
+  // Windows 10: every icon goes where the desktop's record says.
+  ASSERT_TRUE(desktop.Refresh());
+  const StandInDump refreshed = desktop.Dump();
+  ExpectEveryIconBack(saved, refreshed);
+  EXPECT_TRUE(refreshed.moves.empty()) << "moved through the list view";
+  // Two passes, each in one call.
+  EXPECT_EQ(refreshed.folderViewMoves.size(), 2 * saved.items.size());
+}
+
+TEST_F(FolderViewEndToEnd, SlotsSavedEitherWayHoldTheSameBytes) {
+  std::string throughFolderView;
+  std::string throughListView;
+  {
+    StandInDesktop desktop(StandInOptions::Icons(TodaysIcons()));
+    PelmoraProcess app(folder_.Path());
+    EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+    EXPECT_EQ(desktop.Dump().received.getItem, 0);
+    throughFolderView = ReadFileBytes(SlotFile(app, 1));
+  }
+  {
+    StandInDesktop desktop(StandInOptions::Icons(TodaysIcons()).WithoutFolderView());
+    PelmoraProcess app(folder_.Path());
+    app.SelectRowByKeyboard(2);
+    EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+    EXPECT_EQ(desktop.Dump().received.getItem, static_cast<int>(TodaysIcons().size()));
+    throughListView = ReadFileBytes(SlotFile(app, 2));
+  }
+  ASSERT_FALSE(throughFolderView.empty());
+  EXPECT_EQ(throughFolderView, throughListView);
+}
+
+TEST_F(FolderViewEndToEnd, WithoutAFolderViewTheListViewStillRestores) {
+  StandInDesktop desktop(StandInOptions::Icons(TodaysIcons()).WithoutFolderView());
+  PelmoraProcess app(folder_.Path());
+  const StandInDump saved = desktop.Dump();
+  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+  Scramble(desktop, saved.items.size());
+  desktop.ResetLog();
+
+  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+
+  const StandInDump loaded = desktop.Dump();
+  ExpectEveryIconBack(saved, loaded);
+  EXPECT_EQ(loaded.moves.size(), 2 * saved.items.size());
+  EXPECT_EQ(loaded.folderViewCalls, 0);
+}
+
+TEST_F(FolderViewEndToEnd, AFolderViewThatRefusesMovesLeavesTheLoadToTheListViewBeforeAnythingMoved) {
+  StandInDesktop desktop(StandInOptions::Icons(TodaysIcons()).WithFolderViewRefusingMoves());
+  PelmoraProcess app(folder_.Path());
+  const StandInDump saved = desktop.Dump();
+  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+  Scramble(desktop, saved.items.size());
+  desktop.ResetLog();
+
+  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+
+  const StandInDump loaded = desktop.Dump();
+  ExpectEveryIconBack(saved, loaded);
+  EXPECT_TRUE(loaded.folderViewMoves.empty());
+  // The list view got the whole load, both passes, from the labels on.
+  ASSERT_EQ(loaded.moves.size(), 2 * saved.items.size());
+  for (std::size_t i = 0; i < saved.items.size(); ++i) {
+    EXPECT_EQ(loaded.moves[i].x, -kScreenWidth) << "first pass, item " << i;
+  }
+  EXPECT_EQ(loaded.received.getItem, static_cast<int>(saved.items.size()));
+}
+
+TEST_F(FolderViewEndToEnd, AShellThatStopsAnsweringEndsTheSaveInTimeAndNoSecondCommandStarts) {
+  // The slot holds a file that a load would answer with its header message.
+  CreateDirectoryW((folder_.Path() + L"\\Data").c_str(), nullptr);
+  const std::string held = std::string("ZTDATB\0z", 8) + std::string(16, '\0');
+  WriteFileBytes(folder_.Path() + L"\\Data\\zt001.ztd", held);
+  StandInDesktop desktop(StandInOptions::Icons(TodaysIcons()).WithFolderViewHangAfter(4));
+  PelmoraProcess app(folder_.Path());
+
+  // While the save waits for the shell, a click on the load button reaches the window.
+  HWND load = app.LoadButton();
+  std::thread secondClick([load] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    RECT rect{};
+    GetClientRect(load, &rect);
+    const LPARAM middle = MAKELPARAM(rect.right / 2, rect.bottom / 2);
+    SendMessageW(load, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    SendMessageW(load, WM_LBUTTONUP, 0, middle);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<ShownMessage> shown = app.Press(app.SaveButton());
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  secondClick.join();
+
+  // Only the save's own message: the load never began.
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, kErrorCaption);
+  EXPECT_EQ(shown[0].text, kNotAnswering);
+  // One call waits out the 5-second limit; the stand-in would hold it for a minute.
+  EXPECT_LT(elapsed, std::chrono::milliseconds(5000 + 10000));
+  EXPECT_EQ(ReadFileBytes(SlotFile(app, 1)), held);
+  // The window is free again at once.
+  DWORD_PTR ignored = 0;
+  EXPECT_NE(SendMessageTimeoutW(app.Form(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored), 0);
+  EXPECT_EQ(app.CellText(1, 1).empty(), false);
+}
+
+TEST_F(FolderViewEndToEnd, WindowsXpKeepsTheListViewWay) {
+  StandInDesktop desktop(StandInOptions::Icons(TodaysIcons()));
+  test_support::WineVersionOverride xp(L"pelmora-xp.exe", L"winxp");
+  PelmoraProcess app(folder_.Path(), L"pelmora-xp.exe");
+  const StandInDump saved = desktop.Dump();
+  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+  Scramble(desktop, saved.items.size());
+  desktop.ResetLog();
+
+  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+
+  const StandInDump loaded = desktop.Dump();
+  ExpectEveryIconBack(saved, loaded);
+  EXPECT_EQ(loaded.moves.size(), 2 * saved.items.size());
+  EXPECT_EQ(loaded.folderViewCalls, 0);
+}
+
+}  // namespace
