@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "desktop/ListViewRequestsWin32.h"
@@ -22,10 +23,34 @@ constexpr DWORD kProcessMemoryRights = PROCESS_VM_OPERATION | PROCESS_VM_READ | 
 
 void ExchangeViewUnmapper::operator()(void* view) const { UnmapViewOfFile(view); }
 
-void ExchangeLocalReleaser::operator()(void* memory) const { VirtualFree(memory, 0, MEM_RELEASE); }
+RemoteMemory::RemoteMemory(UniqueHandle process, std::size_t size) : process_(std::move(process)) {
+  if (process_ != nullptr) {
+    address_ = VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+}
 
-void ExchangeRemoteReleaser::operator()(void* memory) const {
-  VirtualFreeEx(process, memory, 0, MEM_RELEASE);
+RemoteMemory::RemoteMemory(RemoteMemory&& other) noexcept
+    : process_(std::move(other.process_)), address_(std::exchange(other.address_, nullptr)) {}
+
+RemoteMemory& RemoteMemory::operator=(RemoteMemory&& other) noexcept {
+  if (this != &other) {
+    Release();
+    process_ = std::move(other.process_);
+    address_ = std::exchange(other.address_, nullptr);
+  }
+  return *this;
+}
+
+void RemoteMemory::Release() {
+  if (address_ != nullptr) {
+    VirtualFreeEx(process_.get(), std::exchange(address_, nullptr), 0, MEM_RELEASE);
+  }
+  process_.reset();
+}
+
+void RemoteMemory::Abandon() {
+  address_ = nullptr;
+  process_.reset();
 }
 
 ExchangeBuffer::ExchangeBuffer(ExchangeBuffer&& other) noexcept
@@ -33,7 +58,7 @@ ExchangeBuffer::ExchangeBuffer(ExchangeBuffer&& other) noexcept
       way_(other.way_),
       record_(other.record_),
       size_(std::exchange(other.size_, 0)),
-      handle_(std::move(other.handle_)),
+      mapping_(std::move(other.mapping_)),
       view_(std::move(other.view_)),
       remote_(std::move(other.remote_)),
       local_(std::move(other.local_)),
@@ -41,14 +66,13 @@ ExchangeBuffer::ExchangeBuffer(ExchangeBuffer&& other) noexcept
 
 ExchangeBuffer& ExchangeBuffer::operator=(ExchangeBuffer&& other) noexcept {
   if (this != &other) {
-    // Released in order first: member-wise moving would close the handle before the
-    // remote memory that needs it is released.
+    // Released in order first, as the destructor does.
     Close();
     window_ = std::exchange(other.window_, nullptr);
     way_ = other.way_;
     record_ = other.record_;
     size_ = std::exchange(other.size_, 0);
-    handle_ = std::move(other.handle_);
+    mapping_ = std::move(other.mapping_);
     view_ = std::move(other.view_);
     remote_ = std::move(other.remote_);
     local_ = std::move(other.local_);
@@ -60,50 +84,77 @@ ExchangeBuffer& ExchangeBuffer::operator=(ExchangeBuffer&& other) noexcept {
 ExchangeBuffer::~ExchangeBuffer() { Close(); }
 
 void ExchangeBuffer::Abandon() {
-  // Only ownership is given up; the process handle and the local twin are not needed by
-  // the list view and are closed as usual.
-  static_cast<void>(remote_.release());
+  // Only the memory the list view was handed is given up; the rest is closed as usual.
+  remote_.Abandon();
   static_cast<void>(view_.release());
   Close();
 }
 
 void ExchangeBuffer::Close() {
-  local_.reset();
-  remote_.reset();
+  local_.clear();
+  remote_.Release();
   view_.reset();
-  handle_.reset();
+  mapping_.reset();
 }
 
 bool ExchangeBuffer::Usable() const {
   if (way_ == ExchangeWay::Mapping) {
-    return handle_ != nullptr && view_ != nullptr;
+    return mapping_ != nullptr && view_ != nullptr;
   }
-  return handle_ != nullptr && remote_ != nullptr && local_ != nullptr;
+  return remote_.Address() != nullptr && !local_.empty();
 }
 
-std::span<std::byte> ExchangeBuffer::Local() const {
-  void* memory = way_ == ExchangeWay::Mapping ? view_.get() : local_.get();
-  if (memory == nullptr) {
-    return {};
+std::span<std::byte> ExchangeBuffer::Local() {
+  if (way_ == ExchangeWay::Mapping) {
+    if (view_ == nullptr) {
+      return {};
+    }
+    return {static_cast<std::byte*>(view_.get()), size_};
   }
-  return {static_cast<std::byte*>(memory), size_};
+  return local_;
 }
 
 std::uint64_t ExchangeBuffer::RemoteAddress() const {
-  const void* address = way_ == ExchangeWay::Mapping ? view_.get() : remote_.get();
+  const void* address = way_ == ExchangeWay::Mapping ? view_.get() : remote_.Address();
   return reinterpret_cast<std::uintptr_t>(address);
 }
 
 bool ExchangeBuffer::CopyToRemote(std::size_t count) {
   ++transfers_.toRemote;
   SIZE_T written = 0;
-  return WriteProcessMemory(handle_.get(), remote_.get(), local_.get(), std::min(count, size_), &written) != FALSE;
+  return WriteProcessMemory(remote_.Process(), remote_.Address(), local_.data(), std::min(count, local_.size()),
+                            &written) != FALSE;
 }
 
 bool ExchangeBuffer::CopyFromRemote(std::size_t count) {
   ++transfers_.fromRemote;
   SIZE_T read = 0;
-  return ReadProcessMemory(handle_.get(), remote_.get(), local_.get(), std::min(count, size_), &read) != FALSE;
+  return ReadProcessMemory(remote_.Process(), remote_.Address(), local_.data(), std::min(count, local_.size()),
+                           &read) != FALSE;
+}
+
+std::string ExchangeBuffer::ReadRemoteText(std::uint64_t address, std::size_t limit) const {
+  // A read fails as a whole when any of its bytes cannot be read, and the text may end
+  // just before memory that cannot: it is read up to each page's end at a time.
+  constexpr std::uint64_t kPage = 4096;
+  std::string text;
+  while (text.size() < limit) {
+    const std::size_t chunk =
+        static_cast<std::size_t>(std::min<std::uint64_t>(limit - text.size(), kPage - address % kPage));
+    std::string bytes(chunk, '\0');
+    SIZE_T read = 0;
+    if (ReadProcessMemory(remote_.Process(), reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address)),
+                          bytes.data(), chunk, &read) == FALSE) {
+      break;
+    }
+    const std::string_view before = TextBeforeZero(std::string_view(bytes).substr(0, read));
+    text += before;
+    if (before.size() < chunk) {
+      break;
+    }
+    address += chunk;
+  }
+  return text;
 }
 
 const ItemRecordLayout& NativeRecordLayout() {
@@ -114,7 +165,7 @@ const ItemRecordLayout& ListViewRecordLayout(DWORD processId) {
   const bool selfIsWow64 = IsWow64(GetCurrentProcess()).value_or(false);
   // A handle of its own, with the one right the question needs: the exchange's handle
   // keeps exactly the memory rights.
-  const UniqueHandle query(OpenProcessToQuery(processId));
+  const UniqueHandle query = OpenProcessToQuery(processId);
   const std::optional<bool> targetIsWow64 = query != nullptr ? IsWow64(query.get()) : std::nullopt;
   return ItemRecordFor(ListViewProcessBits(sizeof(void*) == 8, selfIsWow64, targetIsWow64));
 }
@@ -142,20 +193,15 @@ ExchangeBuffer::ExchangeBuffer(const ListViewTarget& target, std::size_t size)
       record_(target.record),
       size_(ReservedSize(size, *target.record)) {
   if (way_ == ExchangeWay::Mapping) {
-    handle_.reset(
+    mapping_.reset(
         CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size_), nullptr));
-    if (handle_ != nullptr) {
-      view_.reset(MapViewOfFile(handle_.get(), FILE_MAP_ALL_ACCESS, 0, 0, size_));
+    if (mapping_ != nullptr) {
+      view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, size_));
     }
     return;
   }
-  handle_.reset(OpenProcess(kProcessMemoryRights, FALSE, target.processId));
-  if (handle_ != nullptr) {
-    remote_ = std::unique_ptr<void, ExchangeRemoteReleaser>(
-        VirtualAllocEx(handle_.get(), nullptr, size_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE),
-        ExchangeRemoteReleaser{handle_.get()});
-  }
-  local_.reset(VirtualAlloc(nullptr, size_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  remote_ = RemoteMemory(UniqueHandle(OpenProcess(kProcessMemoryRights, FALSE, target.processId)), size_);
+  local_.assign(size_, std::byte{0});
 }
 
 Reply ExchangeBuffer::GetIconPosition(int index) {
@@ -170,7 +216,7 @@ Reply ExchangeBuffer::GetIconPosition(int index) {
     if (!CopyToRemote(kPositionBufferSize)) {
       return Reply::Refused;
     }
-    answer = SendRequest(window_, LVM_GETITEMPOSITION, wParam, reinterpret_cast<LPARAM>(remote_.get()));
+    answer = SendRequest(window_, LVM_GETITEMPOSITION, wParam, reinterpret_cast<LPARAM>(remote_.Address()));
     if (answer && !CopyFromRemote(kPositionBufferSize)) {
       return Reply::Refused;
     }
@@ -237,7 +283,7 @@ DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
     return {Reply::Refused, {}};
   }
   const std::optional<LRESULT> answer =
-      SendRequest(window_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote_.get()));
+      SendRequest(window_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote_.Address()));
   if (!answer) {
     Abandon();
     return {};
@@ -245,7 +291,17 @@ DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
   if (!CopyFromRemote(copied) || *answer == 0) {
     return {Reply::Refused, {}};
   }
-  return {Reply::Done, std::string(TextBeforeZero(textArea))};
+  // A list view that points the record at text of its own has left the text area as it
+  // was: the label is read where the pointer points, in the list view's process, and cut
+  // as the text area's copy would have cut it.
+  const std::uint64_t answered = ReadRecordTextAddress(local, record);
+  if (answered == RemoteAddress() + record.size) {
+    return {Reply::Done, std::string(TextBeforeZero(textArea))};
+  }
+  if (answered == 0) {
+    return {Reply::Done, {}};
+  }
+  return {Reply::Done, ReadRemoteText(answered, copied - record.size)};
 }
 
 }  // namespace pelmora

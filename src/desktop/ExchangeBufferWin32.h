@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "desktop/DesktopAccess.h"
 #include "desktop/ItemRecord.h"
@@ -55,23 +56,40 @@ struct ExchangeTransfers {
   int fromRemote = 0;
 };
 
-// Owners of the buffer's parts.
+// Unmaps a view of a file mapping.
 struct ExchangeViewUnmapper {
   void operator()(void* view) const;
 };
-struct ExchangeLocalReleaser {
-  void operator()(void* memory) const;
-};
-// Releases memory in the list view's process; the process handle is the buffer's own,
-// which is closed only after this memory is released.
-struct ExchangeRemoteReleaser {
-  HANDLE process = nullptr;
-  void operator()(void* memory) const;
+
+// Memory reserved in the list view's process, with the handle of that process that
+// reserving and releasing it needs: the memory is released first, then the handle is
+// closed.
+class RemoteMemory {
+ public:
+  RemoteMemory() = default;
+  // Reserves size bytes, zero-filled, in the process; empty Address when it could not.
+  RemoteMemory(UniqueHandle process, std::size_t size);
+  RemoteMemory(RemoteMemory&& other) noexcept;
+  RemoteMemory& operator=(RemoteMemory&& other) noexcept;
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+  ~RemoteMemory() { Release(); }
+
+  HANDLE Process() const { return process_.get(); }
+  void* Address() const { return address_; }
+  void Release();
+  // Closes the handle but leaves the memory reserved: the list view may still write there.
+  void Abandon();
+
+ private:
+  UniqueHandle process_;
+  void* address_ = nullptr;
 };
 
 // Memory that this process and the list view's process can both reach, and the requests
 // that pass it. Owns every handle and reservation it took and gives them back in order:
-// the local memory, then the remote memory, then the handle.
+// the local copy, then the remote memory and its process, then the mapping's view and
+// the mapping.
 class ExchangeBuffer {
  public:
   // A buffer that holds nothing; every request through it is refused.
@@ -93,7 +111,8 @@ class ExchangeBuffer {
   // The item record as the list view's process lays it out.
   const ItemRecordLayout& Record() const { return *record_; }
   // The buffer's bytes in this process (empty when the local memory was not had).
-  std::span<std::byte> Local() const;
+  std::span<std::byte> Local();
+  std::span<const std::byte> Local() const { return const_cast<ExchangeBuffer&>(*this).Local(); }
   // The buffer's address as the list view sees it.
   std::uint64_t RemoteAddress() const;
   const ExchangeTransfers& Transfers() const { return transfers_; }
@@ -113,27 +132,34 @@ class ExchangeBuffer {
   // process-memory way: text only, the item itself, the remote text area and its capacity.
   void PrepareLabelRecord();
 
-  // Fetches item index's label with a text capacity of size, and returns it: on the
-  // mapping way the text where the record's text pointer points afterwards (at most
-  // size - 1 bytes); on the process-memory way the text area's bytes, of which only the
-  // first size - 40 cross back. On the process-memory way the record's other fields must
-  // have been prepared first (PrepareLabelRecord). Refused and unanswered as for
-  // positions; the label is then empty.
+  // Fetches item index's label with a text capacity of size, and returns it: the text
+  // where the record's text pointer points afterwards (the list view may point it at text
+  // of its own instead of filling the text area). On the mapping way at most size - 1
+  // bytes of it; on the process-memory way at most size - 40, which is what crosses back
+  // of the text area, whose other fields must have been prepared first
+  // (PrepareLabelRecord). Refused and unanswered as for positions; the label is then
+  // empty.
   DesktopAnswer<std::string> GetIconLabel(int index, int size);
 
  private:
   bool CopyToRemote(std::size_t count);
   bool CopyFromRemote(std::size_t count);
+  // Up to limit bytes of the text at address in the list view's process, to its zero
+  // byte; as much of it as can be read.
+  std::string ReadRemoteText(std::uint64_t address, std::size_t limit) const;
 
   // Not owned: the list view the buffer serves.
   HWND window_ = nullptr;
   ExchangeWay way_ = ExchangeWay::ProcessMemory;
   const ItemRecordLayout* record_ = &kItemRecord32;
   std::size_t size_ = 0;
-  UniqueHandle handle_;
+  // The mapping way's parts.
+  UniqueHandle mapping_;
   std::unique_ptr<void, ExchangeViewUnmapper> view_;
-  std::unique_ptr<void, ExchangeRemoteReleaser> remote_;
-  std::unique_ptr<void, ExchangeLocalReleaser> local_;
+  // The process-memory way's parts: the memory in the list view's process and its local
+  // copy.
+  RemoteMemory remote_;
+  std::vector<std::byte> local_;
   ExchangeTransfers transfers_;
 };
 

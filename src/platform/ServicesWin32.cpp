@@ -23,10 +23,6 @@ struct FindCloser {
 };
 using UniqueFind = std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser>;
 
-UniqueHandle AdoptFileHandle(HANDLE handle) {
-  return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
-}
-
 // The directory entry that a search on the full path finds, if any.
 bool FindEntry(const std::string& path, WIN32_FIND_DATAA& found) {
   HANDLE handle = ::FindFirstFileA(path.c_str(), &found);
@@ -43,7 +39,7 @@ constexpr std::size_t kMaxChunk = std::numeric_limits<DWORD>::max() / 2;
 
 class Win32File final : public OpenFile {
  public:
-  explicit Win32File(UniqueHandle handle) : handle_(std::move(handle)) {}
+  explicit Win32File(UniqueFileHandle handle) : handle_(std::move(handle)) {}
 
   std::size_t Read(std::span<std::byte> out) override {
     std::size_t done = 0;
@@ -103,7 +99,7 @@ class Win32File final : public OpenFile {
   }
 
  private:
-  UniqueHandle handle_;
+  UniqueFileHandle handle_;
 };
 
 class Win32FileServices final : public FileServices {
@@ -126,8 +122,8 @@ class Win32FileServices final : public FileServices {
   bool MakeFolder(const std::string& path) override { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
 
   std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override {
-    UniqueHandle handle = AdoptFileHandle(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueFileHandle handle(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) {
       return nullptr;
     }
@@ -135,7 +131,7 @@ class Win32FileServices final : public FileServices {
   }
 
   std::unique_ptr<OpenFile> CreateForWriting(const std::string& path) override {
-    UniqueHandle handle = AdoptFileHandle(
+    UniqueFileHandle handle(
         ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) {
       return nullptr;

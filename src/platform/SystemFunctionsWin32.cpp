@@ -34,11 +34,11 @@ std::optional<bool> IsWow64(HANDLE process) {
   return answer != FALSE;
 }
 
-HANDLE OpenProcessToQuery(DWORD processId) {
+UniqueHandle OpenProcessToQuery(DWORD processId) {
   if (HANDLE process = OpenProcess(kQueryLimitedInformation, FALSE, processId)) {
-    return process;
+    return UniqueHandle(process);
   }
-  return OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+  return UniqueHandle(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId));
 }
 
 }  // namespace pelmora

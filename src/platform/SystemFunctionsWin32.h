@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "platform/UniqueHandleWin32.h"
+
 namespace pelmora {
 
 // Whether a process runs under WOW64 (a 32-bit process on 64-bit Windows). A system
@@ -17,7 +19,7 @@ std::optional<bool> IsWow64(HANDLE process);
 
 // Opens a process with the least access that IsWow64 needs: the limited query right
 // from Windows Vista on, the full query right before that, where the limited one is
-// unknown. Null when the process cannot be opened; the caller closes the handle.
-HANDLE OpenProcessToQuery(DWORD processId);
+// unknown. Empty when the process cannot be opened.
+UniqueHandle OpenProcessToQuery(DWORD processId);
 
 }  // namespace pelmora

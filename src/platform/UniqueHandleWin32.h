@@ -1,11 +1,15 @@
 #pragma once
 
-// The owner of a kernel handle (a process, a file, a file mapping). Win32 only.
+// Owners of kernel handles. Win32 only. The system gives back "no handle" in two ways:
+// most functions as null (OpenProcess, CreateEvent, CreateFileMapping), the file
+// functions as INVALID_HANDLE_VALUE (CreateFile). Each kind has an owner of its own, so
+// that an owner never has to be told which empty value its handle uses.
 
 #include <windows.h>
 
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 namespace pelmora {
 
@@ -13,8 +17,34 @@ struct HandleCloser {
   void operator()(HANDLE handle) const noexcept { ::CloseHandle(handle); }
 };
 
-// Null stands for no handle: a handle that a function gives back as INVALID_HANDLE_VALUE
-// for a failure is turned into null before it is handed to an owner.
+// A handle that is empty as null.
 using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+// A handle that is empty as INVALID_HANDLE_VALUE: what CreateFile gives.
+class UniqueFileHandle {
+ public:
+  UniqueFileHandle() = default;
+  explicit UniqueFileHandle(HANDLE handle) noexcept : handle_(handle) {}
+  UniqueFileHandle(UniqueFileHandle&& other) noexcept : handle_(other.release()) {}
+  UniqueFileHandle& operator=(UniqueFileHandle&& other) noexcept {
+    reset(other.release());
+    return *this;
+  }
+  UniqueFileHandle(const UniqueFileHandle&) = delete;
+  UniqueFileHandle& operator=(const UniqueFileHandle&) = delete;
+  ~UniqueFileHandle() { reset(); }
+
+  HANDLE get() const noexcept { return handle_; }
+  explicit operator bool() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE release() noexcept { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+  void reset(HANDLE handle = INVALID_HANDLE_VALUE) noexcept {
+    if (const HANDLE old = std::exchange(handle_, handle); old != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(old);
+    }
+  }
+
+ private:
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
 
 }  // namespace pelmora

@@ -28,7 +28,7 @@ using test_support::ClassOf;
 using test_support::PelmoraProcess;
 using test_support::RemoteBuffer;
 using test_support::TextOf;
-using test_support::UniqueHandle;
+using test_support::UniqueFileHandle;
 using test_support::WaitFor;
 
 constexpr DWORD kTimeoutMs = 20000;
@@ -75,8 +75,8 @@ void WriteSlotFile(const std::filesystem::path& path, std::int32_t width, std::i
   FILETIME utc{};
   ASSERT_TRUE(SystemTimeToFileTime(&localTime, &local));
   ASSERT_TRUE(LocalFileTimeToFileTime(&local, &utc));
-  UniqueHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-  ASSERT_NE(file.get(), INVALID_HANDLE_VALUE);
+  const UniqueFileHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(file);
   ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &utc));
 }
 

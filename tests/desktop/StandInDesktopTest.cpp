@@ -112,8 +112,20 @@ TEST_F(StandInDesktopTest, FindsTheListViewAndReadsCountAndPositions) {
   view->ClosePositionBuffer();
 }
 
-TEST_F(StandInDesktopTest, LabelsArriveAsCodePageBytesCutTo220AndTerminated) {
-  const StandInDesktop desktop(LabelDesktop());
+struct LabelAnswer {
+  const char* name;
+  // The list view points the record at text of its own instead of filling the text area.
+  bool elsewhere;
+};
+
+void PrintTo(const LabelAnswer& answer, std::ostream* out) { *out << answer.name; }
+
+class LabelAnswerTest : public StandInDesktopTest, public ::testing::WithParamInterface<LabelAnswer> {};
+
+TEST_P(LabelAnswerTest, LabelsArriveAsCodePageBytesCutTo220AndTerminated) {
+  StandInOptions options = LabelDesktop();
+  options.labelsElsewhere = GetParam().elsewhere;
+  const StandInDesktop desktop(options);
   Locate();
   ASSERT_EQ(view->GetIconCount().value, static_cast<int>(LabelCases().size()));
   const StandInDump dump = desktop.Dump();
@@ -126,6 +138,12 @@ TEST_F(StandInDesktopTest, LabelsArriveAsCodePageBytesCutTo220AndTerminated) {
   }
   view->CloseLabelBuffer();
 }
+
+INSTANTIATE_TEST_SUITE_P(ListView, LabelAnswerTest,
+                         ::testing::Values(LabelAnswer{"InTheTextArea", false}, LabelAnswer{"Elsewhere", true}),
+                         [](const ::testing::TestParamInfo<LabelAnswer>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 TEST_F(StandInDesktopTest, EachReadSendsOneRequestPerItemAndOneCopyEachWay) {
   const StandInDesktop desktop(StandInOptions::DefaultIcons());

@@ -158,6 +158,11 @@ StandInOptions& StandInOptions::WithRemoveAfter(int requests) {
   return *this;
 }
 
+StandInOptions& StandInOptions::WithLabelsElsewhere() {
+  labelsElsewhere = true;
+  return *this;
+}
+
 StandInOptions& StandInOptions::WithAutoArrange() {
   autoArrange = true;
   return *this;
@@ -215,6 +220,9 @@ StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder
   }
   if (options.removeAfter) {
     arguments += L" --remove-after " + std::to_wstring(*options.removeAfter);
+  }
+  if (options.labelsElsewhere) {
+    arguments += L" --labels-elsewhere";
   }
   if (options.autoArrange) {
     arguments += L" --auto-arrange";

@@ -64,6 +64,9 @@ struct StandInOptions {
   // The folder view answers this many IFolderView and IShellFolder calls, then holds the
   // next one (and the desktop's thread) for a minute.
   std::optional<int> folderViewHangAfter;
+  // 8-bit label requests are answered with a pointer to the stand-in's own copy of the
+  // label, the caller's text area left as it was.
+  bool labelsElsewhere = false;
 
   // Shorthands: StandInOptions::DefaultIcons().WithTitle("Desktop").WithTopLevelListView().
   static StandInOptions DefaultIcons();
@@ -79,6 +82,7 @@ struct StandInOptions {
   StandInOptions& WithoutFolderView();
   StandInOptions& WithFolderViewRefusingMoves();
   StandInOptions& WithFolderViewHangAfter(int calls);
+  StandInOptions& WithLabelsElsewhere();
 };
 
 struct StandInItem {

@@ -85,17 +85,10 @@ TemporaryFolder::TemporaryFolder() {
 
 TemporaryFolder::~TemporaryFolder() { RemoveTree(path_); }
 
-namespace {
-
-// A file handle owned, or null when the file did not open.
-UniqueHandle OwnFile(HANDLE file) { return UniqueHandle(file == INVALID_HANDLE_VALUE ? nullptr : file); }
-
-}  // namespace
-
 std::string ReadFileBytes(const std::wstring& path) {
-  const UniqueHandle file = OwnFile(
+  const UniqueFileHandle file(
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file == nullptr) {
+  if (!file) {
     throw std::runtime_error("cannot read " + Narrow(path));
   }
   std::string contents;
@@ -108,10 +101,10 @@ std::string ReadFileBytes(const std::wstring& path) {
 }
 
 void WriteFileBytes(const std::wstring& path, std::string_view bytes) {
-  const UniqueHandle file =
-      OwnFile(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const UniqueFileHandle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
-  if (file == nullptr ||
+  if (!file ||
       WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) == FALSE ||
       written != bytes.size()) {
     throw std::runtime_error("cannot write " + Narrow(path));

@@ -8,12 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/UniqueHandleWin32.h"
+
 namespace test_support {
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+// The program's own owners of kernel handles.
+using pelmora::UniqueFileHandle;
+using pelmora::UniqueHandle;
 
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view wide);

@@ -18,6 +18,7 @@
 //                            [--hang-after N] [--remove-after N] [--dump FILE] [--quiet]
 //                            [--auto-arrange] [--no-folder-view]
 //                            [--folder-view-refuses-moves] [--folder-view-hang-after N]
+//                            [--labels-elsewhere]
 //   --icons FILE         icons from FILE (IconFile.h) in place of the default set
 //   --title TEXT         the Progman window's title in place of "Program Manager"
 //   --no-defview         the list view is a direct child of Progman, with no view window
@@ -49,6 +50,9 @@
 //                        holds the UI thread for a minute (or until
 //                        kStandInStopHangingEvent is set) at the next one before it
 //                        answers
+//   --labels-elsewhere   answers the 8-bit label requests of other programs by pointing
+//                        the record's text pointer at a copy of its own instead of
+//                        filling the text area, as a list view may
 
 #include <windows.h>
 #include <commctrl.h>
@@ -66,6 +70,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/UniqueHandleWin32.h"
 #include "standin-desktop/FolderViewServer.h"
 #include "standin-desktop/IconFile.h"
 #include "standin-desktop/StandInProtocol.h"
@@ -100,6 +105,7 @@ struct Options {
   bool folderViewRefusesMoves = false;
   // Folder-view calls answered before one hangs; -1: never.
   int folderViewHangAfter = -1;
+  bool labelsElsewhere = false;
 };
 
 // COM on this thread as a single-threaded apartment, as Explorer's desktop thread has it:
@@ -121,22 +127,9 @@ class ComApartment {
   HRESULT result_;
 };
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using UniqueHandle = std::unique_ptr<void, HandleCloser>;
-
 struct LocalFreer {
   void operator()(void* memory) const { LocalFree(memory); }
 };
-
-struct FileCloser {
-  void operator()(HANDLE file) const { CloseHandle(file); }
-};
-using UniqueFile = std::unique_ptr<void, FileCloser>;
-
-// A file handle owned, or null when the file did not open.
-UniqueFile OwnFile(HANDLE file) { return UniqueFile(file == INVALID_HANDLE_VALUE ? nullptr : file); }
 
 struct ImageListDestroyer {
   void operator()(HIMAGELIST list) const { ImageList_Destroy(list); }
@@ -182,9 +175,9 @@ std::string HexNumber(std::uint32_t value) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::wstring& path) {
-  const UniqueFile file = OwnFile(
+  const pelmora::UniqueFileHandle file(
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file == nullptr) {
+  if (!file) {
     return std::nullopt;
   }
   std::string contents;
@@ -197,9 +190,9 @@ std::optional<std::string> ReadWholeFile(const std::wstring& path) {
 }
 
 bool WriteWholeFile(const std::wstring& path, std::string_view contents) {
-  const UniqueFile file =
-      OwnFile(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file == nullptr) {
+  const pelmora::UniqueFileHandle file(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     return false;
   }
   DWORD written = 0;
@@ -279,6 +272,9 @@ class StandInDesktop final : public FolderViewHost {
   };
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Answers an 8-bit label request with a pointer to a copy of the label that this
+  // program keeps, leaving the caller's text area as it was.
+  LRESULT AnswerWithLabelElsewhere(LPARAM lParam);
   static LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                        DWORD_PTR self);
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -301,7 +297,7 @@ class StandInDesktop final : public FolderViewHost {
 
   Options options_;
   // Set by the test support when it stops the stand-in; ends a hang.
-  UniqueHandle stopHanging_;
+  pelmora::UniqueHandle stopHanging_;
   HWND control_ = nullptr;
   HWND progman_ = nullptr;
   HWND defView_ = nullptr;
@@ -323,6 +319,8 @@ class StandInDesktop final : public FolderViewHost {
   std::vector<std::string> records_;
   // The icon being dragged (-1: none) and where the mouse grabbed it, relative to it.
   int dragItem_ = -1;
+  // The copy that --labels-elsewhere points the last label request at.
+  std::string labelElsewhere_;
   POINT dragOffset_{};
   // The id that the next inserted item receives in its lParam.
   std::uint32_t nextItemId_ = 1;
@@ -642,6 +640,26 @@ void StandInDesktop::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) 
   }
 }
 
+LRESULT StandInDesktop::AnswerWithLabelElsewhere(LPARAM lParam) {
+  // The record lies in this process: the caller reserved it here.
+  auto* item = reinterpret_cast<LVITEMA*>(lParam);
+  const OwnRequests own(*this);
+  std::wstring label(4096, L'\0');
+  LVITEMW request{};
+  request.pszText = label.data();
+  request.cchTextMax = static_cast<int>(label.size());
+  const auto length = SendMessageW(listView_, LVM_GETITEMTEXTW, static_cast<WPARAM>(item->iItem),
+                                   reinterpret_cast<LPARAM>(&request));
+  if (item->iItem < 0 || item->iItem >= SendMessageW(listView_, LVM_GETITEMCOUNT, 0, 0)) {
+    return FALSE;
+  }
+  label.resize(static_cast<std::size_t>(length));
+  // Kept until the next request, as a list view keeps the text it points at.
+  labelElsewhere_ = ToCodePage(label, CP_ACP);
+  item->pszText = labelElsewhere_.data();
+  return TRUE;
+}
+
 LRESULT CALLBACK StandInDesktop::ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                               DWORD_PTR self) {
   auto& desktop = *reinterpret_cast<StandInDesktop*>(self);
@@ -652,7 +670,9 @@ LRESULT CALLBACK StandInDesktop::ListViewProc(HWND window, UINT message, WPARAM 
   if (desktop.observing_) {
     desktop.ObserveRequest(message, wParam, lParam);
   }
-  const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+  const LRESULT result = message == LVM_GETITEMA && desktop.options_.labelsElsewhere
+                             ? desktop.AnswerWithLabelElsewhere(lParam)
+                             : DefSubclassProc(window, message, wParam, lParam);
   desktop.AfterRequest(message);
   return result;
 }
@@ -867,6 +887,8 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
       options.quiet = true;
     } else if (argument == L"--auto-arrange") {
       options.autoArrange = true;
+    } else if (argument == L"--labels-elsewhere") {
+      options.labelsElsewhere = true;
     } else if (argument == L"--no-folder-view") {
       options.noFolderView = true;
     } else if (argument == L"--folder-view-refuses-moves") {
