@@ -132,13 +132,14 @@ class ExchangeBuffer {
   // process-memory way: text only, the item itself, the remote text area and its capacity.
   void PrepareLabelRecord();
 
-  // Fetches item index's label with a text capacity of size, and returns it: the text
-  // where the record's text pointer points afterwards (the list view may point it at text
-  // of its own instead of filling the text area). On the mapping way at most size - 1
-  // bytes of it; on the process-memory way at most size - 40, which is what crosses back
-  // of the text area, whose other fields must have been prepared first
-  // (PrepareLabelRecord). Refused and unanswered as for positions; the label is then
-  // empty.
+  // Fetches item index's label and returns it: the text where the record's text pointer
+  // points afterwards (the list view may point it at text of its own instead of filling
+  // the text area). On the mapping way the record's capacity is set to size and the label
+  // is at most size - 1 bytes. On the process-memory way the capacity is the one that
+  // PrepareLabelRecord wrote, with the record's other fields, before the loop; size only
+  // says how many bytes cross each way (the record and size - 40 bytes of the text area),
+  // so the label is at most size - 40 bytes. Refused and unanswered as for positions; the
+  // label is then empty.
   DesktopAnswer<std::string> GetIconLabel(int index, int size);
 
  private:

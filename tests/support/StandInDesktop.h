@@ -6,9 +6,8 @@
 // a test fails or throws.
 //
 //   StandInDesktop desktop(StandInOptions::Icons({{20, 10, "ごみ箱"}, {20, 100, "100%"}}));
-//   Win32Desktop access;           // the code under test, in this process
-//   access.LocateDesktopListView();
-//   EXPECT_EQ(access.ListView(), desktop.ListView());
+//   auto view = Win32Desktop::Locate();  // the code under test, in this process
+//   EXPECT_EQ(view->Window(), desktop.ListView());
 //   StandInDump dump = desktop.Dump();   // read inside the stand-in's process
 //
 // Only one stand-in runs at a time (it is found by its window class).
