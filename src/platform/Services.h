@@ -66,6 +66,17 @@ struct ScreenSize {
   std::int32_t height = 0;
 };
 
+// What a user service keeps set up for a run of screen-size questions; it puts the thread
+// back as it was when it goes.
+class ScreenQuerySetup {
+ public:
+  virtual ~ScreenQuerySetup() = default;
+};
+
+// Held across a run of GetScreenSize calls (see UserServices::HoldScreenQueries). Empty
+// where the service needs nothing set up.
+using ScreenQueryScope = std::unique_ptr<ScreenQuerySetup>;
+
 // The program's texts are UTF-8 here; the Win32 side shows them through the Unicode functions.
 class UserServices {
  public:
@@ -74,6 +85,10 @@ class UserServices {
   virtual void ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons) = 0;
   // The primary display's size at this moment, in physical pixels whatever the scaling.
   virtual ScreenSize GetScreenSize() = 0;
+  // Sets the thread up once for the GetScreenSize calls made while the returned scope
+  // lives, so that each of them only asks; a load asks at every move and would otherwise
+  // pay for the set-up each time. The answers are the same with or without the scope.
+  virtual ScreenQueryScope HoldScreenQueries() { return nullptr; }
 };
 
 FileServices& Files();

@@ -152,6 +152,8 @@ class Win32FileServices final : public FileServices {
 
 class Win32UserServices final : public UserServices {
  public:
+  explicit Win32UserServices(const ScreenMetricsFunctions& functions) : screen_(functions) {}
+
   void ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons) override {
     const std::wstring wideText = ToWide(text);
     const std::wstring wideCaption = ToWide(caption);
@@ -161,11 +163,11 @@ class Win32UserServices final : public UserServices {
   }
 
   // In physical pixels: what the slot files store, the listing shows and a load moves by.
-  ScreenSize GetScreenSize() override { return PhysicalScreenSize(screenMetrics_); }
+  ScreenSize GetScreenSize() override { return screen_.Size(); }
+  ScreenQueryScope HoldScreenQueries() override { return screen_.Hold(); }
 
  private:
-  // Looked up once, when the services are first used.
-  const ScreenMetricsFunctions screenMetrics_ = SystemScreenMetricsFunctions();
+  PhysicalScreen screen_;
 };
 
 }  // namespace
@@ -175,8 +177,13 @@ FileServices& PlatformFileServices() {
   return services;
 }
 
+std::unique_ptr<UserServices> MakeWin32UserServices(const ScreenMetricsFunctions& functions) {
+  return std::make_unique<Win32UserServices>(functions);
+}
+
 UserServices& PlatformUserServices() {
-  static Win32UserServices services;
+  // The system's functions are looked up once, when the services are first used.
+  static Win32UserServices services(SystemScreenMetricsFunctions());
   return services;
 }
 
