@@ -226,6 +226,8 @@ DesktopRead PairItems(DesktopListView& desktop, std::vector<std::int32_t>& label
 // screen may change size meanwhile, so its width is asked for at every move of the first
 // pass. A move that the list view refuses does not stop the others.
 DesktopRead MoveItems(DesktopListView& desktop, const std::vector<std::int32_t>& labelMap) {
+  // Sets the screen questions up once for both passes instead of once for every move.
+  const ScreenQueryScope screenQueries = User().HoldScreenQueries();
   for (const bool toSavedPlace : {false, true}) {
     for (std::size_t i = 0; i < labelMap.size(); ++i) {
       if (labelMap[i] < 0) {
