@@ -1,7 +1,7 @@
 #pragma once
 
-// The platform services that the portable core needs: files, the message box and the
-// screen size. The Win32 implementation is the program's; the POSIX one serves the
+// The platform services that the portable core needs: files, the message box, the
+// screen size and the system code page's lead bytes. The Win32 implementation is the program's; the POSIX one serves the
 // native tests. Tests may put their own in place with SetServices.
 
 #include <cstddef>
@@ -103,5 +103,10 @@ UserServices& PlatformUserServices();
 // This process's id, so that names of temporary files differ between copies of the
 // program that run at the same time.
 std::uint32_t CurrentProcessId();
+
+// Whether byte starts a double-byte character of the system code page: on Windows the
+// system's own answer, whichever code page it has; natively the lead bytes of Shift_JIS
+// (code page 932), the code page the program is made for and the tests under Wine run with.
+bool IsSystemLeadByte(unsigned char byte);
 
 }  // namespace pelmora

@@ -1,5 +1,6 @@
 // The services on Windows: the 8-bit file functions, so that paths in the system code
-// page work as they stand, and the Unicode message box for the program's own texts.
+// page work as they stand, the Unicode message box for the program's own texts, and the
+// system code page's own lead bytes.
 
 #include <windows.h>
 
@@ -189,6 +190,10 @@ UserServices& PlatformUserServices() {
 
 std::uint32_t CurrentProcessId() {
   return ::GetCurrentProcessId();
+}
+
+bool IsSystemLeadByte(unsigned char byte) {
+  return ::IsDBCSLeadByteEx(CP_ACP, byte) != 0;
 }
 
 }  // namespace pelmora
