@@ -25,6 +25,7 @@
 #include "commands/Commands.h"
 #include "desktop/DesktopAccess.h"
 #include "fakes/RecordingServices.h"
+#include "fakes/SlotBytes.h"
 #include "slots/IconLayout.h"
 #include "platform/Services.h"
 #include "slots/SlotFolder.h"
@@ -242,24 +243,12 @@ StoredEntry Saved(std::string_view label, std::int32_t x, std::int32_t y) {
   return {stored, x, y};
 }
 
-void PutLittleEndian(Bytes& out, std::uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) {
-    out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-  }
-}
-
 Bytes SlotFileBytes(const std::vector<StoredEntry>& entries) {
-  Bytes out{'Z', 'T', 'D', 'A', 'T', 'A', 0x00, 0x7A, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00};
-  PutLittleEndian(out, 800, 4);
-  PutLittleEndian(out, 600, 4);
-  PutLittleEndian(out, static_cast<std::uint32_t>(entries.size()), 2);
+  SlotBytes file(800, 600, static_cast<std::uint16_t>(entries.size()));
   for (const StoredEntry& entry : entries) {
-    PutLittleEndian(out, static_cast<std::uint32_t>(entry.label.size()), 2);
-    out.insert(out.end(), entry.label.begin(), entry.label.end());
-    PutLittleEndian(out, static_cast<std::uint32_t>(entry.x), 4);
-    PutLittleEndian(out, static_cast<std::uint32_t>(entry.y), 4);
+    file.Stored(entry.label, entry.x, entry.y);
   }
-  return out;
+  return Bytes(file.Bytes().begin(), file.Bytes().end());
 }
 
 std::vector<std::string> Only(const Journal& journal, std::initializer_list<std::string_view> prefixes) {
@@ -340,11 +329,7 @@ class CommandsTest : public ::testing::Test {
     EXPECT_TRUE(CurrentLayout.entries.empty());
   }
 
-  static std::string PathOf(int slotIndex) {
-    std::string name = std::to_string(slotIndex + 1);
-    name.insert(0, 3 - name.size(), '0');
-    return DataFolderPath + "\\zt" + name + ".ztd";
-  }
+  static std::string PathOf(int slotIndex) { return SlotFilePath(slotIndex); }
 
   // The slot file's bytes, or nothing when it cannot be opened. Read past the journal.
   static std::optional<Bytes> FileBytes(int slotIndex) {
@@ -623,9 +608,10 @@ TEST_F(CommandsTest, RestoreReadsTheScreenWidthForEveryFirstMove) {
   const std::vector<Move> expected = {{0, -1000, 20}, {1, -1001, 40}, {2, -1002, 20},
                                       {0, 10, 20},    {1, 30, 40},    {2, 10, 20}};
   EXPECT_EQ(desktop_.moves, expected);
-  const std::vector<std::string> order = {"screen", "move 0", "screen", "move 1", "screen",
-                                          "move 2", "move 0", "move 1", "move 2"};
-  EXPECT_EQ(Only(journal_, {"screen", "move"}), order);
+  // The screen questions are held once around both passes.
+  const std::vector<std::string> order = {"hold screen", "screen", "move 0", "screen", "move 1", "screen",
+                                          "move 2",      "move 0", "move 1", "move 2", "release screen"};
+  EXPECT_EQ(Only(journal_, {"hold", "release", "screen", "move"}), order);
 }
 
 struct LabelCase {

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "fakes/SlotBytes.h"
 #include "support/PelmoraProcess.h"
 #include "support/StandInDesktop.h"
 #include "support/WindowsProcess.h"
 
 namespace {
 
+using pelmora::SlotBytes;
 using test_support::DesktopIcon;
 using test_support::PelmoraProcess;
 using test_support::ReadFileBytes;
@@ -43,38 +45,16 @@ std::vector<DesktopIcon> Icons() {
   };
 }
 
-void PutWord(std::string& out, std::uint16_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>(value >> 8);
-}
-
-void PutLong(std::string& out, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) {
-    out += static_cast<char>((bits >> shift) & 0xFF);
-  }
-}
-
 // A slot file of the stand-in's items, in item order, each at the place that place(i)
-// gives; written from the format's table, independently of the program's writer.
+// gives.
 template <typename Place>
 std::string SlotOf(const StandInDump& dump, std::int32_t width, std::int32_t height, Place place) {
-  std::string bytes("ZTDATA\0z", 8);
-  PutWord(bytes, 1);
-  PutWord(bytes, 0);
-  PutWord(bytes, 2);
-  PutLong(bytes, width);
-  PutLong(bytes, height);
-  PutWord(bytes, static_cast<std::uint16_t>(dump.items.size()));
+  SlotBytes bytes(width, height, static_cast<std::uint16_t>(dump.items.size()));
   for (std::size_t i = 0; i < dump.items.size(); ++i) {
     const POINT at = place(i);
-    PutWord(bytes, static_cast<std::uint16_t>(dump.items[i].label.size() + 1));
-    bytes += dump.items[i].label;
-    bytes += '\0';
-    PutLong(bytes, at.x);
-    PutLong(bytes, at.y);
+    bytes.Entry(dump.items[i].label, at.x, at.y);
   }
-  return bytes;
+  return bytes.Bytes();
 }
 
 TEST(AutoArrange, LoadMovesNothingAndSaysWhyWhileASaveRecordsEveryIcon) {

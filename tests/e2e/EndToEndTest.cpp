@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "fakes/SlotBytes.h"
 #include "support/PelmoraProcess.h"
 #include "support/StandInDesktop.h"
 #include "support/WindowsProcess.h"
 
 namespace {
 
+using pelmora::SlotBytes;
 using test_support::DesktopIcon;
 using test_support::FileExists;
 using test_support::PelmoraProcess;
@@ -53,40 +55,6 @@ std::vector<DesktopIcon> MixedIcons() {
       {260, 20, "readme"},
   };
 }
-
-// A slot file written from the format's table, independently of the program's writer.
-class SlotBytes {
- public:
-  SlotBytes(std::int32_t width, std::int32_t height, std::uint16_t count) {
-    bytes_ = std::string("ZTDATA\0z", 8);
-    Word(1);
-    Word(0);
-    Word(2);
-    Long(width);
-    Long(height);
-    Word(count);
-  }
-  SlotBytes& Entry(const std::string& label, std::int32_t x, std::int32_t y) {
-    Word(static_cast<std::uint16_t>(label.size() + 1));
-    bytes_ += label;
-    bytes_ += '\0';
-    Long(x);
-    Long(y);
-    return *this;
-  }
-  const std::string& Bytes() const { return bytes_; }
-
- private:
-  void Word(std::uint16_t value) {
-    bytes_ += static_cast<char>(value & 0xFF);
-    bytes_ += static_cast<char>(value >> 8);
-  }
-  void Long(std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) bytes_ += static_cast<char>((v >> shift) & 0xFF);
-  }
-  std::string bytes_;
-};
 
 std::wstring SlotFile(const PelmoraProcess& app, int slot) {
   wchar_t name[16];

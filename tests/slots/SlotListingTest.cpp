@@ -3,6 +3,7 @@
 #include <string>
 
 #include "SlotTestSupport.h"
+#include "fakes/SlotBytes.h"
 #include "slots/SlotCodec.h"
 #include "slots/SlotFile.h"
 #include "slots/SlotFolder.h"
@@ -65,7 +66,7 @@ TEST_F(SlotFolderTest, ASlotShowsTheTimeOfItsFileAndItsScreenSize) {
 
 TEST_F(SlotFolderTest, TheSizeComesFromBytes14To21Only) {
   std::filesystem::create_directories(DataFolder());
-  const auto good = EncodeSlotFile(IconLayout{}, {1280, 1024});
+  const std::vector<std::byte> good = SlotBytes(1280, 1024, 0).ByteVector();
   struct Case {
     std::vector<std::byte> bytes;
     const char* expected;

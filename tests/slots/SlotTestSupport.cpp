@@ -79,9 +79,8 @@ void SlotFolderTest::TearDown() {
 }
 
 std::filesystem::path SlotFolderTest::SlotPath(int slotNumber) const {
-  char name[16];
-  std::snprintf(name, sizeof name, "zt%03d.ztd", slotNumber);
-  return DataFolder() / name;
+  // The program's name without its leading backslash.
+  return DataFolder() / SlotFileName(slotNumber).substr(1);
 }
 
 void SlotFolderTest::WriteBytes(const std::filesystem::path& path, const std::vector<std::byte>& bytes) {
