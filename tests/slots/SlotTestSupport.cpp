@@ -56,13 +56,6 @@ void ExpectSameLayout(const IconLayout& actual, const IconLayout& expected) {
 }
 
 void SlotFolderTest::SetUp() {
-  static int serial = 0;
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  root_ = std::filesystem::temp_directory_path() /
-          ("pelmora-slots-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(++serial) + "-" +
-           info->name());
-  std::filesystem::remove_all(root_);
-  std::filesystem::create_directories(root_);
   DataFolderPath = RootText() + "\\Data";
   SetServices(&files_, &user_);
   SetSlotGrid(&grid_);
@@ -74,8 +67,6 @@ void SlotFolderTest::TearDown() {
   SetSlotGrid(nullptr);
   SetServices(nullptr, nullptr);
   DataFolderPath.clear();
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
 }
 
 std::filesystem::path SlotFolderTest::SlotPath(int slotNumber) const {
