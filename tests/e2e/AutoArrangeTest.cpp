@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/ExpectedTexts.h"
 #include "fakes/SlotBytes.h"
 #include "support/PelmoraProcess.h"
 #include "support/StandInDesktop.h"
@@ -30,11 +31,8 @@ using test_support::StandInOptions;
 using test_support::TemporaryFolder;
 using test_support::WriteFileBytes;
 
-// アイコンの自動整列がオンのため、配置を戻せません
-const std::wstring kAutoArrangeText =
-    L"\u30a2\u30a4\u30b3\u30f3\u306e\u81ea\u52d5\u6574\u5217\u304c\u30aa\u30f3\u306e"
-    L"\u305f\u3081\u3001\u914d\u7f6e\u3092\u623b\u305b\u307e\u305b\u3093";
-const std::wstring kErrorCaption = L"\u30a8\u30e9\u30fc";  // エラー
+using pelmora::expected::utf16::kAutoArrangeText;
+using pelmora::expected::utf16::kErrorCaption;
 
 std::vector<DesktopIcon> Icons() {
   return {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/ExpectedTexts.h"
 #include "fakes/SlotBytes.h"
 #include "support/PelmoraProcess.h"
 #include "support/StandInDesktop.h"
@@ -35,13 +36,10 @@ using test_support::WriteFileBytes;
 
 constexpr std::int32_t kScreenWidth = 1024;
 constexpr std::int32_t kScreenHeight = 768;
-const std::wstring kNone = L"\u306a\u3057";  // なし
-const std::wstring kErrorCaption = L"\u30a8\u30e9\u30fc";  // エラー
-const std::wstring kUnreadableDesktop =
-    L"\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u306e\u30a2\u30a4\u30b3\u30f3\u3092"
-    L"\u8aad\u307f\u53d6\u308c\u307e\u305b\u3093";  // デスクトップのアイコンを読み取れません
-const std::wstring kNotAnswering =
-    L"\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u304c\u5fdc\u7b54\u3057\u307e\u305b\u3093";  // デスクトップが応答しません
+using pelmora::expected::utf16::kErrorCaption;
+using pelmora::expected::utf16::kNone;
+using pelmora::expected::utf16::kNotAnswering;
+using pelmora::expected::utf16::kUnreadableDesktop;
 
 // ASCII and Japanese labels, a duplicate pair, per-cent signs and a backslash.
 std::vector<DesktopIcon> MixedIcons() {

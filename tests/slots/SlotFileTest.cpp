@@ -4,6 +4,7 @@
 #include <string>
 
 #include "SlotTestSupport.h"
+#include "fakes/ExpectedTexts.h"
 #include "fakes/SlotBytes.h"
 #include "slots/SlotCodec.h"
 #include "slots/SlotFile.h"
@@ -13,10 +14,11 @@ namespace pelmora {
 
 namespace {
 
-const ShownMessage kWriteFailed{"ファイルの書きこみに失敗しました。", "書きこみエラー", MessageButtons::OkCancel};
-const ShownMessage kReadFailed{"ファイルの読み込みに失敗しました。", "読み込みエラー", MessageButtons::OkCancel};
-const ShownMessage kBadHeader{"読み取りできないファイルです。", "ヘッダエラー", MessageButtons::OkCancel};
-const ShownMessage kCannotMakeDataFolder{"Dataフォルダを作れません", "エラー", MessageButtons::Ok};
+const ShownMessage kWriteFailed{expected::kWriteFailedText, expected::kWriteFailedCaption, MessageButtons::OkCancel};
+const ShownMessage kReadFailed{expected::kReadFailedText, expected::kReadFailedCaption, MessageButtons::OkCancel};
+const ShownMessage kBadHeader{expected::kHeaderText, expected::kHeaderCaption, MessageButtons::OkCancel};
+const ShownMessage kCannotMakeDataFolder{expected::kCannotMakeDataFolder, expected::kErrorCaption,
+                                         MessageButtons::Ok};
 
 const std::vector<std::byte> kTrashFile = SlotBytes(1024, 768, 1).Entry("Trash", 20, -3).ByteVector();
 

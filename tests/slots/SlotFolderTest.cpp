@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "SlotTestSupport.h"
+#include "fakes/ExpectedTexts.h"
 #include "slots/SlotFile.h"
 #include "platform/Services.h"
 #include "slots/SlotFolder.h"
@@ -18,7 +19,8 @@ namespace pelmora {
 
 namespace {
 
-const ShownMessage kCannotMakeDataFolder{"Dataフォルダを作れません", "エラー", MessageButtons::Ok};
+const ShownMessage kCannotMakeDataFolder{expected::kCannotMakeDataFolder, expected::kErrorCaption,
+                                         MessageButtons::Ok};
 
 }  // namespace
 
@@ -204,7 +206,7 @@ TEST_F(SlotFolderTest, WorksInAFolderWhoseNameHasA5CSecondByte) {
 
   RefreshSlotList();
   EXPECT_EQ(grid_.Cell(2, 1), "1024× 768");
-  EXPECT_EQ(grid_.Cell(1, 2), "なし");
+  EXPECT_EQ(grid_.Cell(1, 2), expected::kNone);
 
   ReadSlotFile(0);
   ExpectSameLayout(CurrentLayout, saved);
