@@ -1,8 +1,8 @@
-# The program's version is written once, in src/app/Version.h, which the resource
+# The program's version is written once, in src/platform/Version.h, which the resource
 # script and the code read as well; the project, the packages' names and the release
 # script take it from there. Sets PELMORA_VERSION ("1.0.2") and PELMORA_FILE_VERSION
 # ("1.0.2.0").
-file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../src/app/Version.h" pelmora_version_lines
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../src/platform/Version.h" pelmora_version_lines
      REGEX "^#define PELMORA_VERSION_(MAJOR|MINOR|PATCH|BUILD) +[0-9]+$")
 foreach(part MAJOR MINOR PATCH BUILD)
   set(pelmora_version_${part} "")
@@ -12,7 +12,7 @@ foreach(part MAJOR MINOR PATCH BUILD)
     endif()
   endforeach()
   if(pelmora_version_${part} STREQUAL "")
-    message(FATAL_ERROR "src/app/Version.h does not define PELMORA_VERSION_${part}")
+    message(FATAL_ERROR "src/platform/Version.h does not define PELMORA_VERSION_${part}")
   endif()
 endforeach()
 set(PELMORA_VERSION "${pelmora_version_MAJOR}.${pelmora_version_MINOR}.${pelmora_version_PATCH}")

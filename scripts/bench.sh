@@ -46,6 +46,8 @@ fi
 cat "$native_out"
 
 source scripts/lib/wine-env.sh
+# The Xvfb and the Wine server that the Windows benchmark needs end with this script.
+pelmora_stop_started_at_exit
 pelmora_wine_prepare || exit 1
 win64_out=$win64_dir.bench.txt
 echo "=== win64 under Wine: save and load against the stand-in desktop ==="

@@ -2,7 +2,9 @@
 # Builds the Windows program and starts it under Wine beside the stand-in desktop
 # (a real list view with ordinary desktop icons), so that icons can be dragged, saved
 # into a slot, scrambled and loaded back. Uses $DISPLAY, or a virtual display of its
-# own when there is none (then it saves a screenshot and says where).
+# own when there is none (then it saves a screenshot and says where). When it ends, on
+# a display when the user has closed Pelmora, it stops the stand-in and what it started
+# for Wine: the Wine server of its prefix and its virtual display.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/deps.sh
@@ -17,6 +19,14 @@ own_display=false
 [ -n "${DISPLAY:-}" ] || own_display=true
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/run-wine}"
 source scripts/lib/wine-env.sh
+standin_pid=""
+cleanup() {
+  [ -z "$standin_pid" ] || kill "$standin_pid" 2>/dev/null || true
+  pelmora_stop_started
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 pelmora_wine_prepare
 $own_display && echo "No DISPLAY: running on a virtual display of its own ($DISPLAY)."
 
@@ -28,8 +38,6 @@ standin=$(find build/win64 -name standin-desktop.exe | head -n 1)
 
 "$pelmora_wine" "$standin" >"$rundir/standin.log" 2>&1 </dev/null &
 standin_pid=$!
-cleanup() { kill "$standin_pid" 2>/dev/null || true; "$pelmora_wineserver" -k 2>/dev/null || true; }
-trap cleanup EXIT
 sleep 2
 
 echo "Starting pelmora.exe (slots in $rundir/Data)."

@@ -2,13 +2,16 @@
 # Builds everything and runs every test: the portable core natively (also under the
 # sanitizers), the fuzz corpus replay, a compile of the 32-bit Windows build, the
 # Windows build's unit and window tests under Wine, the win64 release zip unpacked and
-# run as a user would, and the import check of both executables against the oldest
-# Windows each claims. Ends with "N passed, N failed".
+# run as a user would, the import check of both executables against the oldest Windows
+# each claims, and that scripts/run.sh and scripts/wine-run.sh stop what they start.
+# Ends with "N passed, N failed"; the Xvfb and the Wine server it started end with it.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/deps.sh
 pelmora_ensure_deps || exit 1
 source scripts/lib/wine-env.sh
+# The Xvfb and the Wine server that the Windows tests need end with this script.
+pelmora_stop_started_at_exit
 
 jobs=$(nproc)
 werror=OFF
@@ -108,6 +111,8 @@ if build win64; then
   run_ctest win64 -j 1
   check "import check win64" scripts/check-imports.sh build/win64/pelmora.exe
   check "unpacked zip" unpacked_zip_run
+  # Last: it stops the Wine server of a prefix of its own and the display it started.
+  check "scripts leave nothing running" tests/scripts/scripts-leave-nothing.sh
 fi
 step "summary"
 for f in "${failures[@]}"; do echo "failed: $f"; done

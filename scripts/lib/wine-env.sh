@@ -14,8 +14,55 @@ export WINEARCH=win64
 pelmora_wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 pelmora_wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
+# What this shell started itself, and so stops again (pelmora_stop_started): the pid of
+# its Xvfb, and whether it started the Wine server of its prefix.
+pelmora_started_xvfb=""
+pelmora_started_wineserver=false
+
+# Prints the pid of the Wine server of $WINEPREFIX, when one runs. The server works in a
+# folder named after the prefix's device and inode numbers, server-DEV-INODE in hex.
+pelmora_wineserver_pid() {
+  [ -d "$WINEPREFIX" ] || return 1
+  local folder pid
+  folder=$(printf 'server-%x-%x' "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")")
+  for pid in $(pgrep wineserver); do
+    if [ "$(basename "$(readlink "/proc/$pid/cwd" 2>/dev/null)")" = "$folder" ]; then
+      echo "$pid"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Stops what this shell started itself, and nothing else: first the Wine server of its
+# prefix, which takes Wine's services and every program of the prefix with it, then its
+# Xvfb. The scripts run it when they exit, however they exit.
+pelmora_stop_started() {
+  local pid _
+  if $pelmora_started_wineserver; then
+    "$pelmora_wineserver" -k >/dev/null 2>&1 </dev/null || true
+    for _ in $(seq 100); do pelmora_wineserver_pid >/dev/null || break; sleep 0.1; done
+    if pid=$(pelmora_wineserver_pid); then kill -9 "$pid" 2>/dev/null || true; fi
+    pelmora_started_wineserver=false
+  fi
+  if [ -n "$pelmora_started_xvfb" ]; then
+    kill "$pelmora_started_xvfb" 2>/dev/null || true
+    # It is this shell's child: wait collects it once it has gone.
+    wait "$pelmora_started_xvfb" 2>/dev/null || true
+    rm -f "$WINEPREFIX.display"
+    pelmora_started_xvfb=""
+  fi
+}
+
+# Runs pelmora_stop_started when the script exits, also on Ctrl-C or a kill.
+pelmora_stop_started_at_exit() {
+  trap pelmora_stop_started EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+}
+
 # Starts Xvfb on a free display for this prefix unless DISPLAY is set, and keeps it
-# for later calls with the same prefix.
+# for later calls with the same prefix until the shell that started it stops it.
 pelmora_ensure_display() {
   [ -n "${DISPLAY:-}" ] && return 0
   local state="$WINEPREFIX.display" n
@@ -31,6 +78,7 @@ pelmora_ensure_display() {
     if kill -0 "$pid" 2>/dev/null; then
       echo "$n $pid" >"$state"
       export DISPLAY=":$n"
+      pelmora_started_xvfb=$pid
       return 0
     fi
   done
@@ -87,10 +135,12 @@ pelmora_folder_view_classes() {
 }
 
 # Makes the prefix once (under a lock, as tests may start in parallel) and keeps a
-# wineserver running, so that no Wine process holds a caller's pipes.
+# wineserver running, so that no Wine process holds a caller's pipes. A shell that finds
+# no server of its prefix running notes that it started it.
 pelmora_wine_prepare() {
   mkdir -p "$(dirname "$WINEPREFIX")"
   pelmora_ensure_display || return 1
+  pelmora_wineserver_pid >/dev/null || pelmora_started_wineserver=true
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.pelmora-ready" ]; then

@@ -278,6 +278,8 @@ DesktopRead PairItems(DesktopListView& desktop, std::vector<std::int32_t>& label
 // pass. Moves go to the desktop as many at a time as its way carries in one request. A
 // move that the desktop refuses does not stop the others.
 DesktopRead MoveItems(DesktopListView& desktop, const std::vector<std::int32_t>& labelMap) {
+  // Sets the screen questions up once for both passes instead of once for every move.
+  const ScreenQueryScope screenQueries = User().HoldScreenQueries();
   const std::size_t perRequest = std::max<std::size_t>(1, desktop.MovesPerRequest());
   std::vector<IconMove> batch;
   batch.reserve(std::min(perRequest, labelMap.size()));

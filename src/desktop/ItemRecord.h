@@ -88,3 +88,27 @@ IconPoint ReadPoint(std::span<const std::byte> bytes);
 std::uint32_t PackPosition(std::int32_t x, std::int32_t y);
 
 }  // namespace pelmora
+
+// Where the Win32 code includes this header, the layout of its own process is checked
+// against the platform's LVITEMA up to iIndent when it compiles, so that every build of
+// the program, the 32-bit one as well, holds its layout to the record it really has.
+#if defined(_WIN32) && !defined(PELMORA_PORTABLE_CORE)
+#include <windows.h>
+#include <commctrl.h>
+
+namespace pelmora {
+
+inline constexpr const ItemRecordLayout& kOwnItemRecord = sizeof(void*) == 8 ? kItemRecord64 : kItemRecord32;
+static_assert(offsetof(LVITEMA, mask) == kOwnItemRecord.maskOffset);
+static_assert(offsetof(LVITEMA, iItem) == kOwnItemRecord.itemOffset);
+static_assert(offsetof(LVITEMA, iSubItem) == kOwnItemRecord.subItemOffset);
+static_assert(offsetof(LVITEMA, pszText) == kOwnItemRecord.textOffset);
+static_assert(sizeof(LVITEMA::pszText) == kOwnItemRecord.textWidth);
+static_assert(offsetof(LVITEMA, cchTextMax) == kOwnItemRecord.textMaxOffset);
+// The record is taken up to and including iIndent, padded to the record's alignment.
+static_assert((offsetof(LVITEMA, iIndent) + sizeof(int) + alignof(LVITEMA) - 1) / alignof(LVITEMA) *
+                  alignof(LVITEMA) ==
+              kOwnItemRecord.size);
+
+}  // namespace pelmora
+#endif

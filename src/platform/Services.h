@@ -1,7 +1,7 @@
 #pragma once
 
-// The platform services that the portable core needs: files, the message box and the
-// screen size. The Win32 implementation is the program's; the POSIX one serves the
+// The platform services that the portable core needs: files, the message box, the
+// screen size and the system code page's lead bytes. The Win32 implementation is the program's; the POSIX one serves the
 // native tests. Tests may put their own in place with SetServices.
 
 #include <cstddef>
@@ -66,6 +66,17 @@ struct ScreenSize {
   std::int32_t height = 0;
 };
 
+// What a user service keeps set up for a run of screen-size questions; it puts the thread
+// back as it was when it goes.
+class ScreenQuerySetup {
+ public:
+  virtual ~ScreenQuerySetup() = default;
+};
+
+// Held across a run of GetScreenSize calls (see UserServices::HoldScreenQueries). Empty
+// where the service needs nothing set up.
+using ScreenQueryScope = std::unique_ptr<ScreenQuerySetup>;
+
 // The program's texts are UTF-8 here; the Win32 side shows them through the Unicode functions.
 class UserServices {
  public:
@@ -74,6 +85,10 @@ class UserServices {
   virtual void ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons) = 0;
   // The primary display's size at this moment, in physical pixels whatever the scaling.
   virtual ScreenSize GetScreenSize() = 0;
+  // Sets the thread up once for the GetScreenSize calls made while the returned scope
+  // lives, so that each of them only asks; a load asks at every move and would otherwise
+  // pay for the set-up each time. The answers are the same with or without the scope.
+  virtual ScreenQueryScope HoldScreenQueries() { return nullptr; }
 };
 
 FileServices& Files();
@@ -88,5 +103,10 @@ UserServices& PlatformUserServices();
 // This process's id, so that names of temporary files differ between copies of the
 // program that run at the same time.
 std::uint32_t CurrentProcessId();
+
+// Whether byte starts a double-byte character of the system code page: on Windows the
+// system's own answer, whichever code page it has; natively the lead bytes of Shift_JIS
+// (code page 932), the code page the program is made for and the tests under Wine run with.
+bool IsSystemLeadByte(unsigned char byte);
 
 }  // namespace pelmora

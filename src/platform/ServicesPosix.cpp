@@ -186,4 +186,9 @@ std::uint32_t CurrentProcessId() {
   return static_cast<std::uint32_t>(::getpid());
 }
 
+// There is no system code page here: the one the program is made for stands in for it.
+bool IsSystemLeadByte(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
 }  // namespace pelmora

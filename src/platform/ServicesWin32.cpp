@@ -1,5 +1,6 @@
 // The services on Windows: the 8-bit file functions, so that paths in the system code
-// page work as they stand, and the Unicode message box for the program's own texts.
+// page work as they stand, the Unicode message box for the program's own texts, and the
+// system code page's own lead bytes.
 
 #include <windows.h>
 
@@ -148,6 +149,8 @@ class Win32FileServices final : public FileServices {
 
 class Win32UserServices final : public UserServices {
  public:
+  explicit Win32UserServices(const ScreenMetricsFunctions& functions) : screen_(functions) {}
+
   void ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons) override {
     const std::wstring wideText = ToWide(text);
     const std::wstring wideCaption = ToWide(caption);
@@ -157,11 +160,11 @@ class Win32UserServices final : public UserServices {
   }
 
   // In physical pixels: what the slot files store, the listing shows and a load moves by.
-  ScreenSize GetScreenSize() override { return PhysicalScreenSize(screenMetrics_); }
+  ScreenSize GetScreenSize() override { return screen_.Size(); }
+  ScreenQueryScope HoldScreenQueries() override { return screen_.Hold(); }
 
  private:
-  // Looked up once, when the services are first used.
-  const ScreenMetricsFunctions screenMetrics_ = SystemScreenMetricsFunctions();
+  PhysicalScreen screen_;
 };
 
 }  // namespace
@@ -171,13 +174,22 @@ FileServices& PlatformFileServices() {
   return services;
 }
 
+std::unique_ptr<UserServices> MakeWin32UserServices(const ScreenMetricsFunctions& functions) {
+  return std::make_unique<Win32UserServices>(functions);
+}
+
 UserServices& PlatformUserServices() {
-  static Win32UserServices services;
+  // The system's functions are looked up once, when the services are first used.
+  static Win32UserServices services(SystemScreenMetricsFunctions());
   return services;
 }
 
 std::uint32_t CurrentProcessId() {
   return ::GetCurrentProcessId();
+}
+
+bool IsSystemLeadByte(unsigned char byte) {
+  return ::IsDBCSLeadByteEx(CP_ACP, byte) != 0;
 }
 
 }  // namespace pelmora

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/Bytes.h"
+#include "platform/Version.h"
 
 namespace pelmora {
 
@@ -13,8 +14,9 @@ namespace {
 constexpr std::array<char, 6> kMagic = {'Z', 'T', 'D', 'A', 'T', 'A'};
 // The byte after the magic's terminating zero: the letter z.
 constexpr std::byte kMagicFiller{0x7A};
-// The program's version 1.0.2, stored as three words.
-constexpr std::array<std::uint16_t, 3> kVersionWords = {1, 0, 2};
+// The program's version, stored as three words.
+constexpr std::array<std::uint16_t, 3> kVersionWords = {PELMORA_VERSION_MAJOR, PELMORA_VERSION_MINOR,
+                                                        PELMORA_VERSION_PATCH};
 
 class ByteWriter {
  public:
@@ -151,7 +153,7 @@ SlotDecodeResult DecodeSlotStream(ByteSource& source) {
 
   // The magic is compared as a zero-terminated text: six letters and the zero byte.
   // Byte 7 is read with it and not looked at.
-  std::array<std::byte, 8> magic{};
+  std::array<std::byte, kVersionWordsOffset> magic{};
   const std::size_t got = source.Read(magic);
   if (got < kMagic.size() + 1 ||
       std::memcmp(magic.data(), kMagic.data(), kMagic.size()) != 0 ||
@@ -165,7 +167,7 @@ SlotDecodeResult DecodeSlotStream(ByteSource& source) {
   }
 
   // The version words are read past and never examined.
-  std::array<std::byte, 6> versionWords{};
+  std::array<std::byte, kScreenSizeOffset - kVersionWordsOffset> versionWords{};
   std::array<std::byte, kScreenSizeBytes> screen{};
   if (!in.Fill(versionWords) || !in.Fill(screen)) {
     return result;
@@ -175,7 +177,7 @@ SlotDecodeResult DecodeSlotStream(ByteSource& source) {
 
   // A file that ends right before the count holds an empty list; one that ends inside
   // it is damaged.
-  std::array<std::byte, 2> countBytes{};
+  std::array<std::byte, kSlotHeaderSize - kEntryCountOffset> countBytes{};
   const std::size_t countGot = source.Read(countBytes);
   if (countGot == 0) {
     return result;

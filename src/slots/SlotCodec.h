@@ -14,12 +14,16 @@
 
 namespace pelmora {
 
+// Where the header's fields start. Before the version words: the six letters "ZTDATA",
+// a zero byte and a filler byte.
+inline constexpr std::size_t kVersionWordsOffset = 8;
+// The stored screen width; the height follows it.
+inline constexpr std::size_t kScreenSizeOffset = 14;
+inline constexpr std::size_t kEntryCountOffset = 22;
 // Header bytes up to and including the entry count.
 inline constexpr std::size_t kSlotHeaderSize = 24;
-// Offset of the stored screen width; the height follows it.
-inline constexpr std::size_t kScreenSizeOffset = 14;
 // Bytes of the stored screen size: the width and the height, signed 32-bit each.
-inline constexpr std::size_t kScreenSizeBytes = 8;
+inline constexpr std::size_t kScreenSizeBytes = kEntryCountOffset - kScreenSizeOffset;
 
 // The screen size that the stored width and height bytes hold.
 ScreenSize DecodeScreenSize(std::span<const std::byte, kScreenSizeBytes> bytes);

@@ -37,12 +37,9 @@ void ShowHeaderFailure() {
 }
 
 // A name in the data folder that no other slot and no other running copy of the
-// program uses at the same time.
+// program uses at the same time: the slot file's own, with this process's id after it.
 std::string TemporaryPathFor(int slotIndex) {
-  char name[48];
-  std::snprintf(name, sizeof name, "\\~zt%03d.%lu.tmp", slotIndex + 1,
-                static_cast<unsigned long>(CurrentProcessId()));
-  return DataFolderPath + name;
+  return SlotFilePath(slotIndex) + "." + std::to_string(CurrentProcessId()) + ".tmp";
 }
 
 }  // namespace

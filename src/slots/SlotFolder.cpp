@@ -33,12 +33,8 @@ int EnsureDataFolder(const std::string& path) {
   return 0;
 }
 
-bool IsShiftJisLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 std::string DataFolderFor(std::string_view exePath) {
-  return DataFolderFor(exePath, IsShiftJisLeadByte);
+  return DataFolderFor(exePath, IsSystemLeadByte);
 }
 
 void SetDataFolderFromExecutable(std::string_view exePath) {

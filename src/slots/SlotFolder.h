@@ -24,13 +24,11 @@ int EnsureDataFolder(const std::string& path);
 // Tells whether a byte of the system code page starts a double-byte character.
 using LeadBytePredicate = bool (*)(unsigned char byte);
 
-// The lead bytes of Shift_JIS (code page 932): 0x81 to 0x9F and 0xE0 to 0xFC.
-bool IsShiftJisLeadByte(unsigned char byte);
-
 // The data folder that belongs to the executable at exePath: the executable's folder,
 // kept the way the VCL's ExtractFileDir keeps it, followed by "\Data". A 0x5C byte that
 // is the second byte of a double-byte character is no separator; isLeadByte says which
-// bytes start such a character (the first form uses Shift_JIS).
+// bytes start such a character (the first form asks the system code page's own,
+// IsSystemLeadByte).
 std::string DataFolderFor(std::string_view exePath);
 std::string DataFolderFor(std::string_view exePath, LeadBytePredicate isLeadByte);
 

@@ -58,7 +58,7 @@ std::string FormatScreenSize(std::int32_t width, std::int32_t height) {
 
 void RefreshSlotList() {
   for (int n = 1; n <= kSlotCount; ++n) {
-    const std::string path = DataFolderPath + SlotFileName(n);
+    const std::string path = SlotFilePath(n - 1);
     if (!Files().Exists(path)) {
       Grid().SetCellText(kDateColumn, n, kNoFile);
       continue;

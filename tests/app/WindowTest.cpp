@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/ExpectedTexts.h"
 #include "support/PelmoraProcess.h"
 #include "support/RemoteWindow.h"
 #include "support/WindowsProcess.h"
@@ -254,7 +255,7 @@ TEST_F(PelmoraWindow, ListsHeadersSlotNumbersAndSlotFiles) {
   for (int row = 1; row <= 100; ++row) {
     ASSERT_EQ(CellText(0, row), std::to_wstring(row));
     if (row == kDatedRow || row == kSmallScreenRow) continue;
-    ASSERT_EQ(CellText(1, row), L"\u306a\u3057") << "row " << row;
+    ASSERT_EQ(CellText(1, row), pelmora::expected::utf16::kNone) << "row " << row;
     ASSERT_EQ(CellText(2, row), L"") << "row " << row;
   }
   EXPECT_EQ(CellText(1, kDatedRow), kDatedRowDate);

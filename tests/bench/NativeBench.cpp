@@ -27,6 +27,7 @@
 
 #include <unistd.h>
 
+#include "fakes/TemporaryFolder.h"
 #include "commands/LabelPairing.h"
 #include "slots/IconLayout.h"
 #include "platform/Services.h"
@@ -39,32 +40,6 @@ namespace {
 
 constexpr std::size_t kLargestSlot = 65535;
 constexpr std::size_t kPairedItems = 10000;
-
-// A fresh folder for the slot files, removed with them.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("pelmora-bench-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
-  }
-  explicit TemporaryFolder(std::filesystem::path existing) : path_(std::move(existing)), owned_(false) {}
-  ~TemporaryFolder() {
-    if (owned_) {
-      std::error_code ignored;
-      std::filesystem::remove_all(path_, ignored);
-    }
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  bool owned_ = true;
-};
 
 // Counts the messages that the slot code shows, which would mean that it failed.
 class CountingUser final : public UserServices {

@@ -163,6 +163,13 @@ class RecordingUser final : public UserServices {
     screenSizeMs += MillisecondsSince(start);
     return size;
   }
+  // The load holds the screen questions across its moves, as with the program's own services.
+  ScreenQueryScope HoldScreenQueries() override {
+    const Clock::time_point start = Clock::now();
+    ScreenQueryScope held = PlatformUserServices().HoldScreenQueries();
+    screenSizeMs += MillisecondsSince(start);
+    return held;
+  }
 
   std::vector<std::string> messages;
   // Time spent asking for the screen size, which a load does at every move of its first pass.

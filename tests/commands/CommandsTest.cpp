@@ -24,7 +24,10 @@
 
 #include "commands/Commands.h"
 #include "desktop/DesktopAccess.h"
+#include "fakes/ExpectedTexts.h"
 #include "fakes/RecordingServices.h"
+#include "fakes/SlotBytes.h"
+#include "fakes/TemporaryFolder.h"
 #include "slots/IconLayout.h"
 #include "platform/Services.h"
 #include "slots/SlotFolder.h"
@@ -36,22 +39,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// Texts of the message boxes, UTF-8.
-const std::string kUnreadableDesktop =
-    "\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u306e\u30a2\u30a4\u30b3\u30f3\u3092"
-    "\u8aad\u307f\u53d6\u308c\u307e\u305b\u3093";          // デスクトップのアイコンを読み取れません
-const std::string kNotAnswering =
-    "\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u304c\u5fdc\u7b54\u3057\u307e\u305b\u3093";  // デスクトップが応答しません
-const std::string kErrorCaption = "\u30a8\u30e9\u30fc";  // エラー
-const std::string kHeaderText =
-    "\u8aad\u307f\u53d6\u308a\u3067\u304d\u306a\u3044\u30d5\u30a1\u30a4\u30eb"
-    "\u3067\u3059\u3002";                                   // 読み取りできないファイルです。
-const std::string kHeaderCaption = "\u30d8\u30c3\u30c0\u30a8\u30e9\u30fc";  // ヘッダエラー
-const std::string kNone = "\u306a\u3057";                                   // なし
-// アイコンの自動整列がオンのため、配置を戻せません
-const std::string kAutoArrangeText =
-    "\u30a2\u30a4\u30b3\u30f3\u306e\u81ea\u52d5\u6574\u5217\u304c\u30aa\u30f3\u306e"
-    "\u305f\u3081\u3001\u914d\u7f6e\u3092\u623b\u305b\u307e\u305b\u3093";
+using expected::kAutoArrangeText;
+using expected::kErrorCaption;
+using expected::kHeaderCaption;
+using expected::kHeaderText;
+using expected::kNone;
+using expected::kNotAnswering;
+using expected::kUnreadableDesktop;
 
 // Shift_JIS bytes of "ごみ箱" (three double-byte characters).
 const std::string kTrashSjis = "\x82\xb2\x82\xdd\x94\xa0";
@@ -295,24 +289,12 @@ StoredEntry Saved(std::string_view label, std::int32_t x, std::int32_t y) {
   return {stored, x, y};
 }
 
-void PutLittleEndian(Bytes& out, std::uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) {
-    out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-  }
-}
-
 Bytes SlotFileBytes(const std::vector<StoredEntry>& entries) {
-  Bytes out{'Z', 'T', 'D', 'A', 'T', 'A', 0x00, 0x7A, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00};
-  PutLittleEndian(out, 800, 4);
-  PutLittleEndian(out, 600, 4);
-  PutLittleEndian(out, static_cast<std::uint32_t>(entries.size()), 2);
+  SlotBytes file(800, 600, static_cast<std::uint16_t>(entries.size()));
   for (const StoredEntry& entry : entries) {
-    PutLittleEndian(out, static_cast<std::uint32_t>(entry.label.size()), 2);
-    out.insert(out.end(), entry.label.begin(), entry.label.end());
-    PutLittleEndian(out, static_cast<std::uint32_t>(entry.x), 4);
-    PutLittleEndian(out, static_cast<std::uint32_t>(entry.y), 4);
+    file.Stored(entry.label, entry.x, entry.y);
   }
-  return out;
+  return Bytes(file.Bytes().begin(), file.Bytes().end());
 }
 
 std::vector<std::string> Only(const Journal& journal, std::initializer_list<std::string_view> prefixes) {
@@ -353,15 +335,10 @@ const std::vector<std::string> kDesktopRequests = {"locate", "count", "open", "p
 class CommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int testNumber = 0;
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    root_ = std::filesystem::temp_directory_path() /
-            ("pelmora-commands-" + std::to_string(stamp) + "-" + std::to_string(++testNumber));
-    std::filesystem::create_directories(root_);
 #ifdef _WIN32
-    DataFolderPath = root_.string() + "\\Data";
+    DataFolderPath = folder_.Path().string() + "\\Data";
 #else
-    DataFolderPath = root_.string() + "/Data";
+    DataFolderPath = folder_.Path().string() + "/Data";
 #endif
     ClearLayout();
     SetServices(&files_, &user_);
@@ -373,8 +350,6 @@ class CommandsTest : public ::testing::Test {
     SetServices(nullptr, nullptr);
     SetSlotGrid(nullptr);
     SetDesktop(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
   }
 
   // Runs a command and checks that it leaves the layout empty.
@@ -393,11 +368,7 @@ class CommandsTest : public ::testing::Test {
     EXPECT_TRUE(CurrentLayout.entries.empty());
   }
 
-  static std::string PathOf(int slotIndex) {
-    std::string name = std::to_string(slotIndex + 1);
-    name.insert(0, 3 - name.size(), '0');
-    return DataFolderPath + "\\zt" + name + ".ztd";
-  }
+  static std::string PathOf(int slotIndex) { return SlotFilePath(slotIndex); }
 
   // The slot file's bytes, or nothing when it cannot be opened. Read past the journal.
   static std::optional<Bytes> FileBytes(int slotIndex) {
@@ -442,7 +413,7 @@ class CommandsTest : public ::testing::Test {
     return kept;
   }
 
-  std::filesystem::path root_;
+  const TemporaryFolder folder_;
   Journal journal_;
   SimulatedDesktop desktop_{journal_};
   SimulatedAccess access_{desktop_, journal_};
@@ -676,9 +647,10 @@ TEST_F(CommandsTest, RestoreReadsTheScreenWidthForEveryFirstMove) {
   const std::vector<Move> expected = {{0, -1000, 20}, {1, -1001, 40}, {2, -1002, 20},
                                       {0, 10, 20},    {1, 30, 40},    {2, 10, 20}};
   EXPECT_EQ(desktop_.moves, expected);
-  const std::vector<std::string> order = {"screen", "move 0", "screen", "move 1", "screen",
-                                          "move 2", "move 0", "move 1", "move 2"};
-  EXPECT_EQ(Only(journal_, {"screen", "move"}), order);
+  // The screen questions are held once around both passes.
+  const std::vector<std::string> order = {"hold screen", "screen", "move 0", "screen", "move 1", "screen",
+                                          "move 2",      "move 0", "move 1", "move 2", "release screen"};
+  EXPECT_EQ(Only(journal_, {"hold", "release", "screen", "move"}), order);
 }
 
 struct LabelCase {

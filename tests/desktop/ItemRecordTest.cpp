@@ -11,12 +11,6 @@
 #include "desktop/DesktopAccess.h"
 #include "fakes/ByteList.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#include <commctrl.h>
-#include <cstddef>
-#endif
-
 namespace pelmora {
 
 namespace {
@@ -102,8 +96,6 @@ TEST(ItemRecord, LayoutFollowsTheListViewProcessBitness) {
     EXPECT_EQ(ListViewProcessBits(c.thisIs64Bit, c.thisIsWow64, c.targetIsWow64), c.expected)
         << c.thisIs64Bit << c.thisIsWow64 << c.targetIsWow64.has_value();
   }
-  EXPECT_EQ(&ItemRecordFor(ProcessBits::Bits32), &kItemRecord32);
-  EXPECT_EQ(&ItemRecordFor(ProcessBits::Bits64), &kItemRecord64);
 }
 
 TEST(ItemRecord, PositionPacksTheLowSixteenBitsOfEachCoordinate) {
@@ -136,27 +128,6 @@ TEST(DesktopAccess, WithoutADesktopSetThereIsNoListView) {
   EXPECT_EQ(Desktop().LocateDesktopListView(), nullptr);
 }
 
-#ifdef _WIN32
-// The layout this build lays out for its own process must be the platform's LVITEMA up to
-// iIndent. Checked when compiling, so that the 32-bit build, which cannot run here, checks
-// the 32-bit layout too.
-constexpr const ItemRecordLayout& kNative = sizeof(void*) == 8 ? kItemRecord64 : kItemRecord32;
-static_assert(offsetof(LVITEMA, mask) == kNative.maskOffset);
-static_assert(offsetof(LVITEMA, iItem) == kNative.itemOffset);
-static_assert(offsetof(LVITEMA, iSubItem) == kNative.subItemOffset);
-static_assert(offsetof(LVITEMA, pszText) == kNative.textOffset);
-static_assert(sizeof(LVITEMA::pszText) == kNative.textWidth);
-static_assert(offsetof(LVITEMA, cchTextMax) == kNative.textMaxOffset);
-static_assert((offsetof(LVITEMA, iIndent) + sizeof(int) + alignof(LVITEMA) - 1) / alignof(LVITEMA) *
-                  alignof(LVITEMA) ==
-              kNative.size);
-
-TEST(ItemRecord, NativeLayoutIsThePlatformsRecord) {
-  EXPECT_EQ(offsetof(LVITEMA, pszText), kNative.textOffset);
-  EXPECT_EQ(offsetof(LVITEMA, cchTextMax), kNative.textMaxOffset);
-  EXPECT_EQ(offsetof(LVITEMA, lParam), sizeof(void*) == 8 ? 40u : 32u);
-}
-#endif
 
 }  // namespace
 

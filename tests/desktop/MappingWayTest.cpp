@@ -47,7 +47,8 @@ class MappingWayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedPlatform_ = PlatformId;
-    // The way is read from the platform id at every operation; no locate runs here.
+    // TargetOf takes the way from the platform id when a buffer's target is made; no
+    // locate runs here.
     PlatformId = 1;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);

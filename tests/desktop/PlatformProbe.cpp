@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "desktop/Platform.h"
+#include "fakes/RecordingServices.h"
 #include "desktop/DesktopWin32.h"
 #include "desktop/ListViewRequestsWin32.h"
 #include "desktop/LocatorWin32.h"
@@ -24,22 +25,6 @@
 namespace pelmora {
 
 namespace {
-
-class RecordingUser final : public UserServices {
- public:
-  void ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons) override {
-    ++shown;
-    lastText = text;
-    lastCaption = caption;
-    lastButtons = static_cast<int>(buttons);
-  }
-  ScreenSize GetScreenSize() override { return {1024, 768}; }
-
-  int shown = 0;
-  std::string lastText;
-  std::string lastCaption;
-  int lastButtons = -1;
-};
 
 std::string Hex(std::string_view bytes) {
   if (bytes.empty()) {
@@ -80,8 +65,10 @@ int main(int argc, char** argv) {
   out << "platform " << PlatformId << "\n";
   out << "window " << reinterpret_cast<std::uintptr_t>(target.window) << "\n";
   out << "count " << (listView ? listView->GetIconCount().value : 0) << "\n";
-  out << "messages " << user.shown << " " << Hex(user.lastText) << " " << Hex(user.lastCaption) << " "
-      << user.lastButtons << "\n";
+  // The last message, if any: its text, caption and buttons.
+  const ShownMessage last = user.messages.empty() ? ShownMessage{"", "", MessageButtons::Ok} : user.messages.back();
+  out << "messages " << user.messages.size() << " " << Hex(last.text) << " " << Hex(last.caption) << " "
+      << (user.messages.empty() ? -1 : static_cast<int>(last.buttons)) << "\n";
   const ExchangeBuffer position(target, kPositionBufferSize);
   out << "positionBuffer " << WayName(position) << " " << position.Usable() << "\n";
   const ExchangeBuffer label(target, kLabelBufferSize);

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "fakes/ExpectedTexts.h"
 #include "support/StandInDesktop.h"
 
 namespace pelmora {
@@ -127,9 +128,8 @@ TEST(Platform, UnknownPlatformShowsTheVersionMessageOnceAndFindsNothing) {
   const ProbeResult result = RunProbe(L"win31", L"--move 0 5 5");
   EXPECT_EQ(result.platform, 0);
   EXPECT_EQ(result.messages, 1);
-  EXPECT_EQ(result.text, "\u30a6\u30a3\u30f3\u30c9\u30a6\u30ba\u306e\u30d7\u30e9\u30c3\u30c8\u30d5\u30a9"
-                         "\u30fc\u30e0\u304c\u4e0d\u660e\u3067\u3059");
-  EXPECT_EQ(result.caption, "\u30d0\u30fc\u30b8\u30e7\u30f3\u30a8\u30e9\u30fc");
+  EXPECT_EQ(result.text, expected::kUnknownPlatformText);
+  EXPECT_EQ(result.caption, expected::kVersionErrorCaption);
   EXPECT_EQ(result.buttons, 1) << "OK and Cancel";
   EXPECT_EQ(result.window, 0u);
   EXPECT_EQ(result.count, 0);

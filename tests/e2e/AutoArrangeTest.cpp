@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "fakes/ExpectedTexts.h"
+#include "fakes/SlotBytes.h"
 #include "support/PelmoraProcess.h"
 #include "support/StandInDesktop.h"
 #include "support/WindowsProcess.h"
 
 namespace {
 
+using pelmora::SlotBytes;
 using test_support::DesktopIcon;
 using test_support::PelmoraProcess;
 using test_support::ReadFileBytes;
@@ -29,11 +32,8 @@ using test_support::StandInOptions;
 using test_support::TemporaryFolder;
 using test_support::WriteFileBytes;
 
-// アイコンの自動整列がオンのため、配置を戻せません
-const std::wstring kAutoArrangeText =
-    L"\u30a2\u30a4\u30b3\u30f3\u306e\u81ea\u52d5\u6574\u5217\u304c\u30aa\u30f3\u306e"
-    L"\u305f\u3081\u3001\u914d\u7f6e\u3092\u623b\u305b\u307e\u305b\u3093";
-const std::wstring kErrorCaption = L"\u30a8\u30e9\u30fc";  // エラー
+using pelmora::expected::utf16::kAutoArrangeText;
+using pelmora::expected::utf16::kErrorCaption;
 
 std::vector<DesktopIcon> Icons() {
   return {
@@ -44,38 +44,16 @@ std::vector<DesktopIcon> Icons() {
   };
 }
 
-void PutWord(std::string& out, std::uint16_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>(value >> 8);
-}
-
-void PutLong(std::string& out, std::int32_t value) {
-  const auto bits = static_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) {
-    out += static_cast<char>((bits >> shift) & 0xFF);
-  }
-}
-
 // A slot file of the stand-in's items, in item order, each at the place that place(i)
-// gives; written from the format's table, independently of the program's writer.
+// gives.
 template <typename Place>
 std::string SlotOf(const StandInDump& dump, std::int32_t width, std::int32_t height, Place place) {
-  std::string bytes("ZTDATA\0z", 8);
-  PutWord(bytes, 1);
-  PutWord(bytes, 0);
-  PutWord(bytes, 2);
-  PutLong(bytes, width);
-  PutLong(bytes, height);
-  PutWord(bytes, static_cast<std::uint16_t>(dump.items.size()));
+  SlotBytes bytes(width, height, static_cast<std::uint16_t>(dump.items.size()));
   for (std::size_t i = 0; i < dump.items.size(); ++i) {
     const POINT at = place(i);
-    PutWord(bytes, static_cast<std::uint16_t>(dump.items[i].label.size() + 1));
-    bytes += dump.items[i].label;
-    bytes += '\0';
-    PutLong(bytes, at.x);
-    PutLong(bytes, at.y);
+    bytes.Entry(dump.items[i].label, at.x, at.y);
   }
-  return bytes;
+  return bytes.Bytes();
 }
 
 struct Way {

@@ -15,12 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "fakes/ExpectedTexts.h"
+#include "fakes/SlotBytes.h"
 #include "support/PelmoraProcess.h"
 #include "support/StandInDesktop.h"
 #include "support/WindowsProcess.h"
 
 namespace {
 
+using pelmora::SlotBytes;
 using test_support::DesktopIcon;
 using test_support::FileExists;
 using test_support::PelmoraProcess;
@@ -35,13 +38,10 @@ using test_support::WriteFileBytes;
 
 constexpr std::int32_t kScreenWidth = 1024;
 constexpr std::int32_t kScreenHeight = 768;
-const std::wstring kNone = L"\u306a\u3057";  // なし
-const std::wstring kErrorCaption = L"\u30a8\u30e9\u30fc";  // エラー
-const std::wstring kUnreadableDesktop =
-    L"\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u306e\u30a2\u30a4\u30b3\u30f3\u3092"
-    L"\u8aad\u307f\u53d6\u308c\u307e\u305b\u3093";  // デスクトップのアイコンを読み取れません
-const std::wstring kNotAnswering =
-    L"\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u304c\u5fdc\u7b54\u3057\u307e\u305b\u3093";  // デスクトップが応答しません
+using pelmora::expected::utf16::kErrorCaption;
+using pelmora::expected::utf16::kNone;
+using pelmora::expected::utf16::kNotAnswering;
+using pelmora::expected::utf16::kUnreadableDesktop;
 
 // ASCII and Japanese labels, a duplicate pair, per-cent signs and a backslash.
 std::vector<DesktopIcon> MixedIcons() {
@@ -55,40 +55,6 @@ std::vector<DesktopIcon> MixedIcons() {
       {260, 20, "readme"},
   };
 }
-
-// A slot file written from the format's table, independently of the program's writer.
-class SlotBytes {
- public:
-  SlotBytes(std::int32_t width, std::int32_t height, std::uint16_t count) {
-    bytes_ = std::string("ZTDATA\0z", 8);
-    Word(1);
-    Word(0);
-    Word(2);
-    Long(width);
-    Long(height);
-    Word(count);
-  }
-  SlotBytes& Entry(const std::string& label, std::int32_t x, std::int32_t y) {
-    Word(static_cast<std::uint16_t>(label.size() + 1));
-    bytes_ += label;
-    bytes_ += '\0';
-    Long(x);
-    Long(y);
-    return *this;
-  }
-  const std::string& Bytes() const { return bytes_; }
-
- private:
-  void Word(std::uint16_t value) {
-    bytes_ += static_cast<char>(value & 0xFF);
-    bytes_ += static_cast<char>(value >> 8);
-  }
-  void Long(std::int32_t value) {
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) bytes_ += static_cast<char>((v >> shift) & 0xFF);
-  }
-  std::string bytes_;
-};
 
 std::wstring SlotFile(const PelmoraProcess& app, int slot) {
   wchar_t name[16];

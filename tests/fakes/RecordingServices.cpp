@@ -1,5 +1,6 @@
 #include "fakes/RecordingServices.h"
 
+#include <memory>
 #include <span>
 
 namespace pelmora {
@@ -27,6 +28,25 @@ void RecordingUser::ShowMessage(std::string_view text, std::string_view caption,
 ScreenSize RecordingUser::GetScreenSize() {
   Note(journal_, "screen");
   return screen;
+}
+
+namespace {
+
+class NotedHold final : public ScreenQuerySetup {
+ public:
+  explicit NotedHold(Journal* journal) : journal_(journal) { Note(journal_, "hold screen"); }
+  ~NotedHold() override { Note(journal_, "release screen"); }
+  NotedHold(const NotedHold&) = delete;
+  NotedHold& operator=(const NotedHold&) = delete;
+
+ private:
+  Journal* journal_;
+};
+
+}  // namespace
+
+ScreenQueryScope RecordingUser::HoldScreenQueries() {
+  return std::make_unique<NotedHold>(journal_);
 }
 
 void RecordingGrid::SetCellText(int column, int row, std::string_view text) {

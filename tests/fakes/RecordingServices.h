@@ -3,7 +3,8 @@
 // Recording stand-ins for the message box, the screen, the files and the slot grid. Each
 // one keeps what it was asked; given a journal, each also writes its calls there, so that
 // a test can check the order of everything the code under test did:
-//   "message", "screen" (RecordingUser), "read", "write" (ObservedFiles), "grid" (RecordingGrid).
+//   "message", "screen", "hold screen", "release screen" (RecordingUser), "read", "write"
+//   (ObservedFiles), "grid" (RecordingGrid).
 
 #include <cstddef>
 #include <map>
@@ -39,6 +40,8 @@ class RecordingUser final : public UserServices {
 
   void ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons) override;
   ScreenSize GetScreenSize() override;
+  // Notes the hold, and its end when the scope goes.
+  ScreenQueryScope HoldScreenQueries() override;
 
  private:
   Journal* journal_;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/ExpectedTexts.h"
 #include "support/PelmoraProcess.h"
 #include "support/StandInDesktop.h"
 #include "support/WindowsProcess.h"
@@ -36,7 +37,7 @@ using test_support::TemporaryFolder;
 // The unpacked top folder, from the command line.
 std::wstring unpackedFolder;
 
-const std::wstring kNone = L"\u306a\u3057";  // なし
+using pelmora::expected::utf16::kNone;
 
 std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) |

@@ -7,21 +7,19 @@
 #include <string>
 
 #include "SlotTestSupport.h"
+#include "fakes/SlotBytes.h"
 #include "slots/SlotCodec.h"
 
 namespace pelmora {
 
 namespace {
 
-const std::vector<std::byte> kHeaderFor1024x768 =
-    ByteList({'Z', 'T', 'D', 'A', 'T', 'A', 0x00, 0x7A, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00,  //
-              0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00});
-
-// The file for one entry "Trash" at (20, -3), byte by byte.
+// The file for one entry "Trash" at (20, -3), byte by byte as the format's example has it.
 std::vector<std::byte> TrashFile() {
-  return Concat({kHeaderFor1024x768, ByteList({0x01, 0x00}),  //
-                 ByteList({0x06, 0x00, 'T', 'r', 'a', 's', 'h', 0x00}),
-                 ByteList({0x14, 0x00, 0x00, 0x00, 0xFD, 0xFF, 0xFF, 0xFF})});
+  return ByteList({'Z',  'T',  'D',  'A',  'T',  'A',  0x00, 0x7A, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00,  //
+                   0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x01, 0x00,                          //
+                   0x06, 0x00, 'T',  'r',  'a',  's',  'h',  0x00,                                      //
+                   0x14, 0x00, 0x00, 0x00, 0xFD, 0xFF, 0xFF, 0xFF});
 }
 
 IconLayout ThreeEntries() {
@@ -36,11 +34,13 @@ TEST(SlotCodec, WritesTheOneEntryExampleByteForByte) {
   const auto bytes = EncodeSlotFile(Layout({Entry(std::string("Trash\0", 6), 20, -3)}), {1024, 768});
   ASSERT_EQ(bytes.size(), 40u);
   EXPECT_EQ(bytes, TrashFile());
+  // The tests' own slot file builder agrees with the example too.
+  EXPECT_EQ(SlotBytes(1024, 768, 1).Entry("Trash", 20, -3).ByteVector(), TrashFile());
 }
 
 TEST(SlotCodec, AnEmptyListIsExactlyTheHeader) {
   const auto bytes = EncodeSlotFile(IconLayout{}, {1024, 768});
-  EXPECT_EQ(bytes, Concat({kHeaderFor1024x768, ByteList({0x00, 0x00})}));
+  EXPECT_EQ(bytes, SlotBytes(1024, 768, 0).ByteVector());
 
   const auto decoded = DecodeSlotFile(bytes);
   EXPECT_EQ(decoded.status, SlotDecodeStatus::Complete);
@@ -55,8 +55,7 @@ TEST(SlotCodec, WritesOnlyWhatTheEntriesHold) {
   layout.count = 3;
   layout.entries[0].labelLength = 4;
   const auto bytes = EncodeSlotFile(layout, {1024, 768});
-  EXPECT_EQ(bytes, Concat({kHeaderFor1024x768, ByteList({0x01, 0x00, 0x04, 0x00, 'a', 'b', 0, 0}),
-                           ByteList({1, 0, 0, 0, 2, 0, 0, 0})}));
+  EXPECT_EQ(bytes, SlotBytes(1024, 768, 1).Stored(std::string("ab\0\0", 4), 1, 2).ByteVector());
 }
 
 TEST(SlotCodec, RoundTripsLabelsByteForByte) {
@@ -160,7 +159,7 @@ TEST(SlotCodec, CutAtEveryOffsetKeepsTheCompleteRecords) {
 
 TEST(SlotCodec, ACountBeyondTheRecordsIsDamageNotAnAllocation) {
   // The count promises 65,535 records and none follows.
-  auto bytes = Concat({kHeaderFor1024x768, ByteList({0xFF, 0xFF})});
+  auto bytes = SlotBytes(1024, 768, 0xFFFF).ByteVector();
   auto decoded = DecodeSlotFile(bytes);
   EXPECT_EQ(decoded.status, SlotDecodeStatus::Damaged);
   EXPECT_EQ(decoded.layout.count, 0);

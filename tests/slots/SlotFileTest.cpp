@@ -4,6 +4,8 @@
 #include <string>
 
 #include "SlotTestSupport.h"
+#include "fakes/ExpectedTexts.h"
+#include "fakes/SlotBytes.h"
 #include "slots/SlotCodec.h"
 #include "slots/SlotFile.h"
 #include "slots/SlotFolder.h"
@@ -12,15 +14,13 @@ namespace pelmora {
 
 namespace {
 
-const ShownMessage kWriteFailed{"ファイルの書きこみに失敗しました。", "書きこみエラー", MessageButtons::OkCancel};
-const ShownMessage kReadFailed{"ファイルの読み込みに失敗しました。", "読み込みエラー", MessageButtons::OkCancel};
-const ShownMessage kBadHeader{"読み取りできないファイルです。", "ヘッダエラー", MessageButtons::OkCancel};
-const ShownMessage kCannotMakeDataFolder{"Dataフォルダを作れません", "エラー", MessageButtons::Ok};
+const ShownMessage kWriteFailed{expected::kWriteFailedText, expected::kWriteFailedCaption, MessageButtons::OkCancel};
+const ShownMessage kReadFailed{expected::kReadFailedText, expected::kReadFailedCaption, MessageButtons::OkCancel};
+const ShownMessage kBadHeader{expected::kHeaderText, expected::kHeaderCaption, MessageButtons::OkCancel};
+const ShownMessage kCannotMakeDataFolder{expected::kCannotMakeDataFolder, expected::kErrorCaption,
+                                         MessageButtons::Ok};
 
-const std::vector<std::byte> kTrashFile =
-    ByteList({'Z', 'T', 'D', 'A', 'T', 'A', 0x00, 0x7A, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x04, 0x00, 0x00,
-              0x00, 0x03, 0x00, 0x00, 0x01, 0x00, 0x06, 0x00, 'T',  'r',  'a',  's',  'h',  0x00, 0x14, 0x00,
-              0x00, 0x00, 0xFD, 0xFF, 0xFF, 0xFF});
+const std::vector<std::byte> kTrashFile = SlotBytes(1024, 768, 1).Entry("Trash", 20, -3).ByteVector();
 
 IconLayout Various() {
   return Layout({Entry(std::string("\x82\xB2\x82\xDD\x94\xA0\0", 7), 10, 20),  // "ごみ箱" in Shift_JIS

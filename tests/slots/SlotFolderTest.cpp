@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ios>
 #include <string>
+#include <string_view>
 
 #include "SlotTestSupport.h"
+#include "fakes/ExpectedTexts.h"
 #include "slots/SlotFile.h"
+#include "platform/Services.h"
 #include "slots/SlotFolder.h"
 
 #ifdef _WIN32
@@ -15,7 +19,8 @@ namespace pelmora {
 
 namespace {
 
-const ShownMessage kCannotMakeDataFolder{"Dataフォルダを作れません", "エラー", MessageButtons::Ok};
+const ShownMessage kCannotMakeDataFolder{expected::kCannotMakeDataFolder, expected::kErrorCaption,
+                                         MessageButtons::Ok};
 
 }  // namespace
 
@@ -72,10 +77,26 @@ TEST(SetDataFolderFromExecutable, PutsTheSlotsBesideTheExecutable) {
   DataFolderPath.clear();
 }
 
-TEST(IsShiftJisLeadByte, CoversBothRangesExactly) {
+// Code page 932's lead bytes written out, one row per high half-byte: "L" marks a lead
+// byte. The native build stands for that code page, and so does Wine in the Japanese
+// locale that the tests run it with.
+constexpr std::string_view kCodePage932LeadBytes[16] = {
+    "................", "................", "................", "................",  // 0x00-0x3F
+    "................", "................", "................", "................",  // 0x40-0x7F
+    ".LLLLLLLLLLLLLLL", "LLLLLLLLLLLLLLLL",                                          // 0x80-0x9F
+    "................", "................", "................", "................",  // 0xA0-0xDF
+    "LLLLLLLLLLLLLLLL", "LLLLLLLLLLLLL...",                                          // 0xE0-0xFF
+};
+
+TEST(IsSystemLeadByte, IsCodePage932sTable) {
+#ifdef _WIN32
+  if (::GetACP() != 932) {
+    GTEST_SKIP() << "the system code page is " << ::GetACP() << ", not 932";
+  }
+#endif
   for (int byte = 0; byte < 256; ++byte) {
-    const bool expected = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    EXPECT_EQ(IsShiftJisLeadByte(static_cast<unsigned char>(byte)), expected) << byte;
+    const bool expected = kCodePage932LeadBytes[byte / 16][static_cast<std::size_t>(byte % 16)] == 'L';
+    EXPECT_EQ(IsSystemLeadByte(static_cast<unsigned char>(byte)), expected) << std::hex << byte;
   }
 }
 
@@ -114,6 +135,47 @@ TEST_F(SlotFolderTest, EnsureDataFolderSaysSoWhenItCannotMakeTheFolder) {
 
 #ifdef _WIN32
 
+TEST(IsSystemLeadByte, TheWrittenOutTableIsWindowsOwnCodePage932) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool written = kCodePage932LeadBytes[byte / 16][static_cast<std::size_t>(byte % 16)] == 'L';
+    EXPECT_EQ(::IsDBCSLeadByteEx(932, static_cast<BYTE>(byte)) != 0, written) << std::hex << byte;
+  }
+}
+
+template <UINT codePage>
+bool IsLeadByteOf(unsigned char byte) {
+  return ::IsDBCSLeadByteEx(codePage, byte) != 0;
+}
+
+TEST(DataFolderFor, CutsByTheLeadBytesOfEachDoubleByteCodePage) {
+  // B3 5C is one character in the Chinese and Korean code pages (許 in code page 950),
+  // but in code page 932 B3 is a half-width katakana and 5C a separator of its own.
+  const std::string exePath = "C:\\\xB3\x5C\\tool.exe";
+  struct Case {
+    const char* name;
+    LeadBytePredicate isLeadByte;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"932", IsLeadByteOf<932>, "C:\\\xB3\\\\\\Data"},
+      {"936", IsLeadByteOf<936>, "C:\\\xB3\x5C\\Data"},
+      {"949", IsLeadByteOf<949>, "C:\\\xB3\x5C\\Data"},
+      {"950", IsLeadByteOf<950>, "C:\\\xB3\x5C\\Data"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DataFolderFor(exePath, c.isLeadByte), c.expected) << "code page " << c.name;
+  }
+}
+
+TEST(IsSystemLeadByte, AsksTheSystemCodePage) {
+  const UINT systemCodePage = ::GetACP();
+  for (int byte = 0; byte < 256; ++byte) {
+    EXPECT_EQ(IsSystemLeadByte(static_cast<unsigned char>(byte)),
+              ::IsDBCSLeadByteEx(systemCodePage, static_cast<BYTE>(byte)) != 0)
+        << std::hex << byte;
+  }
+}
+
 TEST_F(SlotFolderTest, EnsureDataFolderPassesOverAHiddenFile) {
   // A hidden or system file named Data does not count as the folder; making the folder
   // then fails because the name is taken.
@@ -144,7 +206,7 @@ TEST_F(SlotFolderTest, WorksInAFolderWhoseNameHasA5CSecondByte) {
 
   RefreshSlotList();
   EXPECT_EQ(grid_.Cell(2, 1), "1024× 768");
-  EXPECT_EQ(grid_.Cell(1, 2), "なし");
+  EXPECT_EQ(grid_.Cell(1, 2), expected::kNone);
 
   ReadSlotFile(0);
   ExpectSameLayout(CurrentLayout, saved);

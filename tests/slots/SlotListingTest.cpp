@@ -3,6 +3,8 @@
 #include <string>
 
 #include "SlotTestSupport.h"
+#include "fakes/ExpectedTexts.h"
+#include "fakes/SlotBytes.h"
 #include "slots/SlotCodec.h"
 #include "slots/SlotFile.h"
 #include "slots/SlotFolder.h"
@@ -24,7 +26,7 @@ TEST(SlotListingTexts, FormatTheTimeAndTheScreenSize) {
 TEST_F(SlotFolderTest, WithoutADataFolderEverySlotReadsNone) {
   RefreshSlotList();
   for (int row = 1; row <= 100; ++row) {
-    EXPECT_EQ(grid_.Cell(1, row), "なし") << row;
+    EXPECT_EQ(grid_.Cell(1, row), expected::kNone) << row;
   }
   // Nothing else is written: column 2 stays as it was.
   EXPECT_EQ(grid_.cells.size(), 100u);
@@ -57,7 +59,7 @@ TEST_F(SlotFolderTest, ASlotShowsTheTimeOfItsFileAndItsScreenSize) {
     EXPECT_EQ(grid_.Cell(1, 5), c.expected);
     EXPECT_EQ(grid_.Cell(2, 5), "1024× 768");
     EXPECT_EQ(grid_.Cell(2, 100), " 800× 600");
-    EXPECT_EQ(grid_.Cell(1, 4), "なし");
+    EXPECT_EQ(grid_.Cell(1, 4), expected::kNone);
     EXPECT_EQ(grid_.Cell(2, 4), std::nullopt);
     ClearLayout();
   }
@@ -65,7 +67,7 @@ TEST_F(SlotFolderTest, ASlotShowsTheTimeOfItsFileAndItsScreenSize) {
 
 TEST_F(SlotFolderTest, TheSizeComesFromBytes14To21Only) {
   std::filesystem::create_directories(DataFolder());
-  const auto good = EncodeSlotFile(IconLayout{}, {1280, 1024});
+  const std::vector<std::byte> good = SlotBytes(1280, 1024, 0).ByteVector();
   struct Case {
     std::vector<std::byte> bytes;
     const char* expected;
@@ -97,7 +99,7 @@ TEST_F(SlotFolderTest, ASlotThatCannotBeOpenedKeepsItsRow) {
   RefreshSlotList();
   EXPECT_EQ(grid_.Cell(1, 3), "2001/01/01  00:00:00");
   EXPECT_EQ(grid_.Cell(2, 3), " 640× 480");
-  EXPECT_EQ(grid_.Cell(1, 2), "なし");
+  EXPECT_EQ(grid_.Cell(1, 2), expected::kNone);
   EXPECT_TRUE(user_.messages.empty());
 }
 
@@ -108,7 +110,7 @@ TEST_F(SlotFolderTest, ADeletedSlotReadsNoneAndKeepsItsOldSize) {
 
   std::filesystem::remove(SlotPath(1));
   RefreshSlotList();
-  EXPECT_EQ(grid_.Cell(1, 1), "なし");
+  EXPECT_EQ(grid_.Cell(1, 1), expected::kNone);
   EXPECT_EQ(grid_.Cell(2, 1), "1024× 768");
 }
 

@@ -56,13 +56,6 @@ void ExpectSameLayout(const IconLayout& actual, const IconLayout& expected) {
 }
 
 void SlotFolderTest::SetUp() {
-  static int serial = 0;
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  root_ = std::filesystem::temp_directory_path() /
-          ("pelmora-slots-" + std::to_string(CurrentProcessId()) + "-" + std::to_string(++serial) + "-" +
-           info->name());
-  std::filesystem::remove_all(root_);
-  std::filesystem::create_directories(root_);
   DataFolderPath = RootText() + "\\Data";
   SetServices(&files_, &user_);
   SetSlotGrid(&grid_);
@@ -74,14 +67,11 @@ void SlotFolderTest::TearDown() {
   SetSlotGrid(nullptr);
   SetServices(nullptr, nullptr);
   DataFolderPath.clear();
-  std::error_code ignored;
-  std::filesystem::remove_all(root_, ignored);
 }
 
 std::filesystem::path SlotFolderTest::SlotPath(int slotNumber) const {
-  char name[16];
-  std::snprintf(name, sizeof name, "zt%03d.ztd", slotNumber);
-  return DataFolder() / name;
+  // The program's name without its leading backslash.
+  return DataFolder() / SlotFileName(slotNumber).substr(1);
 }
 
 void SlotFolderTest::WriteBytes(const std::filesystem::path& path, const std::vector<std::byte>& bytes) {

@@ -21,6 +21,7 @@
 
 #include "fakes/ByteList.h"
 #include "fakes/RecordingServices.h"
+#include "fakes/TemporaryFolder.h"
 #include "slots/IconLayout.h"
 #include "platform/Services.h"
 #include "slots/SlotListing.h"
@@ -46,9 +47,9 @@ class SlotFolderTest : public ::testing::Test {
   void TearDown() override;
 
   // The 8-bit path of the temporary folder, as the program would see it.
-  std::string RootText() const { return root_.string(); }
-  const std::filesystem::path& Root() const { return root_; }
-  std::filesystem::path DataFolder() const { return root_ / "Data"; }
+  std::string RootText() const { return folder_.Path().string(); }
+  const std::filesystem::path& Root() const { return folder_.Path(); }
+  std::filesystem::path DataFolder() const { return folder_.Path() / "Data"; }
   std::filesystem::path SlotPath(int slotNumber) const;
 
   static void WriteBytes(const std::filesystem::path& path, const std::vector<std::byte>& bytes);
@@ -64,7 +65,7 @@ class SlotFolderTest : public ::testing::Test {
   ObservedFiles files_;
 
  private:
-  std::filesystem::path root_;
+  const TemporaryFolder folder_;
 };
 
 }  // namespace pelmora

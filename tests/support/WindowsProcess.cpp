@@ -1,6 +1,5 @@
 #include "support/WindowsProcess.h"
 
-#include <atomic>
 #include <stdexcept>
 
 namespace test_support {
@@ -38,52 +37,6 @@ std::wstring WindowsPath(std::string_view path) {
   }
   return wide;
 }
-
-namespace {
-
-// Removes a folder with everything in it (the Data folders the program makes included).
-void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") {
-        continue;
-      }
-      const std::wstring path = folder + L"\\" + name;
-      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        RemoveTree(path);
-      } else {
-        DeleteFileW(path.c_str());
-      }
-    } while (FindNextFileW(search, &found) != FALSE);
-    FindClose(search);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
-
-}  // namespace
-
-TemporaryFolder::TemporaryFolder() {
-  static std::atomic<int> counter{0};
-  wchar_t base[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH, base);
-  // Wine hands out process ids again, so a name may be taken by a folder that an earlier,
-  // interrupted run left: the next number is tried then.
-  for (;;) {
-    path_ = std::wstring(base) + L"pelmora-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(counter++);
-    if (CreateDirectoryW(path_.c_str(), nullptr) != FALSE) {
-      return;
-    }
-    if (GetLastError() != ERROR_ALREADY_EXISTS) {
-      throw std::runtime_error("cannot make the temporary folder " + Narrow(path_));
-    }
-  }
-}
-
-TemporaryFolder::~TemporaryFolder() { RemoveTree(path_); }
 
 std::string ReadFileBytes(const std::wstring& path) {
   const UniqueFileHandle file(

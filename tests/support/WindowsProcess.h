@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/UniqueHandleWin32.h"
+#include "fakes/TemporaryFolder.h"
 
 namespace test_support {
 
@@ -23,19 +24,16 @@ std::string Narrow(std::wstring_view wide);
 // reached through Wine's drive Z:.
 std::wstring WindowsPath(std::string_view path);
 
-// A fresh, empty folder under the temporary folder; removed with the files in it.
+// A fresh, empty folder under the temporary folder, removed with everything in it (the
+// Data folders the program makes included); its path as the Windows functions take it.
 class TemporaryFolder {
  public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
   const std::wstring& Path() const { return path_; }
   std::wstring File(std::wstring_view name) const { return path_ + L"\\" + std::wstring(name); }
 
  private:
-  std::wstring path_;
+  pelmora::TemporaryFolder folder_;
+  std::wstring path_ = folder_.Path().wstring();
 };
 
 std::string ReadFileBytes(const std::wstring& path);

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace pelmora {
-
-// The program's version, read by the resource script and by the code alike. Only
+// The program's version, written once: the resource script's version block, the slot
+// files' version words, CMake (cmake/Version.cmake) and the release zips' names take it
+// from here. It stands in the lowest layer so that every layer may read it. Only
 // preprocessor definitions may stand here: the resource compiler reads this file too.
 
 #define PELMORA_VERSION_MAJOR 1
@@ -17,5 +17,3 @@ namespace pelmora {
 #define PELMORA_VERSION_TEXT                                                          \
   PELMORA_STRINGIFY(PELMORA_VERSION_MAJOR) "." PELMORA_STRINGIFY(PELMORA_VERSION_MINOR) \
   "." PELMORA_STRINGIFY(PELMORA_VERSION_PATCH) "." PELMORA_STRINGIFY(PELMORA_VERSION_BUILD)
-
-}  // namespace pelmora
