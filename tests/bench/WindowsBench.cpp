@@ -510,6 +510,7 @@ class BareFolderViewCalls final : public Floor {
  public:
   explicit BareFolderViewCalls(HWND listView) {
     using Microsoft::WRL::ComPtr;
+    const Clock::time_point start = Clock::now();
     ComPtr<IShellWindows> windows;
     Check(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows)),
           "CoCreateInstance(CLSID_ShellWindows)");
@@ -539,7 +540,11 @@ class BareFolderViewCalls final : public Floor {
     }
     Check(view.As(&view_), "IFolderView");
     Check(view_->GetFolder(IID_PPV_ARGS(&folder_)), "GetFolder(IShellFolder)");
+    reachMs_ = MillisecondsSince(start);
   }
+
+  // How long the road to the view took, once: what a command's locate adds to it.
+  double ReachMs() const { return reachMs_; }
 
   int Save(int count) override {
     const std::vector<UniqueItemIdList> ids = Items(count);
@@ -611,6 +616,7 @@ class BareFolderViewCalls final : public Floor {
 
   Microsoft::WRL::ComPtr<IFolderView> view_;
   Microsoft::WRL::ComPtr<IShellFolder> folder_;
+  double reachMs_ = 0;
 };
 
 struct Row {
@@ -682,13 +688,16 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
   ListViewWay listViewWay;
   Win32Desktop win32;
   std::vector<std::unique_ptr<WayRun>> runs;
+  // The floor's road to the folder view, taken once; -1: not taken.
+  double reachMs = -1;
   for (const Way way : settings.ways) {
     if (way == Way::ListView) {
       runs.push_back(std::make_unique<WayRun>(way, listViewWay, std::make_unique<BareRequests>(standIn.ListView()), 0));
     } else {
       // Reaching the view here also shows that the quiet stand-in serves it.
-      runs.push_back(
-          std::make_unique<WayRun>(way, win32, std::make_unique<BareFolderViewCalls>(standIn.ListView()), 1));
+      auto bare = std::make_unique<BareFolderViewCalls>(standIn.ListView());
+      reachMs = bare->ReachMs();
+      runs.push_back(std::make_unique<WayRun>(way, win32, std::move(bare), 1));
     }
   }
   SetServices(nullptr, &user);
@@ -749,6 +758,9 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
   SetSlotGrid(nullptr);
 
   std::vector<Row> rows;
+  if (settings.breakdown && reachMs >= 0) {
+    std::printf("%zu icons: the folder-view floor reached the view once, in %.2f ms\n", size, reachMs);
+  }
   for (const std::unique_ptr<WayRun>& run : runs) {
     if (settings.breakdown) {
       std::printf("%zu icons, %s, medians of the commands' parts:\n", size, WayName(run->way));
