@@ -5,9 +5,11 @@
 #     65,535 entries written and read, 10,000 desktop labels paired with 10,000 saved
 #     entries, and the peak memory of each;
 #   - save and load under Wine against the stand-in desktop with 100, 1,000 and 10,000
-#     icons, next to the floor: the bare cross-process requests they need.
-# Arguments go to the Windows benchmark (--sizes 100,1000 --repeat 5 --breakdown).
-# PELMORA_BENCH_NATIVE_DIR and PELMORA_BENCH_WIN64_DIR name other build folders.
+#     icons, on the list view's way and on the folder view's, each next to its floor: the
+#     bare cross-process requests or COM calls they need.
+# Arguments go to the Windows benchmark (--sizes 100,1000 --repeat 5 --ways list,folder
+# --breakdown). PELMORA_BENCH_NATIVE_DIR and PELMORA_BENCH_WIN64_DIR name other build
+# folders; the Wine prefix takes the proxy fixture from build/win64 all the same.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/deps.sh
@@ -21,20 +23,23 @@ mkdir -p build
 # Google Benchmark serves only this script.
 pelmora_ensure_packages libbenchmark-dev || exit 1
 
-build() {  # build PRESET DIR TARGET: configure and build one target, the log in DIR.log
-  local preset=$1 dir=$2 target=$3
-  echo "=== build $target ($preset, $dir) ==="
+build() {  # build PRESET DIR TARGET...: configure and build the targets, the log in DIR.log
+  local preset=$1 dir=$2
+  shift 2
+  echo "=== build $* ($preset, $dir) ==="
   if cmake --preset "$preset" -B "$dir" >"$dir.bench-configure.log" 2>&1 &&
-     cmake --build "$dir" --target "$target" -j "$jobs" >"$dir.bench-build.log" 2>&1; then
+     cmake --build "$dir" --target "$@" -j "$jobs" >"$dir.bench-build.log" 2>&1; then
     return 0
   fi
   tail -n 40 "$dir.bench-configure.log" "$dir.bench-build.log" 2>/dev/null
-  echo "error: could not build $target" >&2
+  echo "error: could not build $*" >&2
   exit 1
 }
 
 build native "$native_dir" pelmora_native_bench
-build win64 "$win64_dir" pelmora_bench
+# The proxy fixture carries the folder view's calls across processes under Wine 8
+# (scripts/lib/wine-env.sh registers it); without it the folder-view way cannot be had.
+build win64 "$win64_dir" pelmora_bench shell-proxy
 
 native_out=$native_dir.bench.txt
 echo "=== native: slot files and pairing ==="

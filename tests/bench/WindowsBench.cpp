@@ -1,21 +1,36 @@
-// The cost of a save and a load against the cost of the bare requests they make of the
-// desktop's list view in another process. For each desktop size it starts the stand-in
-// desktop, then measures, interleaved so that drift in the machine touches all alike:
+// The cost of a save and a load against the cost of the bare calls they make of the
+// desktop in another process, on both ways to its icons: the list view's own messages and
+// the shell's folder view over COM. For each desktop size it starts the stand-in desktop,
+// which serves both, then measures on each way, interleaved so that drift in the machine
+// touches all alike:
 //
-//   save        SaveLayout through Win32Desktop into a temporary data folder
-//   load        RestoreLayout of that slot
-//   save floor  per item one LVM_GETITEMPOSITION and one LVM_GETITEMA, each with its
-//               copy into the stand-in's memory and back
-//   load floor  per item one LVM_GETITEMA with its copies, then two LVM_SETITEMPOSITION
-//               per paired item, in the same two passes as the command
+//   save        SaveLayout into a temporary data folder
+//   load        RestoreLayout of that slot; afterwards every icon must stand where the
+//               first saved icon of its label stood
+//   save floor  list view: per item one LVM_GETITEMPOSITION and one LVM_GETITEMA, each
+//               with its copy into the stand-in's memory and back;
+//               folder view: per item IFolderView::Item, GetItemPosition and
+//               IShellFolder::GetDisplayNameOf
+//   load floor  list view: per item one LVM_GETITEMA with its copies, then two
+//               LVM_SETITEMPOSITION per paired item, in the same two passes as the command;
+//               folder view: per item Item and GetDisplayNameOf, then the same two passes
+//               as SelectAndPositionItems calls of up to 100 moves
 //
 // and prints the medians and the ratio of each command to its floor.
 //
-// Usage: pelmora_bench.exe [--sizes N,N,...] [--repeat R] [--breakdown]
+// Usage: pelmora_bench.exe [--sizes N,N,...] [--repeat R] [--ways list,folder] [--breakdown]
+//   --ways       which ways to measure: list (the list view's messages, also where a
+//                folder view is served), folder (the folder view, as the program takes it)
 //   --breakdown  also times the parts of each command (buffers, loops, file, listing)
 
 #include <windows.h>
 #include <commctrl.h>
+#include <exdisp.h>
+#include <shlguid.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <shobjidl.h>
+#include <wrl/client.h>
 
 #include <algorithm>
 #include <array>
@@ -36,6 +51,8 @@
 #include "commands/Commands.h"
 #include "desktop/DesktopAccess.h"
 #include "desktop/DesktopWin32.h"
+#include "desktop/FolderViewWayWin32.h"
+#include "desktop/ShellCallThreadWin32.h"
 #include "slots/IconLayout.h"
 #include "platform/Services.h"
 #include "slots/SlotFolder.h"
@@ -182,15 +199,29 @@ class NoGrid final : public SlotGrid {
   void SetCellText(int, int, std::string_view) override {}
 };
 
-// Times the parts of a command, when asked to, by wrapping the program's desktop.
+// The two ways to the desktop's icons.
+enum class Way { ListView, FolderView };
+
+const char* WayName(Way way) { return way == Way::ListView ? "list view" : "folder view"; }
+
+// The list-view way, also where the desktop serves a folder view.
+class ListViewWay final : public DesktopAccess {
+ public:
+  std::unique_ptr<DesktopListView> LocateDesktopListView() override { return Win32Desktop::Locate(); }
+};
+
+// Wraps a way of the program's desktop: times the parts of a command (printed when asked
+// for), and counts the commands that ran on another way than the one measured, whose
+// times would be put in the wrong row.
 class TimedDesktop final : public DesktopAccess {
   class TimedListView;
 
-
  public:
-  explicit TimedDesktop(DesktopAccess& inner) : inner_(inner) {}
+  TimedDesktop(DesktopAccess& inner, Way way) : inner_(inner), way_(way) {}
 
   std::map<std::string, std::vector<double>> parts;
+  // Locates that chose the other way, and commands that fell back to it.
+  int otherWay = 0;
 
   void Begin(std::string command) {
     command_ = std::move(command);
@@ -214,6 +245,7 @@ class TimedDesktop final : public DesktopAccess {
 
  private:
   DesktopAccess& inner_;
+  Way way_;
   std::string command_;
   Clock::time_point last_;
   std::map<std::string, double> current_;
@@ -262,6 +294,7 @@ class TimedDesktop::TimedListView final : public DesktopListView {
     if (!other) {
       return nullptr;
     }
+    ++timer_.otherWay;
     return std::make_unique<TimedListView>(std::move(other), timer_);
   }
 
@@ -277,12 +310,16 @@ std::unique_ptr<DesktopListView> TimedDesktop::LocateDesktopListView() {
   if (!found) {
     return nullptr;
   }
+  if ((dynamic_cast<FolderViewListView*>(found.get()) != nullptr) != (way_ == Way::FolderView)) {
+    ++otherWay;
+  }
   return std::make_unique<TimedListView>(std::move(found), *this);
 }
 
-// The stand-in desktop, quiet: it neither counts nor logs the requests it answers. A
-// desktop of 10,000 icons takes Wine far longer to fill than a test's would, so it is
-// started here with a start-up time of its own.
+// The stand-in desktop, quiet: it neither counts nor logs the requests it answers. It
+// serves its folder view, as it does unless told not to, so that both ways can be
+// measured against the same desktop. A desktop of 10,000 icons takes Wine far longer to
+// fill than a test's would, so it is started here with a start-up time of its own.
 class QuietStandIn {
  public:
   explicit QuietStandIn(const std::vector<DesktopIcon>& icons) {
@@ -368,8 +405,26 @@ struct RemoteReleaser {
   void operator()(void* memory) const { VirtualFreeEx(process, memory, 0, MEM_RELEASE); }
 };
 
-// The floor: the requests that a save and a load cannot do without, from a minimal loop.
-class BareRequests {
+// Where a load floor leaves the icons: one pixel right of their places. A move costs the
+// same either way, and every load that follows then has every icon to move back, so
+// that its check shows that it moved them.
+constexpr std::int32_t kFloorShift = 1;
+
+// A floor: what a save and a load on one way cannot do without, from a minimal loop in
+// this thread. Each returns how many labels arrived non-empty, so that a loop cannot be
+// taken for idle.
+class Floor {
+ public:
+  virtual ~Floor() = default;
+  virtual int Save(int count) = 0;
+  // Moves every item off the screen's left edge, then to its place moved kFloorShift to
+  // the right.
+  virtual int Load(int count, const std::vector<IconPoint>& places, int screenWidth) = 0;
+};
+
+// The list-view way's floor: the requests, with their copies through memory reserved in
+// the stand-in's process.
+class BareRequests final : public Floor {
  public:
   explicit BareRequests(HWND listView) : listView_(listView) {
     DWORD processId = 0;
@@ -391,21 +446,20 @@ class BareRequests {
     std::memcpy(local_.data(), &record, sizeof record < kRecordBytes ? sizeof record : kRecordBytes);
   }
 
-  // Returns how many labels arrived non-empty, so that the loop cannot be taken for idle.
-  int Save(int count) {
+  int Save(int count) override {
     for (int i = 0; i < count; ++i) {
       Copy(point_.data(), kPointBytes, LVM_GETITEMPOSITION, static_cast<WPARAM>(i));
     }
     return Labels(count);
   }
 
-  int Load(int count, const std::vector<IconPoint>& places, int screenWidth) {
+  int Load(int count, const std::vector<IconPoint>& places, int screenWidth) override {
     const int labels = Labels(count);
     for (int i = 0; i < count; ++i) {
       Move(i, -screenWidth, places[static_cast<std::size_t>(i)].y);
     }
     for (int i = 0; i < count; ++i) {
-      Move(i, places[static_cast<std::size_t>(i)].x, places[static_cast<std::size_t>(i)].y);
+      Move(i, places[static_cast<std::size_t>(i)].x + kFloorShift, places[static_cast<std::size_t>(i)].y);
     }
     return labels;
   }
@@ -450,8 +504,131 @@ class BareRequests {
   std::array<char, kPointBytes> point_{};
 };
 
+// Frees a string that COM handed over.
+struct CoTaskMemFreer {
+  void operator()(void* memory) const noexcept { CoTaskMemFree(memory); }
+};
+
+// The folder-view way's floor: the calls over COM, made straight from this thread in the
+// multithreaded apartment, with the item IDs asked for once per loop as the program asks
+// for them once per command. The road to the view is followed once, outside the timed
+// loops.
+class BareFolderViewCalls final : public Floor {
+ public:
+  explicit BareFolderViewCalls(HWND listView) {
+    using Microsoft::WRL::ComPtr;
+    const Clock::time_point start = Clock::now();
+    ComPtr<IShellWindows> windows;
+    Check(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows)),
+          "CoCreateInstance(CLSID_ShellWindows)");
+    VARIANT location{};
+    location.vt = VT_I4;
+    location.lVal = CSIDL_DESKTOP;
+    VARIANT root{};
+    root.vt = VT_EMPTY;
+    long desktopWindow = 0;
+    ComPtr<IDispatch> dispatch;
+    Check(windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, &dispatch),
+          "FindWindowSW");
+    if (dispatch == nullptr) {
+      throw std::runtime_error("FindWindowSW found no desktop");
+    }
+    ComPtr<IServiceProvider> services;
+    Check(dispatch.As(&services), "IServiceProvider");
+    ComPtr<IShellBrowser> browser;
+    Check(services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)), "QueryService(SID_STopLevelBrowser)");
+    ComPtr<IShellView> view;
+    Check(browser->QueryActiveShellView(&view), "QueryActiveShellView");
+    HWND window = nullptr;
+    Check(view->GetWindow(&window), "IShellView::GetWindow");
+    // The floor must talk to the desktop whose list view the program finds.
+    if (window != GetAncestor(listView, GA_PARENT)) {
+      throw std::runtime_error("the folder view's window is not the one that holds the stand-in's list view");
+    }
+    Check(view.As(&view_), "IFolderView");
+    Check(view_->GetFolder(IID_PPV_ARGS(&folder_)), "GetFolder(IShellFolder)");
+    reachMs_ = MillisecondsSince(start);
+  }
+
+  // How long the road to the view took, once: what a command's locate adds to it.
+  double ReachMs() const { return reachMs_; }
+
+  int Save(int count) override {
+    const std::vector<UniqueItemIdList> ids = Items(count);
+    for (const UniqueItemIdList& id : ids) {
+      POINT point{};
+      Check(view_->GetItemPosition(id.get(), &point), "GetItemPosition");
+    }
+    return Names(ids);
+  }
+
+  int Load(int count, const std::vector<IconPoint>& places, int screenWidth) override {
+    const std::vector<UniqueItemIdList> ids = Items(count);
+    const int names = Names(ids);
+    std::vector<PCUITEMID_CHILD> batch;
+    std::vector<POINT> points;
+    for (const bool toPlace : {false, true}) {
+      for (std::size_t start = 0; start < ids.size(); start += FolderViewListView::kMovesPerCall) {
+        const std::size_t end = std::min(ids.size(), start + FolderViewListView::kMovesPerCall);
+        batch.clear();
+        points.clear();
+        for (std::size_t i = start; i < end; ++i) {
+          batch.push_back(ids[i].get());
+          const std::int32_t x = toPlace ? places[i].x + kFloorShift : -screenWidth;
+          // As the program hands a move over: each coordinate as its low 16 bits.
+          points.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(places[i].y)});
+        }
+        Check(view_->SelectAndPositionItems(static_cast<UINT>(batch.size()), batch.data(), points.data(),
+                                            SVSI_POSITIONITEM),
+              "SelectAndPositionItems");
+      }
+    }
+    return names;
+  }
+
+ private:
+  static void Check(HRESULT result, const char* step) {
+    if (FAILED(result)) {
+      char text[32];
+      std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
+      throw std::runtime_error(std::string("the stand-in's folder view failed at ") + step + ": HRESULT " + text);
+    }
+  }
+
+  std::vector<UniqueItemIdList> Items(int count) {
+    std::vector<UniqueItemIdList> ids;
+    ids.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      PITEMID_CHILD id = nullptr;
+      const HRESULT result = view_->Item(i, &id);
+      ids.emplace_back(id);
+      Check(result, "Item");
+    }
+    return ids;
+  }
+
+  int Names(const std::vector<UniqueItemIdList>& ids) {
+    int delivered = 0;
+    for (const UniqueItemIdList& id : ids) {
+      STRRET answer{};
+      Check(folder_->GetDisplayNameOf(id.get(), SHGDN_NORMAL, &answer), "GetDisplayNameOf");
+      // Takes over whatever the answer holds, as the program must.
+      PWSTR text = nullptr;
+      Check(StrRetToStrW(&answer, id.get(), &text), "StrRetToStrW");
+      const std::unique_ptr<wchar_t, CoTaskMemFreer> owned(text);
+      delivered += text != nullptr && text[0] != L'\0' ? 1 : 0;
+    }
+    return delivered;
+  }
+
+  Microsoft::WRL::ComPtr<IFolderView> view_;
+  Microsoft::WRL::ComPtr<IShellFolder> folder_;
+  double reachMs_ = 0;
+};
+
 struct Row {
   std::size_t icons = 0;
+  Way way = Way::ListView;
   int repeats = 0;
   double save = 0;
   double saveFloor = 0;
@@ -462,6 +639,7 @@ struct Row {
 struct Settings {
   std::vector<std::size_t> sizes{100, 1000, 10000};
   int repeats = 0;  // 0: by size
+  std::vector<Way> ways{Way::ListView, Way::FolderView};
   bool breakdown = false;
 };
 
@@ -473,7 +651,37 @@ void PrintParts(const TimedDesktop& timed) {
   }
 }
 
-Row Measure(std::size_t size, const Settings& settings) {
+// Throws unless every icon stands where the first saved icon of its label stood.
+void CheckPlaces(const QuietStandIn& standIn, const std::vector<IconPoint>& places, Way way) {
+  const test_support::StandInDump dump = standIn.Dump();
+  if (dump.items.size() != places.size()) {
+    throw std::runtime_error("the stand-in holds " + std::to_string(dump.items.size()) + " icons");
+  }
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (dump.items[i].x != places[i].x || dump.items[i].y != places[i].y) {
+      throw std::runtime_error("icon " + std::to_string(i) + " is not where the load on the " + WayName(way) +
+                               " way should have put it");
+    }
+  }
+}
+
+// One way's commands, its floor and their times.
+struct WayRun {
+  WayRun(Way measured, DesktopAccess& access, std::unique_ptr<Floor> bare, int slotIndex)
+      : way(measured), timed(access, measured), floor(std::move(bare)), slot(slotIndex) {}
+
+  Way way;
+  TimedDesktop timed;
+  std::unique_ptr<Floor> floor;
+  // Each way saves into a slot of its own and loads it back.
+  int slot;
+  std::vector<double> saves;
+  std::vector<double> loads;
+  std::vector<double> saveFloors;
+  std::vector<double> loadFloors;
+};
+
+std::vector<Row> Measure(std::size_t size, const Settings& settings) {
   const std::vector<DesktopIcon> icons = MakeDesktop(size);
   const std::vector<IconPoint> places = PlacesAfterLoad(icons);
   const QuietStandIn standIn(icons);
@@ -484,77 +692,109 @@ Row Measure(std::size_t size, const Settings& settings) {
   DataFolderPath = test_support::Narrow(folder.Path()) + "\\Data";
   RecordingUser user;
   NoGrid grid;
+  ListViewWay listViewWay;
   Win32Desktop win32;
-  TimedDesktop timed(win32);
+  std::vector<std::unique_ptr<WayRun>> runs;
+  // The floor's road to the folder view, taken once; -1: not taken.
+  double reachMs = -1;
+  for (const Way way : settings.ways) {
+    if (way == Way::ListView) {
+      runs.push_back(std::make_unique<WayRun>(way, listViewWay, std::make_unique<BareRequests>(standIn.ListView()), 0));
+    } else {
+      // Reaching the view here also shows that the quiet stand-in serves it.
+      auto bare = std::make_unique<BareFolderViewCalls>(standIn.ListView());
+      reachMs = bare->ReachMs();
+      runs.push_back(std::make_unique<WayRun>(way, win32, std::move(bare), 1));
+    }
+  }
   SetServices(nullptr, &user);
   SetSlotGrid(&grid);
-  SetDesktop(settings.breakdown ? static_cast<DesktopAccess*>(&timed) : &win32);
-  BareRequests bare(standIn.ListView());
   const int count = static_cast<int>(size);
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int repeats = settings.repeats > 0 ? settings.repeats : size >= 10000 ? 5 : size >= 1000 ? 9 : 15;
 
-  Row row;
-  row.icons = size;
-  row.repeats = settings.repeats > 0 ? settings.repeats : size >= 10000 ? 5 : size >= 1000 ? 9 : 15;
-  std::vector<double> saves;
-  std::vector<double> loads;
-  std::vector<double> saveFloors;
-  std::vector<double> loadFloors;
-  for (int r = 0; r < row.repeats; ++r) {
-    timed.Begin("save");
-    Clock::time_point start = Clock::now();
-    SaveLayout(0);
-    saves.push_back(MillisecondsSince(start));
-    timed.Mark("file, listing");
-    timed.End();
-
-    start = Clock::now();
-    if (const int delivered = bare.Save(count); delivered != count) {
-      throw std::runtime_error("only " + std::to_string(delivered) + " of " + std::to_string(count) +
-                               " bare label requests brought a label");
+  const auto checkFloor = [count](int delivered, const char* floor) {
+    if (delivered != count) {
+      throw std::runtime_error(std::string(floor) + ": only " + std::to_string(delivered) + " of " +
+                               std::to_string(count) + " labels arrived");
     }
-    saveFloors.push_back(MillisecondsSince(start));
+  };
+  for (int r = 0; r < repeats; ++r) {
+    for (const std::unique_ptr<WayRun>& run : runs) {
+      SetDesktop(&run->timed);
+      run->timed.Begin("save");
+      Clock::time_point start = Clock::now();
+      SaveLayout(run->slot);
+      run->saves.push_back(MillisecondsSince(start));
+      run->timed.Mark("file, listing");
+      run->timed.End();
 
-    start = Clock::now();
-    bare.Load(count, places, screenWidth);
-    loadFloors.push_back(MillisecondsSince(start));
+      start = Clock::now();
+      const int saved = run->floor->Save(count);
+      run->saveFloors.push_back(MillisecondsSince(start));
+      checkFloor(saved, "the save floor");
 
-    timed.Begin("load");
-    user.screenSizeMs = 0;
-    start = Clock::now();
-    RestoreLayout(0);
-    loads.push_back(MillisecondsSince(start));
-    timed.Mark("moves");
-    timed.End();
-    timed.parts["load moves: screen size"].push_back(user.screenSizeMs);
+      start = Clock::now();
+      const int loaded = run->floor->Load(count, places, screenWidth);
+      run->loadFloors.push_back(MillisecondsSince(start));
+      checkFloor(loaded, "the load floor");
+
+      run->timed.Begin("load");
+      user.screenSizeMs = 0;
+      start = Clock::now();
+      RestoreLayout(run->slot);
+      run->loads.push_back(MillisecondsSince(start));
+      run->timed.Mark("moves");
+      run->timed.End();
+      run->timed.parts["load moves: screen size"].push_back(user.screenSizeMs);
+
+      // The commands must have done their work, or their times mean nothing.
+      if (!user.messages.empty()) {
+        throw std::runtime_error(std::string("a command on the ") + WayName(run->way) +
+                                 " way showed a message: " + user.messages.front());
+      }
+      if (run->timed.otherWay != 0) {
+        throw std::runtime_error(std::string("a command meant for the ") + WayName(run->way) +
+                                 " way took the other way");
+      }
+      CheckPlaces(standIn, places, run->way);
+    }
   }
   SetDesktop(nullptr);
   SetServices(nullptr, nullptr);
   SetSlotGrid(nullptr);
 
-  // The commands must have done their work, or their times mean nothing.
-  if (!user.messages.empty()) {
-    throw std::runtime_error("a command showed a message: " + user.messages.front());
+  std::vector<Row> rows;
+  if (settings.breakdown && reachMs >= 0) {
+    std::printf("%zu icons: the folder-view floor reached the view once, in %.2f ms\n", size, reachMs);
   }
-  const test_support::StandInDump dump = standIn.Dump();
-  if (dump.items.size() != size) {
-    throw std::runtime_error("the stand-in holds " + std::to_string(dump.items.size()) + " icons");
-  }
-  for (std::size_t i = 0; i < size; ++i) {
-    if (dump.items[i].x != places[i].x || dump.items[i].y != places[i].y) {
-      throw std::runtime_error("icon " + std::to_string(i) + " is not where the load should have put it");
+  for (const std::unique_ptr<WayRun>& run : runs) {
+    if (settings.breakdown) {
+      std::printf("%zu icons, %s, medians of the commands' parts:\n", size, WayName(run->way));
+      PrintParts(run->timed);
     }
+    Row row;
+    row.icons = size;
+    row.way = run->way;
+    row.repeats = repeats;
+    row.save = Median(run->saves);
+    row.load = Median(run->loads);
+    row.saveFloor = Median(run->saveFloors);
+    row.loadFloor = Median(run->loadFloors);
+    rows.push_back(row);
   }
+  return rows;
+}
 
-  if (settings.breakdown) {
-    std::printf("%zu icons, medians of the commands' parts:\n", size);
-    PrintParts(timed);
+// A comma-separated list, each item read by parse.
+template <typename Parse>
+void ReadList(const std::string& list, Parse parse) {
+  std::size_t begin = 0;
+  while (begin <= list.size()) {
+    const std::size_t end = std::min(list.find(',', begin), list.size());
+    parse(list.substr(begin, end - begin));
+    begin = end + 1;
   }
-  row.save = Median(saves);
-  row.load = Median(loads);
-  row.saveFloor = Median(saveFloors);
-  row.loadFloor = Median(loadFloors);
-  return row;
 }
 
 Settings ParseArguments(int argc, char** argv) {
@@ -563,15 +803,20 @@ Settings ParseArguments(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (argument == "--sizes" && i + 1 < argc) {
       settings.sizes.clear();
-      std::string list = argv[++i];
-      std::size_t begin = 0;
-      while (begin <= list.size()) {
-        const std::size_t end = std::min(list.find(',', begin), list.size());
-        settings.sizes.push_back(std::stoul(list.substr(begin, end - begin)));
-        begin = end + 1;
-      }
+      ReadList(argv[++i], [&settings](const std::string& item) { settings.sizes.push_back(std::stoul(item)); });
     } else if (argument == "--repeat" && i + 1 < argc) {
       settings.repeats = std::max(1, std::stoi(argv[++i]));
+    } else if (argument == "--ways" && i + 1 < argc) {
+      settings.ways.clear();
+      ReadList(argv[++i], [&settings](const std::string& item) {
+        if (item == "list") {
+          settings.ways.push_back(Way::ListView);
+        } else if (item == "folder") {
+          settings.ways.push_back(Way::FolderView);
+        } else {
+          throw std::runtime_error("unknown way: " + item + " (list, folder)");
+        }
+      });
     } else if (argument == "--breakdown") {
       settings.breakdown = true;
     } else {
@@ -589,17 +834,22 @@ int main(int argc, char** argv) {
   using namespace pelmora;
   try {
     const Settings settings = ParseArguments(argc, argv);
+    // The folder-view floor's calls are made from this thread, in the apartment the
+    // program's own call thread uses.
+    const MultithreadedApartment apartment;
     std::vector<Row> rows;
     for (const std::size_t size : settings.sizes) {
-      rows.push_back(Measure(size, settings));
+      const std::vector<Row> measured = Measure(size, settings);
+      rows.insert(rows.end(), measured.begin(), measured.end());
       std::fflush(stdout);
     }
     std::printf("Save and load under Wine against the stand-in desktop; medians in milliseconds\n");
-    std::printf("%7s %4s | %9s %9s %6s | %9s %9s %6s\n", "icons", "runs", "save", "floor", "ratio", "load", "floor",
-                "ratio");
+    std::printf("%7s %-11s %4s | %9s %9s %6s | %9s %9s %6s\n", "icons", "way", "runs", "save", "floor", "ratio",
+                "load", "floor", "ratio");
     for (const Row& row : rows) {
-      std::printf("%7zu %4d | %9.2f %9.2f %6.2f | %9.2f %9.2f %6.2f\n", row.icons, row.repeats, row.save,
-                  row.saveFloor, row.save / row.saveFloor, row.load, row.loadFloor, row.load / row.loadFloor);
+      std::printf("%7zu %-11s %4d | %9.2f %9.2f %6.2f | %9.2f %9.2f %6.2f\n", row.icons, WayName(row.way),
+                  row.repeats, row.save, row.saveFloor, row.save / row.saveFloor, row.load, row.loadFloor,
+                  row.load / row.loadFloor);
     }
     return 0;
   } catch (const std::exception& error) {
