@@ -81,6 +81,25 @@ void ExpectEveryIconBack(const StandInDump& saved, const StandInDump& now) {
 
 class FolderViewEndToEnd : public ::testing::Test {
  protected:
+  // Saves into slot 1 through the window, scrambles the icons as the user would, forgets
+  // what the stand-in was sent so far and loads slot 1 again: what the desktop held at
+  // the save, and what it holds after the load.
+  struct SavedAndLoaded {
+    StandInDump saved;
+    StandInDump loaded;
+  };
+  static SavedAndLoaded SaveScrambleAndLoad(const StandInDesktop& desktop, const PelmoraProcess& app) {
+    SavedAndLoaded dumps;
+    dumps.saved = desktop.Dump();
+    EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+    Scramble(desktop, dumps.saved.items.size());
+    desktop.ResetLog();
+    EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+    dumps.loaded = desktop.Dump();
+    ExpectEveryIconBack(dumps.saved, dumps.loaded);
+    return dumps;
+  }
+
   TemporaryFolder folder_;
 };
 
@@ -134,15 +153,9 @@ TEST_F(FolderViewEndToEnd, SlotsSavedEitherWayHoldTheSameBytes) {
 TEST_F(FolderViewEndToEnd, WithoutAFolderViewTheListViewStillRestores) {
   StandInDesktop desktop(StandInOptions::Icons(TodaysIcons()).WithoutFolderView());
   PelmoraProcess app(folder_.Path());
-  const StandInDump saved = desktop.Dump();
-  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
-  Scramble(desktop, saved.items.size());
-  desktop.ResetLog();
 
-  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+  const auto [saved, loaded] = SaveScrambleAndLoad(desktop, app);
 
-  const StandInDump loaded = desktop.Dump();
-  ExpectEveryIconBack(saved, loaded);
   EXPECT_EQ(loaded.moves.size(), 2 * saved.items.size());
   EXPECT_EQ(loaded.folderViewCalls, 0);
 }
@@ -150,15 +163,9 @@ TEST_F(FolderViewEndToEnd, WithoutAFolderViewTheListViewStillRestores) {
 TEST_F(FolderViewEndToEnd, AFolderViewThatRefusesMovesLeavesTheLoadToTheListViewBeforeAnythingMoved) {
   StandInDesktop desktop(StandInOptions::Icons(TodaysIcons()).WithFolderViewRefusingMoves());
   PelmoraProcess app(folder_.Path());
-  const StandInDump saved = desktop.Dump();
-  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
-  Scramble(desktop, saved.items.size());
-  desktop.ResetLog();
 
-  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+  const auto [saved, loaded] = SaveScrambleAndLoad(desktop, app);
 
-  const StandInDump loaded = desktop.Dump();
-  ExpectEveryIconBack(saved, loaded);
   EXPECT_TRUE(loaded.folderViewMoves.empty());
   // The list view got the whole load, both passes, from the labels on.
   ASSERT_EQ(loaded.moves.size(), 2 * saved.items.size());
@@ -208,15 +215,9 @@ TEST_F(FolderViewEndToEnd, WindowsXpKeepsTheListViewWay) {
   StandInDesktop desktop(StandInOptions::Icons(TodaysIcons()));
   test_support::WineVersionOverride xp(L"pelmora-xp.exe", L"winxp");
   PelmoraProcess app(folder_.Path(), L"pelmora-xp.exe");
-  const StandInDump saved = desktop.Dump();
-  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
-  Scramble(desktop, saved.items.size());
-  desktop.ResetLog();
 
-  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+  const auto [saved, loaded] = SaveScrambleAndLoad(desktop, app);
 
-  const StandInDump loaded = desktop.Dump();
-  ExpectEveryIconBack(saved, loaded);
   EXPECT_EQ(loaded.moves.size(), 2 * saved.items.size());
   EXPECT_EQ(loaded.folderViewCalls, 0);
 }
