@@ -12,6 +12,7 @@
 
 #include "desktop/DesktopAccess.h"
 #include "platform/Bytes.h"
+#include "platform/Messages.h"
 #include "platform/Services.h"
 #include "slots/IconLayout.h"
 #include "slots/SlotFile.h"
@@ -33,17 +34,6 @@ class ScopeExit {
  private:
   Action action_;
 };
-
-constexpr std::string_view kUnreadableDesktopText =
-    "\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u306e\u30a2\u30a4\u30b3\u30f3\u3092"
-    "\u8aad\u307f\u53d6\u308c\u307e\u305b\u3093";  // デスクトップのアイコンを読み取れません
-constexpr std::string_view kNotAnsweringText =
-    "\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u304c\u5fdc\u7b54\u3057\u307e\u305b\u3093";  // デスクトップが応答しません
-constexpr std::string_view kErrorCaption = "\u30a8\u30e9\u30fc";  // エラー
-// アイコンの自動整列がオンのため、配置を戻せません
-constexpr std::string_view kAutoArrangeText =
-    "\u30a2\u30a4\u30b3\u30f3\u306e\u81ea\u52d5\u6574\u5217\u304c\u30aa\u30f3\u306e"
-    "\u305f\u3081\u3001\u914d\u7f6e\u3092\u623b\u305b\u307e\u305b\u3093";
 
 // Whether a command is running. While a command waits for the shell, the window's thread
 // still takes the messages that other threads send it (a shell that asks this program
@@ -92,14 +82,41 @@ DesktopRead EndedBy(Reply reply) {
   return reply == Reply::Unsupported ? DesktopRead::Unsupported : DesktopRead::NoAnswer;
 }
 
-void ShowDesktopFailure(DesktopRead failure) {
-  std::string_view text = kUnreadableDesktopText;
+// Tells the user why a command could not do its work with the desktop.
+void TellAbout(DesktopRead failure) {
+  Failure told = Failure::DesktopUnreadable;
   if (failure == DesktopRead::NoAnswer) {
-    text = kNotAnsweringText;
+    told = Failure::DesktopNotAnswering;
   } else if (failure == DesktopRead::ArrangesItself) {
-    text = kAutoArrangeText;
+    told = Failure::DesktopArrangesItself;
   }
-  User().ShowMessage(text, kErrorCaption, MessageButtons::Ok);
+  Tell(told);
+}
+
+// Tells the user what went wrong in writing a slot: the folder first, then the file.
+void TellAbout(const SlotWrite& outcome) {
+  if (!outcome.dataFolderThere) {
+    Tell(Failure::DataFolderNotMade);
+  }
+  if (!outcome.written) {
+    Tell(Failure::SlotNotWritten);
+  }
+}
+
+// Tells the user what went wrong in reading a slot; a missing file is an empty slot.
+void TellAbout(SlotRead outcome) {
+  switch (outcome) {
+    case SlotRead::NotOpened:
+    case SlotRead::Damaged:
+      Tell(Failure::SlotNotRead);
+      return;
+    case SlotRead::HeaderWrong:
+      Tell(Failure::SlotHeaderWrong);
+      return;
+    case SlotRead::Missing:
+    case SlotRead::Read:
+      return;
+  }
 }
 
 // The list view's item count as the commands use it: only its low 16 bits.
@@ -212,7 +229,11 @@ CountedDesktop Count(std::unique_ptr<DesktopListView> listView) {
 // first.
 template <typename Work>
 DesktopRead WithDesktop(DesktopAccess& access, Work work) {
-  CountedDesktop found = Count(access.LocateDesktopListView());
+  std::unique_ptr<DesktopListView> located = access.LocateDesktopListView();
+  if (!access.PlatformKnown()) {
+    Tell(Failure::UnknownPlatform);
+  }
+  CountedDesktop found = Count(std::move(located));
   for (;;) {
     DesktopRead read = found.read;
     if (read == DesktopRead::Read) {
@@ -374,11 +395,11 @@ void SaveLayout(int slotIndex) {
   // because the icons could not be read.
   const DesktopRead read = WithDesktop(Desktop(), ReadDesktop);
   if (read == DesktopRead::Read) {
-    WriteSlotFile(slotIndex);
+    TellAbout(WriteSlotFile(slotIndex));
   }
   ClearLayout();
   if (read != DesktopRead::Read) {
-    ShowDesktopFailure(read);
+    TellAbout(read);
   }
   RefreshSlotList();
 }
@@ -390,11 +411,11 @@ void RestoreLayout(int slotIndex) {
   }
   // The layout is empty again when the command ends, even when a step throws.
   const ScopeExit release([] { ClearLayout(); });
-  ReadSlotFile(slotIndex);
+  TellAbout(ReadSlotFile(slotIndex));
   const DesktopRead read = WithDesktop(Desktop(), PutIconsBack);
   ClearLayout();
   if (read != DesktopRead::Read) {
-    ShowDesktopFailure(read);
+    TellAbout(read);
   }
 }
 

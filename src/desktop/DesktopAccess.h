@@ -92,9 +92,12 @@ class DesktopAccess {
   virtual ~DesktopAccess() = default;
 
   // Finds the desktop afresh (the platform query included) and chooses the way to its
-  // icons; may show the unknown-platform message. Every command calls it once, first.
-  // Null when no desktop list view was found.
+  // icons. Every command calls it once, first. Null when no desktop list view was found.
   virtual std::unique_ptr<DesktopListView> LocateDesktopListView() = 0;
+
+  // Whether the last locate found a platform that the program knows (the Windows 95
+  // family or NT); on any other it finds nothing.
+  virtual bool PlatformKnown() const { return true; }
 };
 
 // Where the commands find the desktop; the program sets its own at start-up.

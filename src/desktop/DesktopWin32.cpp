@@ -22,6 +22,8 @@ std::unique_ptr<Win32DesktopListView> Win32Desktop::Locate() {
   return std::make_unique<Win32DesktopListView>(TargetOf(window));
 }
 
+bool Win32Desktop::PlatformKnown() const { return PlatformId == kWindows95Family || PlatformId == kNtFamily; }
+
 std::unique_ptr<DesktopListView> Win32Desktop::LocateDesktopListView() {
   HWND window = pelmora::LocateDesktopListView();
   if (window == nullptr) {

@@ -19,6 +19,7 @@ class Win32Desktop final : public DesktopAccess {
   // Vista on, the folder view of that very desktop when it can be reached; otherwise the
   // list view itself.
   std::unique_ptr<DesktopListView> LocateDesktopListView() override;
+  bool PlatformKnown() const override;
 
   // The same search, with the list-view way alone (null: no list view).
   static std::unique_ptr<Win32DesktopListView> Locate();

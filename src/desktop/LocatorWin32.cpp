@@ -1,19 +1,10 @@
 #include "desktop/LocatorWin32.h"
 
-#include <string_view>
-
 #include "desktop/Platform.h"
-#include "platform/Services.h"
 
 namespace pelmora {
 
 namespace {
-
-constexpr std::string_view kUnknownPlatformText =
-    "\u30a6\u30a3\u30f3\u30c9\u30a6\u30ba\u306e\u30d7\u30e9\u30c3\u30c8\u30d5\u30a9\u30fc\u30e0"
-    "\u304c\u4e0d\u660e\u3067\u3059";  // ウィンドウズのプラットフォームが不明です
-constexpr std::string_view kVersionErrorCaption =
-    "\u30d0\u30fc\u30b8\u30e7\u30f3\u30a8\u30e9\u30fc";  // バージョンエラー
 
 // The size of the 8-bit version record, which the query checks.
 constexpr DWORD kVersionRecordSize = 148;
@@ -63,7 +54,7 @@ HWND LocateDesktopListView() {
   } else if (PlatformId == kNtFamily) {
     window = FindWindowExA(nullptr, nullptr, "Progman", nullptr);
   } else {
-    User().ShowMessage(kUnknownPlatformText, kVersionErrorCaption, MessageButtons::OkCancel);
+    // Neither family: nothing is searched, and the caller tells the user.
     return nullptr;
   }
   // No test between the searches: one that found nothing leaves a null parent, and the

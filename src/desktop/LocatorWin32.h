@@ -17,7 +17,7 @@ void CheckPlatform();
 std::uint32_t SystemMajorVersion();
 
 // The desktop list view, or null. Queries the platform first, every time, then walks the
-// family's three window searches; on an unknown platform it shows a message instead. On
+// family's three window searches; on an unknown platform it searches nothing. On
 // the NT family, a "Progman" window without a view sends the search through the top-level
 // "WorkerW" windows, where Windows 10 and 11 keep the view while a slideshow or a live
 // wallpaper is the background.

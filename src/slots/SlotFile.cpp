@@ -15,27 +15,6 @@ namespace pelmora {
 
 namespace {
 
-void ShowWriteFailure() {
-  // "ファイルの書きこみに失敗しました。" / "書きこみエラー"
-  User().ShowMessage(
-      "\u30D5\u30A1\u30A4\u30EB\u306E\u66F8\u304D\u3053\u307F\u306B\u5931\u6557\u3057\u307E\u3057\u305F\u3002",
-      "\u66F8\u304D\u3053\u307F\u30A8\u30E9\u30FC", MessageButtons::OkCancel);
-}
-
-void ShowReadFailure() {
-  // "ファイルの読み込みに失敗しました。" / "読み込みエラー"
-  User().ShowMessage(
-      "\u30D5\u30A1\u30A4\u30EB\u306E\u8AAD\u307F\u8FBC\u307F\u306B\u5931\u6557\u3057\u307E\u3057\u305F\u3002",
-      "\u8AAD\u307F\u8FBC\u307F\u30A8\u30E9\u30FC", MessageButtons::OkCancel);
-}
-
-void ShowHeaderFailure() {
-  // "読み取りできないファイルです。" / "ヘッダエラー"
-  User().ShowMessage(
-      "\u8AAD\u307F\u53D6\u308A\u3067\u304D\u306A\u3044\u30D5\u30A1\u30A4\u30EB\u3067\u3059\u3002",
-      "\u30D8\u30C3\u30C0\u30A8\u30E9\u30FC", MessageButtons::OkCancel);
-}
-
 // A name in the data folder that no other slot and no other running copy of the
 // program uses at the same time: the slot file's own, with this process's id after it.
 std::string TemporaryPathFor(int slotIndex) {
@@ -44,10 +23,11 @@ std::string TemporaryPathFor(int slotIndex) {
 
 }  // namespace
 
-void WriteSlotFile(int slotIndex) {
-  // A failure here shows its own message; opening the file below then fails as well
-  // and says so too.
-  EnsureDataFolder(DataFolderPath);
+SlotWrite WriteSlotFile(int slotIndex) {
+  // The file is tried even where the folder could not be made: that fails as well, and
+  // the user learns of both.
+  SlotWrite outcome;
+  outcome.dataFolderThere = EnsureDataFolder(DataFolderPath) == 1;
 
   const std::string path = SlotFilePath(slotIndex);
   const std::string temporary = TemporaryPathFor(slotIndex);
@@ -56,8 +36,7 @@ void WriteSlotFile(int slotIndex) {
   // replaced only once every byte of the new one is on the disk.
   std::unique_ptr<OpenFile> file = Files().CreateForWriting(temporary);
   if (!file) {
-    ShowWriteFailure();
-    return;
+    return outcome;
   }
   const std::vector<std::byte> content = EncodeSlotFile(CurrentLayout, User().GetScreenSize());
   const bool written = file->Write(content) && file->Flush();
@@ -65,41 +44,41 @@ void WriteSlotFile(int slotIndex) {
   file.reset();
   if (!written || !Files().MoveReplacing(temporary, path)) {
     Files().RemoveFile(temporary);
-    ShowWriteFailure();
+    return outcome;
   }
+  outcome.written = true;
+  return outcome;
 }
 
-void ReadSlotFile(int slotIndex) {
+SlotRead ReadSlotFile(int slotIndex) {
   const std::string path = SlotFilePath(slotIndex);
   if (!Files().Exists(path)) {
-    return;
+    return SlotRead::Missing;
   }
 
   SlotDecodeResult result;
   {
     std::unique_ptr<OpenFile> file = Files().OpenForReading(path);
     if (!file) {
-      ShowReadFailure();
-      return;
+      return SlotRead::NotOpened;
     }
     BufferedFileSource source(*file);
     result = DecodeSlotStream(source);
   }
-  // The file is closed before any message is shown.
+  // The file is closed before the caller tells the user anything.
 
   switch (result.status) {
     case SlotDecodeStatus::BadHeader:
-      ShowHeaderFailure();
-      return;
+      return SlotRead::HeaderWrong;
     case SlotDecodeStatus::Damaged:
       // The complete records before the damage are kept for the restore.
       CurrentLayout = std::move(result.layout);
-      ShowReadFailure();
-      return;
+      return SlotRead::Damaged;
     case SlotDecodeStatus::Complete:
-      CurrentLayout = std::move(result.layout);
-      return;
+      break;
   }
+  CurrentLayout = std::move(result.layout);
+  return SlotRead::Read;
 }
 
 }  // namespace pelmora

@@ -24,13 +24,7 @@ int EnsureDataFolder(const std::string& path) {
   if (Files().FolderEntryExists(path)) {
     return 1;
   }
-  if (Files().MakeFolder(path)) {
-    return 1;
-  }
-  // "Dataフォルダを作れません" / "エラー"
-  User().ShowMessage("Data\u30D5\u30A9\u30EB\u30C0\u3092\u4F5C\u308C\u307E\u305B\u3093",
-                     "\u30A8\u30E9\u30FC", MessageButtons::Ok);
-  return 0;
+  return Files().MakeFolder(path) ? 1 : 0;
 }
 
 std::string DataFolderFor(std::string_view exePath) {

@@ -17,8 +17,8 @@ std::string SlotFileName(int slotNumber);
 // DataFolderPath followed by the file name of slot number slotIndex + 1.
 std::string SlotFilePath(int slotIndex);
 
-// Makes sure the data folder exists: 1 when it is there or was made, 0 (after a
-// message) when it could not be made.
+// Makes sure the data folder exists: 1 when it is there or was made, 0 when it could not
+// be made.
 int EnsureDataFolder(const std::string& path);
 
 // Tells whether a byte of the system code page starts a double-byte character.

@@ -29,6 +29,7 @@
 #include "fakes/SlotBytes.h"
 #include "fakes/TemporaryFolder.h"
 #include "slots/IconLayout.h"
+#include "platform/Messages.h"
 #include "platform/Services.h"
 #include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
@@ -234,6 +235,10 @@ class SimulatedAccess final : public DesktopAccess {
   SimulatedAccess(SimulatedDesktop& desktop, Journal& journal) : desktop_(desktop), journal_(journal) {}
 
   SimulatedDesktop* otherWay = nullptr;
+  // What the locate finds the platform to be: one the program knows, or another.
+  bool platformKnown = true;
+
+  bool PlatformKnown() const override { return platformKnown; }
 
   std::unique_ptr<DesktopListView> LocateDesktopListView() override {
     journal_.push_back("locate");
@@ -1175,6 +1180,98 @@ TEST_F(CommandsTest, ACommandStartedWhileAnotherRunsDoesNothing) {
   // Once it has ended, the next command runs.
   Restore(1);
   EXPECT_EQ(desktop_.moves.size(), 2u);
+}
+
+
+// ---- What the user is told ----
+
+TEST(Messages, EveryFailureHasItsTextCaptionAndButtons) {
+  struct Case {
+    Failure failure;
+    std::string text;
+    std::string caption;
+    MessageButtons buttons;
+  };
+  const Case cases[] = {
+      {Failure::UnknownPlatform, expected::kUnknownPlatformText, expected::kVersionErrorCaption,
+       MessageButtons::OkCancel},
+      {Failure::DataFolderNotMade, expected::kCannotMakeDataFolder, kErrorCaption, MessageButtons::Ok},
+      {Failure::SlotNotWritten, expected::kWriteFailedText, expected::kWriteFailedCaption, MessageButtons::OkCancel},
+      {Failure::SlotHeaderWrong, kHeaderText, kHeaderCaption, MessageButtons::OkCancel},
+      {Failure::SlotNotRead, expected::kReadFailedText, expected::kReadFailedCaption, MessageButtons::OkCancel},
+      {Failure::DesktopUnreadable, kUnreadableDesktop, kErrorCaption, MessageButtons::Ok},
+      {Failure::DesktopNotAnswering, kNotAnswering, kErrorCaption, MessageButtons::Ok},
+      {Failure::DesktopArrangesItself, kAutoArrangeText, kErrorCaption, MessageButtons::Ok},
+  };
+  for (const Case& c : cases) {
+    const UserMessage& message = MessageFor(c.failure);
+    EXPECT_EQ(message.text, c.text);
+    EXPECT_EQ(message.caption, c.caption);
+    EXPECT_EQ(message.buttons, c.buttons);
+  }
+}
+
+const ShownMessage kPlatformMessage{expected::kUnknownPlatformText, expected::kVersionErrorCaption,
+                                    MessageButtons::OkCancel};
+const ShownMessage kFolderMessage{expected::kCannotMakeDataFolder, kErrorCaption, MessageButtons::Ok};
+const ShownMessage kWriteMessage{expected::kWriteFailedText, expected::kWriteFailedCaption, MessageButtons::OkCancel};
+const ShownMessage kReadMessage{expected::kReadFailedText, expected::kReadFailedCaption, MessageButtons::OkCancel};
+const ShownMessage kUnreadableMessage{kUnreadableDesktop, kErrorCaption, MessageButtons::Ok};
+
+TEST_F(CommandsTest, ASaveOnAnUnknownPlatformSaysSoThenThatTheDesktopCannotBeRead) {
+  access_.platformKnown = false;
+  desktop_.listViewFound = false;
+
+  Save(0);
+
+  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{kPlatformMessage, kUnreadableMessage}));
+  EXPECT_FALSE(PlatformFileServices().Exists(PathOf(0)));
+  // Each command asks again: the message comes once per command.
+  Restore(0);
+  EXPECT_EQ(user_.messages,
+            (std::vector<ShownMessage>{kPlatformMessage, kUnreadableMessage, kPlatformMessage, kUnreadableMessage}));
+}
+
+TEST_F(CommandsTest, ASaveWhoseDataFolderCannotBeMadeSaysBothThenRefreshes) {
+  // A folder whose parent is missing: only the last part of the path is ever made.
+#ifdef _WIN32
+  DataFolderPath = folder_.Path().string() + "\\missing\\Data";
+#else
+  DataFolderPath = folder_.Path().string() + "/missing/Data";
+#endif
+  desktop_.icons = {{"A", {1, 2}}};
+
+  Save(0);
+
+  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{kFolderMessage, kWriteMessage}));
+  EXPECT_LT(Last(journal_, "message"), First(journal_, "grid"));
+}
+
+TEST_F(CommandsTest, ASaveThatCannotReplaceTheSlotSaysSoAndKeepsIt) {
+  const Bytes old = SlotFileBytes({Saved("Old", 1, 1)});
+  PutFile(0, old);
+  desktop_.icons = {{"A", {1, 2}}};
+  files_.failReplace = true;
+
+  Save(0);
+
+  EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kWriteMessage});
+  EXPECT_EQ(FileBytes(0), old);
+}
+
+TEST_F(CommandsTest, ALoadOfADamagedSlotSaysSoFirstAndStillMovesWhatItKept) {
+  Bytes damaged = SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)});
+  damaged.resize(damaged.size() - 3);
+  PutFile(0, damaged);
+  desktop_.icons = {{"B", {}}, {"A", {}}};
+  user_.screen = {800, 600};
+
+  Restore(0);
+
+  EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kReadMessage});
+  EXPECT_LT(First(journal_, "message"), First(journal_, "locate"));
+  // Only the complete record of A was kept.
+  EXPECT_EQ(desktop_.moves, (std::vector<Move>{{1, -800, 20}, {1, 10, 20}}));
 }
 
 }  // namespace

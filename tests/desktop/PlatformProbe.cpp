@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   const ListViewTarget target = listView ? listView->Target() : TargetOf(nullptr);
 
   std::ofstream out(argv[1], std::ios::binary);
-  out << "platform " << PlatformId << "\n";
+  out << "platform " << PlatformId << " " << Win32Desktop().PlatformKnown() << "\n";
   out << "window " << reinterpret_cast<std::uintptr_t>(target.window) << "\n";
   out << "count " << (listView ? listView->GetIconCount().value : 0) << "\n";
   // The last message, if any: its text, caption and buttons.

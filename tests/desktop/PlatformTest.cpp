@@ -21,6 +21,8 @@ using test_support::StandInOptions;
 
 struct ProbeResult {
   int platform = -1;
+  // Whether the platform is one the program knows: 1 or 0.
+  int known = -1;
   std::uint64_t window = 0;
   long long count = -1;
   int messages = -1;
@@ -58,7 +60,7 @@ ProbeResult RunProbe(const std::wstring& version, const std::wstring& moreArgume
   std::string key;
   while (lines >> key) {
     if (key == "platform") {
-      lines >> result.platform;
+      lines >> result.platform >> result.known;
     } else if (key == "window") {
       lines >> result.window;
     } else if (key == "count") {
@@ -122,15 +124,14 @@ TEST(Platform, Windows98NeedsTheTitleAndOtherwiseEndsAtATopLevelListView) {
   }
 }
 
-TEST(Platform, UnknownPlatformShowsTheVersionMessageOnceAndFindsNothing) {
+TEST(Platform, UnknownPlatformIsSaidAndFindsNothing) {
   const StandInDesktop desktop(StandInOptions::DefaultIcons());
   desktop.ResetLog();
   const ProbeResult result = RunProbe(L"win31", L"--move 0 5 5");
   EXPECT_EQ(result.platform, 0);
-  EXPECT_EQ(result.messages, 1);
-  EXPECT_EQ(result.text, expected::kUnknownPlatformText);
-  EXPECT_EQ(result.caption, expected::kVersionErrorCaption);
-  EXPECT_EQ(result.buttons, 1) << "OK and Cancel";
+  // The locate says what it found; telling the user is the command's (end-to-end tests).
+  EXPECT_EQ(result.known, 0);
+  EXPECT_EQ(result.messages, 0);
   EXPECT_EQ(result.window, 0u);
   EXPECT_EQ(result.count, 0);
   // Not platform 1: the process-memory way, which no window cannot make.
@@ -146,6 +147,7 @@ TEST(Platform, NtFamilyIgnoresTheTitle) {
   const StandInDesktop desktop(StandInOptions::DefaultIcons().WithTitle("Desktop"));
   const ProbeResult result = RunProbe(L"");
   EXPECT_EQ(result.platform, 2);
+  EXPECT_EQ(result.known, 1);
   EXPECT_EQ(result.window, Handle(desktop.ListView()));
   EXPECT_EQ(result.messages, 0);
   EXPECT_EQ(result.positionWay, "process-memory");

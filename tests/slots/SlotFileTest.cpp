@@ -4,7 +4,6 @@
 #include <string>
 
 #include "SlotTestSupport.h"
-#include "fakes/ExpectedTexts.h"
 #include "fakes/SlotBytes.h"
 #include "slots/SlotCodec.h"
 #include "slots/SlotFile.h"
@@ -14,11 +13,6 @@ namespace pelmora {
 
 namespace {
 
-const ShownMessage kWriteFailed{expected::kWriteFailedText, expected::kWriteFailedCaption, MessageButtons::OkCancel};
-const ShownMessage kReadFailed{expected::kReadFailedText, expected::kReadFailedCaption, MessageButtons::OkCancel};
-const ShownMessage kBadHeader{expected::kHeaderText, expected::kHeaderCaption, MessageButtons::OkCancel};
-const ShownMessage kCannotMakeDataFolder{expected::kCannotMakeDataFolder, expected::kErrorCaption,
-                                         MessageButtons::Ok};
 
 const std::vector<std::byte> kTrashFile = SlotBytes(1024, 768, 1).Entry("Trash", 20, -3).ByteVector();
 
@@ -78,23 +72,24 @@ TEST_F(SlotFolderTest, ASaveReplacesTheWholeOldFile) {
 
 TEST_F(SlotFolderTest, AMissingSlotIsNoError) {
   // Neither the folder nor the file exists.
-  ReadSlotFile(0);
+  EXPECT_EQ(ReadSlotFile(0), SlotRead::Missing);
   std::filesystem::create_directory(DataFolder());
-  ReadSlotFile(1);
+  EXPECT_EQ(ReadSlotFile(1), SlotRead::Missing);
   EXPECT_EQ(CurrentLayout.count, 0);
   EXPECT_TRUE(user_.messages.empty());
 }
 
 TEST_F(SlotFolderTest, AFolderUnderTheSlotsNameCannotBeReadOrReplaced) {
   std::filesystem::create_directories(SlotPath(3));
-  ReadSlotFile(2);
+  EXPECT_EQ(ReadSlotFile(2), SlotRead::NotOpened);
   EXPECT_EQ(CurrentLayout.count, 0);
-  EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kReadFailed});
 
-  user_.messages.clear();
   CurrentLayout = Various();
-  WriteSlotFile(2);
-  EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kWriteFailed});
+  const SlotWrite written = WriteSlotFile(2);
+  EXPECT_TRUE(written.dataFolderThere);
+  EXPECT_FALSE(written.written);
+  // The slots say what happened; the commands tell the user.
+  EXPECT_TRUE(user_.messages.empty());
   EXPECT_TRUE(std::filesystem::is_directory(SlotPath(3)));
   EXPECT_EQ(NamesIn(DataFolder()), std::vector<std::string>{"zt003.ztd"});
 }
@@ -102,15 +97,18 @@ TEST_F(SlotFolderTest, AFolderUnderTheSlotsNameCannotBeReadOrReplaced) {
 TEST_F(SlotFolderTest, APlainFileNamedDataGivesTheWriteFailure) {
   WriteBytes(DataFolder(), TextBytes("in the way"));
   CurrentLayout = Various();
-  WriteSlotFile(0);
-  EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kWriteFailed});
+  const SlotWrite written = WriteSlotFile(0);
+  // A plain file counts as the folder; the slot file then cannot be made in it.
+  EXPECT_TRUE(written.dataFolderThere);
+  EXPECT_FALSE(written.written);
   EXPECT_EQ(ReadBytes(DataFolder()), TextBytes("in the way"));
 }
 
-TEST_F(SlotFolderTest, ADataFolderThatCannotBeMadeGivesTwoMessages) {
+TEST_F(SlotFolderTest, ADataFolderThatCannotBeMadeFailsTheFolderAndTheFile) {
   DataFolderPath = RootText() + "\\missing\\Data";
-  WriteSlotFile(0);
-  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{kCannotMakeDataFolder, kWriteFailed}));
+  const SlotWrite written = WriteSlotFile(0);
+  EXPECT_FALSE(written.dataFolderThere);
+  EXPECT_FALSE(written.written);
   EXPECT_FALSE(std::filesystem::exists(Root() / "missing"));
 }
 
@@ -137,14 +135,15 @@ TEST_F(SlotFolderTest, AFailedSaveKeepsTheOldSlot) {
     files_.failReplace = c.failReplace;
 
     CurrentLayout = Various();
-    WriteSlotFile(6);
+    const SlotWrite written = WriteSlotFile(6);
     files_.failWritesAfter.reset();
     files_.failFlush = false;
     files_.failReplace = false;
 
     EXPECT_EQ(ReadBytes(SlotPath(7)), kTrashFile);
     EXPECT_EQ(NamesIn(DataFolder()), std::vector<std::string>{"zt007.ztd"});
-    EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kWriteFailed});
+    EXPECT_TRUE(written.dataFolderThere);
+    EXPECT_FALSE(written.written);
     ClearLayout();
   }
 }
@@ -161,11 +160,9 @@ TEST_F(SlotFolderTest, AWrongHeaderIsReportedAndNothingIsKept) {
   for (const auto& bytes : files) {
     SCOPED_TRACE(std::to_string(bytes.size()) + " bytes");
     WriteBytes(SlotPath(1), bytes);
-    user_.messages.clear();
-    ReadSlotFile(0);
+    EXPECT_EQ(ReadSlotFile(0), SlotRead::HeaderWrong);
     EXPECT_EQ(CurrentLayout.count, 0);
     EXPECT_TRUE(CurrentLayout.entries.empty());
-    EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kBadHeader});
   }
 }
 
@@ -174,9 +171,8 @@ TEST_F(SlotFolderTest, AShortButGoodHeaderIsAnEmptySlot) {
   for (std::size_t length : {7u, 8u, 14u, 22u}) {
     SCOPED_TRACE(std::to_string(length) + " bytes");
     WriteBytes(SlotPath(1), std::vector<std::byte>(kTrashFile.begin(), kTrashFile.begin() + length));
-    ReadSlotFile(0);
+    EXPECT_EQ(ReadSlotFile(0), SlotRead::Read);
     EXPECT_EQ(CurrentLayout.count, 0);
-    EXPECT_TRUE(user_.messages.empty());
   }
 }
 
@@ -192,13 +188,11 @@ TEST_F(SlotFolderTest, ADamagedFileKeepsItsCompleteRecordsAndSaysSo) {
   for (const Case& c : {Case{23, 0}, Case{third, 2}, Case{third + 5, 2}, Case{full.size() - 1, 5}}) {
     SCOPED_TRACE(std::to_string(c.length) + " bytes");
     WriteBytes(SlotPath(1), std::vector<std::byte>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.length)));
-    user_.messages.clear();
-    ReadSlotFile(0);
+    EXPECT_EQ(ReadSlotFile(0), SlotRead::Damaged);
     IconLayout expected = Various();
     expected.entries.resize(c.kept);
     expected.count = static_cast<std::uint16_t>(c.kept);
     ExpectSameLayout(CurrentLayout, expected);
-    EXPECT_EQ(user_.messages, std::vector<ShownMessage>{kReadFailed});
     ClearLayout();
   }
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+// Everything the program tells the user in a message box, by what happened, and the one
+// table that says how: text, caption and buttons. The layers that meet a failure return
+// what happened; the commands decide what is shown, in the order it happened.
+
+#include <string_view>
+
+#include "platform/Services.h"
+
+namespace pelmora {
+
+enum class Failure {
+  // The system reports a platform that is neither the Windows 95 family nor NT.
+  UnknownPlatform,
+  // The data folder is not there and could not be made.
+  DataFolderNotMade,
+  // A slot file could not be written; the slot is as it was.
+  SlotNotWritten,
+  // A slot file does not begin as one.
+  SlotHeaderWrong,
+  // A slot file could not be opened, or ended before its last record.
+  SlotNotRead,
+  // No desktop was found, or its icons could not be read.
+  DesktopUnreadable,
+  // The shell did not answer in time.
+  DesktopNotAnswering,
+  // The desktop arranges its icons itself, so a load would be undone at once.
+  DesktopArrangesItself,
+};
+
+struct UserMessage {
+  std::string_view text;
+  std::string_view caption;
+  MessageButtons buttons = MessageButtons::Ok;
+};
+
+// The message for a failure.
+const UserMessage& MessageFor(Failure failure);
+
+// Shows the message for a failure and waits until the user has closed it.
+void Tell(Failure failure);
+
+}  // namespace pelmora
