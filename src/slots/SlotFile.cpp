@@ -6,10 +6,12 @@
 #include <vector>
 #include <utility>
 
+#include "desktop/ItemRecord.h"
 #include "slots/IconLayout.h"
 #include "platform/Services.h"
 #include "slots/SlotCodec.h"
 #include "slots/SlotFolder.h"
+#include "slots/Utf16LabelBlock.h"
 
 namespace pelmora {
 
@@ -62,7 +64,9 @@ void WriteSlotFile(int slotIndex) {
     ShowWriteFailure();
     return;
   }
-  const std::vector<std::byte> content = EncodeSlotFile(CurrentLayout, User().GetScreenSize());
+  // Labels reach at most kCopiedLabelBytes bytes on the way that reads names in UTF-16.
+  const std::vector<std::byte> content =
+      EncodeSlotFileWithLabels(CurrentLayout, User().GetScreenSize(), SystemLabelCodePage(), kCopiedLabelBytes);
   const bool written = file->Write(content) && file->Flush();
   // Windows renames no file that is still open.
   file.reset();
@@ -86,7 +90,7 @@ void ReadSlotFile(int slotIndex) {
       return;
     }
     BufferedFileSource source(*file);
-    result = DecodeSlotStream(source);
+    result = DecodeSlotStreamWithLabels(source);
   }
   // The file is closed before any message is shown.
 
