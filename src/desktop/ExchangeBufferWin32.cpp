@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "desktop/LabelConversionWin32.h"
 #include "desktop/ListViewRequestsWin32.h"
 #include "desktop/Platform.h"
 #include "platform/Bytes.h"
@@ -246,6 +247,41 @@ DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
     return {Reply::Refused, {}};
   }
   return {Reply::Done, std::string(TextBeforeZero(textArea))};
+}
+
+DesktopAnswer<IconLabel> ExchangeBuffer::GetIconName(int index) {
+  const std::span<std::byte> local = Local();
+  const ItemRecordLayout& record = Record();
+  const std::size_t textBytes = 2 * static_cast<std::size_t>(kLabelTextCapacity);
+  if (!Usable() || way_ != ExchangeWay::ProcessMemory || record.size + textBytes > local.size()) {
+    return {Reply::Refused, {}};
+  }
+  WriteRecordItem(local, record, index);
+  // The list view reads nothing but the record.
+  if (!CopyToRemote(record.size)) {
+    return {Reply::Refused, {}};
+  }
+  const std::optional<LRESULT> answer =
+      SendRequest(window_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote_.get()));
+  if (!answer) {
+    Abandon();
+    return {};
+  }
+  // The text area counts two bytes a character: all of it comes back, so that a name
+  // arrives with as many characters as the capacity allows, not half of them.
+  if (!CopyFromRemote(record.size + textBytes) || *answer == 0) {
+    return {Reply::Refused, {}};
+  }
+  const std::span<const std::byte> textArea = local.subspan(record.size, textBytes);
+  std::wstring name;
+  for (std::size_t at = 0; at < textArea.size(); at += 2) {
+    const auto unit = static_cast<wchar_t>(ReadUInt16(std::span<const std::byte, 2>(textArea.data() + at, 2)));
+    if (unit == L'\0') {
+      break;
+    }
+    name.push_back(unit);
+  }
+  return {Reply::Done, LabelOfName(name)};
 }
 
 }  // namespace pelmora

@@ -121,6 +121,13 @@ class ExchangeBuffer {
   // positions; the label is then empty.
   DesktopAnswer<std::string> GetIconLabel(int index, int size);
 
+  // Fetches item index's name in UTF-16 (LVM_GETITEMW), on the process-memory way only,
+  // with the record prepared as for GetIconLabel: its cchTextMax of kLabelTextCapacity now
+  // counts characters, so the buffer must hold kNameBufferSize bytes. Only the record
+  // crosses over; the record and the whole text area cross back. Returns both forms of
+  // the label (LabelOfName). Refused and unanswered as for positions.
+  DesktopAnswer<IconLabel> GetIconName(int index);
+
  private:
   bool CopyToRemote(std::size_t count);
   bool CopyFromRemote(std::size_t count);
