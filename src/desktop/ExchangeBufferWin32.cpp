@@ -230,9 +230,10 @@ DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
     const auto* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(answered));
     return {Reply::Done, std::string(TextBeforeZero(text, capacity - 1))};
   }
-  // The record and the first size - 40 bytes of the text area cross each way; the rest of
-  // the local text area is never written and stays zero, so the label arrives cut to 220
-  // bytes and terminated, whatever the record's width.
+  // The record and the first size - 40 bytes of the text area cross each way, so the
+  // label arrives cut to 220 bytes, whatever the record's width. It is read no further
+  // than that: the rest of the local text area may hold a UTF-16 answer's bytes, since
+  // the buffer is large enough for one.
   const std::size_t copied = ReservedSize(capacity, record);
   if (!CopyToRemote(copied)) {
     return {Reply::Refused, {}};
@@ -246,7 +247,7 @@ DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
   if (!CopyFromRemote(copied) || *answer == 0) {
     return {Reply::Refused, {}};
   }
-  return {Reply::Done, std::string(TextBeforeZero(textArea))};
+  return {Reply::Done, std::string(TextBeforeZero(textArea.first(copied - record.size)))};
 }
 
 DesktopAnswer<IconLabel> ExchangeBuffer::GetIconName(int index) {
