@@ -613,6 +613,8 @@ void StandInDesktop::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) 
     case LVM_GETITEMCOUNT:
       ++counts_.getItemCount;
       break;
+    // The UTF-16 request is a label request like the 8-bit one, with the same record.
+    case LVM_GETITEMW:
     case LVM_GETITEMA: {
       ++counts_.getItem;
       const std::string record = ReadOwnMemory(lParam, kLoggedRecordBytes);
@@ -660,7 +662,8 @@ LRESULT CALLBACK StandInDesktop::ListViewProc(HWND window, UINT message, WPARAM 
 namespace {
 
 bool IsListViewRequest(UINT message) {
-  return message == LVM_GETITEMCOUNT || message == LVM_GETITEMA || message == LVM_GETITEMPOSITION ||
+  return message == LVM_GETITEMCOUNT || message == LVM_GETITEMA || message == LVM_GETITEMW ||
+         message == LVM_GETITEMPOSITION ||
          message == LVM_SETITEMPOSITION || message == LVM_SETITEMPOSITION32;
 }
 
