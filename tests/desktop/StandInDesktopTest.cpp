@@ -167,7 +167,8 @@ TEST_F(StandInDesktopTest, LabelRecordIsLaidOutForTheListViewsProcess) {
   ASSERT_TRUE(view->OpenLabelBuffer());
   // The stand-in is a 64-bit process, like the shell of a 64-bit Windows.
   EXPECT_EQ(&view->LabelBuffer().Record(), &kItemRecord64);
-  EXPECT_EQ(view->LabelBuffer().Local().size(), kItemRecord64.size + 260);
+  // Room for a UTF-16 answer: 260 characters of two bytes.
+  EXPECT_EQ(view->LabelBuffer().Local().size(), kItemRecord64.size + 2 * 260);
   view->GetIconLabel(3);
   view->GetIconLabel(0);
   view->CloseLabelBuffer();
