@@ -1016,6 +1016,8 @@ struct Utf16PairingCase {
   std::vector<Move> secondPass;
 };
 
+void PrintTo(const Utf16PairingCase& c, std::ostream* out) { *out << c.name; }
+
 class Utf16Pairing : public CommandsTest, public ::testing::WithParamInterface<Utf16PairingCase> {};
 
 TEST_P(Utf16Pairing, PairsByUtf16WhereBothSidesHaveItAndByTheBytesOtherwise) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,8 @@ struct LostCase {
   bool lost;
 };
 
+void PrintTo(const LostCase& c, std::ostream* out) { *out << c.name; }
+
 class LostCharacters : public ::testing::TestWithParam<LostCase> {};
 
 TEST_P(LostCharacters, ComparesTheBytesReadBackWithTheUtf16Label) {
@@ -147,6 +150,8 @@ struct DamagedCase {
   // Turns the good file (records, then the block) into a damaged one.
   std::vector<std::byte> (*damage)(std::vector<std::byte> records, std::vector<std::byte> block);
 };
+
+void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.name; }
 
 class DamagedUtf16LabelBlock : public ::testing::TestWithParam<DamagedCase> {};
 
