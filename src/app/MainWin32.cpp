@@ -12,20 +12,24 @@
 #include "app/SupportWin32.h"
 #include "desktop/DesktopAccess.h"
 #include "desktop/DesktopWin32.h"
+#include "desktop/LabelConversionWin32.h"
 #include "slots/SlotListing.h"
 
 namespace pelmora {
 
 namespace {
 
-// Hands the main window's grid and the desktop to the core for as long as they live.
+// Hands the main window's grid, the desktop and the system code page to the core for as
+// long as they live.
 class Registrations {
  public:
-  Registrations(SlotGrid& grid, DesktopAccess& desktop) {
+  Registrations(SlotGrid& grid, DesktopAccess& desktop, const LabelCodePage& codePage) {
     SetSlotGrid(&grid);
     SetDesktop(&desktop);
+    SetSystemLabelCodePage(&codePage);
   }
   ~Registrations() {
+    SetSystemLabelCodePage(nullptr);
     SetDesktop(nullptr);
     SetSlotGrid(nullptr);
   }
@@ -54,9 +58,10 @@ int RunApplication(HINSTANCE instance, int showCommand) {
     InitCommonControlsEx(&controls);
 
     Win32Desktop desktop;
+    const Win32LabelCodePage codePage;
     TForm1 form(instance);
     Form1 = &form;
-    const Registrations registrations(form.StrGridHaichi, desktop);
+    const Registrations registrations(form.StrGridHaichi, desktop, codePage);
     form.Create();
     form.Show(showCommand);
     RunMessageLoop(form.Handle());

@@ -163,9 +163,10 @@ DesktopRead ReadLabels(DesktopListView& desktop, std::vector<bool>& missing) {
   if (!opened) {
     return DesktopRead::Unreadable;
   }
+  bool allUtf16 = true;
   for (std::uint16_t i = 0; i < CurrentLayout.count; ++i) {
     // The next request reuses the buffer, so the label is copied out at once.
-    const DesktopAnswer<std::string> answer = desktop.GetIconLabel(i);
+    DesktopAnswer<IconLabel> answer = desktop.GetIconLabelAndName(i);
     if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
       return EndedBy(answer.reply);
     }
@@ -173,12 +174,20 @@ DesktopRead ReadLabels(DesktopListView& desktop, std::vector<bool>& missing) {
       missing[i] = true;
       continue;
     }
-    const std::string_view text = LabelBytes(answer.value);
+    const std::string_view text = LabelBytes(answer.value.bytes);
     IconEntry& entry = CurrentLayout.entries[i];
     entry.labelLength = static_cast<std::uint16_t>(text.size() + 1);
     entry.label.assign(text.begin(), text.end());
     entry.label.push_back('\0');
+    if (answer.value.utf16) {
+      entry.utf16Label = std::move(*answer.value.utf16);
+    } else {
+      allUtf16 = false;
+    }
   }
+  // A way gives UTF-16 names for all its items or for none; the slot can use them only
+  // when every entry has one.
+  CurrentLayout.hasUtf16Labels = allUtf16;
   return DesktopRead::Read;
 }
 
@@ -283,12 +292,13 @@ DesktopRead PairItems(DesktopListView& desktop, std::vector<std::int32_t>& label
   }
   const SavedLabels saved(CurrentLayout);
   for (std::size_t i = 0; i < labelMap.size(); ++i) {
-    const DesktopAnswer<std::string> answer = desktop.GetIconLabel(static_cast<int>(i));
+    const DesktopAnswer<IconLabel> answer = desktop.GetIconLabelAndName(static_cast<int>(i));
     if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
       return EndedBy(answer.reply);
     }
     if (answer.reply == Reply::Done) {
-      labelMap[i] = saved.FirstWith(LabelBytes(answer.value));
+      labelMap[i] = saved.PartnerOf(LabelBytes(answer.value.bytes),
+                                    answer.value.utf16 ? &*answer.value.utf16 : nullptr);
     }
   }
   return DesktopRead::Read;
@@ -372,6 +382,31 @@ SavedLabels::SavedLabels(const IconLayout& layout) {
   for (std::size_t j = 0; j < saved; ++j) {
     labels_.push_back(LabelText(layout.entries[j]));
   }
+  hasUtf16_ = layout.hasUtf16Labels;
+  if (hasUtf16_) {
+    utf16Labels_.reserve(saved);
+    for (std::size_t j = 0; j < saved; ++j) {
+      utf16Labels_.push_back(layout.entries[j].utf16Label);
+    }
+  }
+}
+
+std::int32_t SavedLabels::FirstWithUtf16(std::u16string_view label) const {
+  for (std::size_t j = 0; j < utf16Labels_.size(); ++j) {
+    if (utf16Labels_[j] == label) {
+      return static_cast<std::int32_t>(j);
+    }
+  }
+  return -1;
+}
+
+std::int32_t SavedLabels::PartnerOf(std::string_view bytes, const std::u16string* utf16) const {
+  // Two names that the code page spells alike ("??メモ" for both "🍣メモ" and "🍜メモ")
+  // differ only in UTF-16.
+  if (hasUtf16_ && utf16 != nullptr) {
+    return FirstWithUtf16(*utf16);
+  }
+  return FirstWith(bytes);
 }
 
 std::int32_t SavedLabels::FirstWith(std::string_view text) const {

@@ -1,5 +1,7 @@
 #include "desktop/DesktopAccess.h"
 
+#include <utility>
+
 namespace pelmora {
 
 namespace {
@@ -14,6 +16,11 @@ NoDesktop noDesktop;
 DesktopAccess* currentDesktop = &noDesktop;
 
 }  // namespace
+
+DesktopAnswer<IconLabel> DesktopListView::GetIconLabelAndName(int index) {
+  DesktopAnswer<std::string> label = GetIconLabel(index);
+  return {label.reply, {std::move(label.value), std::nullopt}};
+}
 
 DesktopAccess& Desktop() { return *currentDesktop; }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -37,6 +38,17 @@ template <typename Value>
 struct DesktopAnswer {
   Reply reply = Reply::NoAnswer;
   Value value{};
+};
+
+// An item's label in both of its forms: the 8-bit bytes as the list view's 8-bit answer
+// gives them, and the name in UTF-16 where the desktop gives names in UTF-16 (the folder
+// view, and the list view on the NT family). The system code page cannot spell every
+// name: there the 8-bit bytes hold "?" or a look-alike letter, and only the UTF-16 form
+// tells such names apart.
+struct IconLabel {
+  std::string bytes;
+  // At most kUtf16LabelUnits code units (ItemRecord.h); empty: the desktop gave none.
+  std::optional<std::u16string> utf16;
 };
 
 // One move of a pass: item index to (x, y).
@@ -72,6 +84,9 @@ class DesktopListView {
   virtual bool OpenLabelBuffer() = 0;
   virtual DesktopAnswer<std::string> GetIconLabel(int index) = 0;
   virtual void CloseLabelBuffer() = 0;
+  // The same request, with the UTF-16 name where this way has it: still one request per
+  // item. A way that reads 8-bit labels only answers with GetIconLabel's bytes alone.
+  virtual DesktopAnswer<IconLabel> GetIconLabelAndName(int index);
 
   // How many moves one MoveIcons call may carry: 1 where every move is a request of its
   // own.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "desktop/LabelConversionWin32.h"
 #include "desktop/ListViewRequestsWin32.h"
 #include "desktop/Platform.h"
 #include "platform/Bytes.h"
@@ -133,28 +134,26 @@ bool ExchangeBuffer::CopyFromRemote(std::size_t count) {
                            &read) != FALSE;
 }
 
-std::string ExchangeBuffer::ReadRemoteText(std::uint64_t address, std::size_t limit) const {
+std::string ExchangeBuffer::ReadRemoteBytes(std::uint64_t address, std::size_t limit) const {
   // A read fails as a whole when any of its bytes cannot be read, and the text may end
-  // just before memory that cannot: it is read up to each page's end at a time.
+  // just before memory that cannot: it is read up to each page's end at a time, and as
+  // far as it can be.
   constexpr std::uint64_t kPage = 4096;
-  std::string text;
-  while (text.size() < limit) {
+  std::string bytes;
+  while (bytes.size() < limit) {
     const std::size_t chunk =
-        static_cast<std::size_t>(std::min<std::uint64_t>(limit - text.size(), kPage - address % kPage));
-    std::string bytes(chunk, '\0');
+        static_cast<std::size_t>(std::min<std::uint64_t>(limit - bytes.size(), kPage - address % kPage));
+    const std::size_t at = bytes.size();
+    bytes.resize(at + chunk);
     SIZE_T read = 0;
     if (ReadProcessMemory(remote_.Process(), reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address)),
-                          bytes.data(), chunk, &read) == FALSE) {
-      break;
-    }
-    const std::string_view before = TextBeforeZero(std::string_view(bytes).substr(0, read));
-    text += before;
-    if (before.size() < chunk) {
+                          bytes.data() + at, chunk, &read) == FALSE) {
+      bytes.resize(at);
       break;
     }
     address += chunk;
   }
-  return text;
+  return bytes;
 }
 
 const ItemRecordLayout& NativeRecordLayout() {
@@ -275,9 +274,10 @@ DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
     const auto* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(answered));
     return {Reply::Done, std::string(TextBeforeZero(text, capacity - 1))};
   }
-  // The record and the first size - 40 bytes of the text area cross each way; the rest of
-  // the local text area is never written and stays zero, so the label arrives cut to 220
-  // bytes and terminated, whatever the record's width.
+  // The record and the first size - 40 bytes of the text area cross each way, so the
+  // label arrives cut to 220 bytes, whatever the record's width. It is read no further
+  // than that: the rest of the local text area may hold a UTF-16 answer's bytes, since
+  // the buffer is large enough for one.
   const std::size_t copied = ReservedSize(capacity, record);
   if (!CopyToRemote(copied)) {
     return {Reply::Refused, {}};
@@ -296,12 +296,55 @@ DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
   // as the text area's copy would have cut it.
   const std::uint64_t answered = ReadRecordTextAddress(local, record);
   if (answered == RemoteAddress() + record.size) {
-    return {Reply::Done, std::string(TextBeforeZero(textArea))};
+    return {Reply::Done, std::string(TextBeforeZero(textArea.first(copied - record.size)))};
   }
   if (answered == 0) {
     return {Reply::Done, {}};
   }
-  return {Reply::Done, ReadRemoteText(answered, copied - record.size)};
+  const std::string text = ReadRemoteBytes(answered, copied - record.size);
+  return {Reply::Done, std::string(TextBeforeZero(text))};
+}
+
+DesktopAnswer<IconLabel> ExchangeBuffer::GetIconName(int index) {
+  const std::span<std::byte> local = Local();
+  const ItemRecordLayout& record = Record();
+  const std::size_t textBytes = 2 * static_cast<std::size_t>(kLabelTextCapacity);
+  if (!Usable() || way_ != ExchangeWay::ProcessMemory || record.size + textBytes > local.size()) {
+    return {Reply::Refused, {}};
+  }
+  WriteRecordItem(local, record, index);
+  // The list view reads nothing but the record.
+  if (!CopyToRemote(record.size)) {
+    return {Reply::Refused, {}};
+  }
+  const std::optional<LRESULT> answer =
+      SendRequest(window_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote_.Address()));
+  if (!answer) {
+    Abandon();
+    return {};
+  }
+  // The text area counts two bytes a character: all of it comes back, so that a name
+  // arrives with as many characters as the capacity allows, not half of them.
+  if (!CopyFromRemote(record.size + textBytes) || *answer == 0) {
+    return {Reply::Refused, {}};
+  }
+  // As for an 8-bit answer, the list view may point the record at a name of its own.
+  std::string pointedAt;
+  std::span<const std::byte> textArea = local.subspan(record.size, textBytes);
+  if (const std::uint64_t answered = ReadRecordTextAddress(local, record);
+      answered != RemoteAddress() + record.size) {
+    pointedAt = answered != 0 ? ReadRemoteBytes(answered, textBytes) : std::string();
+    textArea = std::as_bytes(std::span(pointedAt));
+  }
+  std::wstring name;
+  for (std::size_t at = 0; at + 1 < textArea.size(); at += 2) {
+    const auto unit = static_cast<wchar_t>(ReadUInt16(std::span<const std::byte, 2>(textArea.data() + at, 2)));
+    if (unit == L'\0') {
+      break;
+    }
+    name.push_back(unit);
+  }
+  return {Reply::Done, LabelOfName(name)};
 }
 
 }  // namespace pelmora

@@ -142,12 +142,19 @@ class ExchangeBuffer {
   // label is then empty.
   DesktopAnswer<std::string> GetIconLabel(int index, int size);
 
+  // Fetches item index's name in UTF-16 (LVM_GETITEMW), on the process-memory way only,
+  // with the record prepared as for GetIconLabel: its cchTextMax of kLabelTextCapacity now
+  // counts characters, so the buffer must hold kNameBufferSize bytes. Only the record
+  // crosses over; the record and the whole text area cross back. Returns both forms of
+  // the label (LabelOfName). Refused and unanswered as for positions.
+  DesktopAnswer<IconLabel> GetIconName(int index);
+
  private:
   bool CopyToRemote(std::size_t count);
   bool CopyFromRemote(std::size_t count);
-  // Up to limit bytes of the text at address in the list view's process, to its zero
-  // byte; as much of it as can be read.
-  std::string ReadRemoteText(std::uint64_t address, std::size_t limit) const;
+  // Up to limit bytes at address in the list view's process, as many of them as can be
+  // read.
+  std::string ReadRemoteBytes(std::uint64_t address, std::size_t limit) const;
 
   // Not owned: the list view the buffer serves.
   HWND window_ = nullptr;

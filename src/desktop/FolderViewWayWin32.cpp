@@ -108,20 +108,6 @@ HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow) {
 
 }  // namespace
 
-std::string ListViewLabelOf(std::wstring_view name) {
-  if (name.empty()) {
-    return {};
-  }
-  const auto length = static_cast<int>(name.size());
-  const int bytes = ::WideCharToMultiByte(CP_ACP, 0, name.data(), length, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) {
-    return {};
-  }
-  std::string text(static_cast<std::size_t>(bytes), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, name.data(), length, text.data(), bytes, nullptr, nullptr);
-  return DeliveredLabel(text);
-}
-
 Reply ReplyToResult(HRESULT result) {
   if (SUCCEEDED(result)) {
     return Reply::Done;
@@ -198,6 +184,11 @@ DesktopAnswer<IconPoint> FolderViewListView::GetIconPosition(int index) {
 }
 
 DesktopAnswer<std::string> FolderViewListView::GetIconLabel(int index) {
+  DesktopAnswer<IconLabel> label = GetIconLabelAndName(index);
+  return {label.reply, std::move(label.value.bytes)};
+}
+
+DesktopAnswer<IconLabel> FolderViewListView::GetIconLabelAndName(int index) {
   const std::optional<CallResult<std::wstring>> name = calls_.Call<CallResult<std::wstring>>(
       [index](FolderViewObjects& objects) {
         CallResult<std::wstring> call;
@@ -226,7 +217,7 @@ DesktopAnswer<std::string> FolderViewListView::GetIconLabel(int index) {
   if (reply != Reply::Done) {
     return {reply, {}};
   }
-  return {Reply::Done, ListViewLabelOf(name->value)};
+  return {Reply::Done, LabelOfName(name->value)};
 }
 
 Reply FolderViewListView::MoveIcons(std::span<const IconMove> moves) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "desktop/DesktopAccess.h"
+#include "desktop/LabelConversionWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
 
 namespace pelmora {
@@ -38,11 +39,6 @@ struct FolderViewObjects {
   // The items' IDs by item index, asked for once each; null: not asked for yet.
   std::vector<UniqueItemIdList> items;
 };
-
-// The label that a list view's 8-bit answer gives for an item whose name is this, on the
-// way the NT family reads labels: the name in the system code page, cut to the bytes that
-// cross back from the shell's process.
-std::string ListViewLabelOf(std::wstring_view name);
 
 // How a folder-view call's result is taken: carried out; refused (the item is not there);
 // unsupported (the view cannot do it at all); no answer (the shell's process went away,
@@ -75,6 +71,8 @@ class FolderViewListView final : public DesktopListView {
   bool OpenLabelBuffer() override { return true; }
   // The item's display name (SHGDN_NORMAL) as the list view's 8-bit answer gives it.
   DesktopAnswer<std::string> GetIconLabel(int index) override;
+  // The display name, once, in both forms.
+  DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override;
   void CloseLabelBuffer() override {}
 
   std::size_t MovesPerRequest() const override { return kMovesPerCall; }

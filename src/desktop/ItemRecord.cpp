@@ -37,6 +37,16 @@ std::string DeliveredLabel(std::string_view text) {
   return std::string(TextBeforeZero(text.substr(0, kCopiedLabelBytes)));
 }
 
+std::u16string Utf16Label(std::u16string_view name) {
+  std::u16string label(name.substr(0, kUtf16LabelUnits));
+  // The list view's answer does not say whether it was cut, so a label that fills the
+  // text area is treated as cut on either way.
+  if (label.size() == kUtf16LabelUnits && label.back() >= 0xD800 && label.back() <= 0xDBFF) {
+    label.pop_back();
+  }
+  return label;
+}
+
 std::size_t ReservedSize(std::size_t size, const ItemRecordLayout& record) {
   if (size <= kItemRecord32.size) {
     return size;

@@ -54,6 +54,22 @@ inline constexpr std::size_t kCopiedLabelBytes = 220;
 // kCopiedLabelBytes, which may end inside a double-byte character, as the copy does.
 std::string DeliveredLabel(std::string_view text);
 
+// The UTF-16 request (LVM_GETITEMW) on the process-memory way: the same record, and a text
+// area of kLabelTextCapacity characters of two bytes each, so that cchTextMax keeps its
+// value but now counts characters. A name of up to 259 characters arrives whole; a longer
+// one arrives as its first 259, which still give at least 258 whole characters and so at
+// least 258 bytes in the system code page: more than the kCopiedLabelBytes that the 8-bit
+// label keeps, which is therefore the same as the 8-bit request would have given.
+inline constexpr std::size_t kNameBufferSize = 40 + 2 * static_cast<std::size_t>(kLabelTextCapacity);
+// Code units that a UTF-16 label keeps: what the list view's text area holds before its
+// terminating zero. The folder view's names are cut the same way, so that a slot holds the
+// same UTF-16 labels whichever way saved it.
+inline constexpr std::size_t kUtf16LabelUnits = static_cast<std::size_t>(kLabelTextCapacity) - 1;
+
+// The UTF-16 label for a name: its first kUtf16LabelUnits code units, without a high
+// surrogate at the cut, whose low half the cut may have taken away.
+std::u16string Utf16Label(std::u16string_view name);
+
 enum class ProcessBits { Bits32, Bits64 };
 
 const ItemRecordLayout& ItemRecordFor(ProcessBits bits);

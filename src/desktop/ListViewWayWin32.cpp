@@ -29,7 +29,9 @@ DesktopAnswer<IconPoint> Win32DesktopListView::GetIconPosition(int index) {
 void Win32DesktopListView::ClosePositionBuffer() { position_.Close(); }
 
 bool Win32DesktopListView::OpenLabelBuffer() {
-  label_ = ExchangeBuffer(target_, kLabelBufferSize);
+  // The UTF-16 answer needs two bytes a character; the 8-bit requests of the mapping way
+  // keep the buffer they always had.
+  label_ = ExchangeBuffer(target_, target_.way == ExchangeWay::ProcessMemory ? kNameBufferSize : kLabelBufferSize);
   if (!label_.Usable()) {
     return false;
   }
@@ -42,6 +44,13 @@ bool Win32DesktopListView::OpenLabelBuffer() {
 
 DesktopAnswer<std::string> Win32DesktopListView::GetIconLabel(int index) {
   return label_.GetIconLabel(index, kLabelTextCapacity);
+}
+
+DesktopAnswer<IconLabel> Win32DesktopListView::GetIconLabelAndName(int index) {
+  if (label_.Way() == ExchangeWay::ProcessMemory) {
+    return label_.GetIconName(index);
+  }
+  return DesktopListView::GetIconLabelAndName(index);
 }
 
 void Win32DesktopListView::CloseLabelBuffer() { label_.Close(); }

@@ -28,9 +28,13 @@ class Win32DesktopListView final : public DesktopListView {
   void ClosePositionBuffer() override;
 
   // On the process-memory way, also prepares the record fields that stay the same for
-  // every request of the loop.
+  // every request of the loop, in a buffer large enough for a UTF-16 answer.
   bool OpenLabelBuffer() override;
   DesktopAnswer<std::string> GetIconLabel(int index) override;
+  // On the process-memory way (the NT family) the name in UTF-16 (LVM_GETITEMW), and the
+  // 8-bit label made from it as LVM_GETITEMA would give it; on the mapping way (the
+  // Windows 95 family, whose list view answers in 8 bits) GetIconLabel's bytes alone.
+  DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override;
   void CloseLabelBuffer() override;
 
   // One request per move.

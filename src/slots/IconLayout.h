@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,12 +16,18 @@ struct IconEntry {
   std::vector<char> label;
   std::int32_t x = 0;
   std::int32_t y = 0;
+  // The label in UTF-16, where the desktop gave it or the slot file holds it
+  // (hasUtf16Labels); otherwise empty.
+  std::u16string utf16Label;
 };
 
 struct IconLayout {
   // Number of entries; a list holds at most 65,535 of them.
   std::uint16_t count = 0;
   std::vector<IconEntry> entries;
+  // Whether every entry's utf16Label holds its UTF-16 label: after a save on a way that
+  // reads names in UTF-16, and after a read of a slot file that holds them.
+  bool hasUtf16Labels = false;
 };
 
 // The one program-wide layout, filled and emptied again by each command.

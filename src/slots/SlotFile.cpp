@@ -6,10 +6,12 @@
 #include <vector>
 #include <utility>
 
+#include "desktop/ItemRecord.h"
 #include "slots/IconLayout.h"
 #include "platform/Services.h"
 #include "slots/SlotCodec.h"
 #include "slots/SlotFolder.h"
+#include "slots/Utf16LabelBlock.h"
 
 namespace pelmora {
 
@@ -38,7 +40,9 @@ SlotWrite WriteSlotFile(int slotIndex) {
   if (!file) {
     return outcome;
   }
-  const std::vector<std::byte> content = EncodeSlotFile(CurrentLayout, User().GetScreenSize());
+  // Labels reach at most kCopiedLabelBytes bytes on the way that reads names in UTF-16.
+  const std::vector<std::byte> content =
+      EncodeSlotFileWithLabels(CurrentLayout, User().GetScreenSize(), SystemLabelCodePage(), kCopiedLabelBytes);
   const bool written = file->Write(content) && file->Flush();
   // Windows renames no file that is still open.
   file.reset();
@@ -63,7 +67,7 @@ SlotRead ReadSlotFile(int slotIndex) {
       return SlotRead::NotOpened;
     }
     BufferedFileSource source(*file);
-    result = DecodeSlotStream(source);
+    result = DecodeSlotStreamWithLabels(source);
   }
   // The file is closed before the caller tells the user anything.
 

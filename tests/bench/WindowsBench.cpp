@@ -282,6 +282,7 @@ class TimedDesktop::TimedListView final : public DesktopListView {
     return opened;
   }
   DesktopAnswer<std::string> GetIconLabel(int index) override { return inner_->GetIconLabel(index); }
+  DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override { return inner_->GetIconLabelAndName(index); }
   void CloseLabelBuffer() override {
     timer_.Mark("label loop");
     inner_->CloseLabelBuffer();

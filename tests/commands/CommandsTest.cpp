@@ -25,6 +25,7 @@
 #include "commands/Commands.h"
 #include "desktop/DesktopAccess.h"
 #include "fakes/ExpectedTexts.h"
+#include "fakes/FakeCodePage.h"
 #include "fakes/RecordingServices.h"
 #include "fakes/SlotBytes.h"
 #include "fakes/TemporaryFolder.h"
@@ -94,6 +95,9 @@ class SimulatedDesktop final : public DesktopListView {
   // as "moves N" before its moves.
   std::size_t movesPerRequest = 1;
   std::vector<Move> moves;
+  // With names, the desktop gives each label in UTF-16 too, as the folder view and the
+  // NT family's list view do: icon i's name is names[i].
+  std::vector<std::u16string> names;
   std::function<void()> afterMove;
   // Runs at every position request, before it is answered.
   std::function<void()> atPosition;
@@ -163,6 +167,17 @@ class SimulatedDesktop final : public DesktopListView {
       return {Reply::Refused, {}};
     }
     return {Reply::Done, IconAt(index).label};
+  }
+
+  DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override {
+    DesktopAnswer<std::string> label = GetIconLabel(index);
+    DesktopAnswer<IconLabel> answer{label.reply, {std::move(label.value), std::nullopt}};
+    if (label.reply == Reply::Done && !names.empty()) {
+      answer.value.utf16 = index >= 0 && static_cast<std::size_t>(index) < names.size()
+                               ? names[static_cast<std::size_t>(index)]
+                               : std::u16string();
+    }
+    return answer;
   }
 
   void CloseLabelBuffer() override {
@@ -260,6 +275,7 @@ class SimulatedAccess final : public DesktopAccess {
     void ClosePositionBuffer() override { desktop_.ClosePositionBuffer(); }
     bool OpenLabelBuffer() override { return desktop_.OpenLabelBuffer(); }
     DesktopAnswer<std::string> GetIconLabel(int index) override { return desktop_.GetIconLabel(index); }
+    DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override { return desktop_.GetIconLabelAndName(index); }
     void CloseLabelBuffer() override { desktop_.CloseLabelBuffer(); }
     std::size_t MovesPerRequest() const override { return desktop_.MovesPerRequest(); }
     Reply MoveIcons(std::span<const IconMove> moves) override { return desktop_.MoveIcons(moves); }
@@ -922,6 +938,101 @@ TEST_F(CommandsTest, RestoreUsesItsOwnSlotOnly) {
   Restore(0);
   EXPECT_EQ(desktop_.moves.back(), (Move{0, 1, 1}));
 }
+
+// ---- Labels in UTF-16 ----
+
+// "🍣メ" and "🍜メ": the fake code page spells both as "??" and メ (0x82 0xE1).
+const std::string kDishBytes = "??\x82\xE1";
+const std::u16string kSushi = u"\U0001F363\u30E1";
+const std::u16string kRamen = u"\U0001F35C\u30E1";
+
+// Appends value's low width bytes, little-endian.
+void PutLittleEndian(Bytes& out, std::uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) {
+    out.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
+  }
+}
+
+// The block after the records for labels, byte by byte.
+Bytes Utf16Block(const std::vector<std::u16string>& labels) {
+  Bytes out{'Z', 'T', 'U', 'T', 'F', '1', '6', 0x00};
+  PutLittleEndian(out, static_cast<std::uint32_t>(labels.size()), 2);
+  for (const std::u16string& label : labels) {
+    PutLittleEndian(out, static_cast<std::uint32_t>(label.size()), 2);
+    for (const char16_t unit : label) {
+      PutLittleEndian(out, unit, 2);
+    }
+  }
+  return out;
+}
+
+Bytes Joined(Bytes first, const Bytes& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+TEST_F(CommandsTest, SaveWritesTheUtf16LabelsOnlyWhenALabelLostCharacters) {
+  const FakeCodePage codePage;
+  const CodePageInUse inUse(codePage);
+  user_.screen = {800, 600};
+  desktop_.icons = {{"readme", {1, 2}}, {"Caf\xE9", {3, 4}}};
+  desktop_.names = {u"readme", u"Caf\u00E9"};
+
+  Save(0);
+  const Bytes spelled = SlotFileBytes({Saved("readme", 1, 2), Saved("Caf\xE9", 3, 4)});
+  EXPECT_EQ(FileBytes(0), spelled);
+
+  desktop_.icons = {{kDishBytes, {10, 20}}, {kDishBytes, {30, 40}}, {"readme", {1, 2}}};
+  desktop_.names = {kSushi, kRamen, u"readme"};
+  Save(1);
+  const Bytes records = SlotFileBytes({Saved(kDishBytes, 10, 20), Saved(kDishBytes, 30, 40), Saved("readme", 1, 2)});
+  EXPECT_EQ(FileBytes(1), Joined(records, Utf16Block({kSushi, kRamen, u"readme"})));
+  // Still one label request per item.
+  EXPECT_EQ(Only(journal_, {"label 0"}).size(), 2u);
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+struct Utf16PairingCase {
+  const char* name;
+  bool slotHoldsUtf16;
+  bool desktopGivesUtf16;
+  // Where the second pass puts items 0 and 1 (ramen first on the desktop, then sushi).
+  std::vector<Move> secondPass;
+};
+
+void PrintTo(const Utf16PairingCase& c, std::ostream* out) { *out << c.name; }
+
+class Utf16Pairing : public CommandsTest, public ::testing::WithParamInterface<Utf16PairingCase> {};
+
+TEST_P(Utf16Pairing, PairsByUtf16WhereBothSidesHaveItAndByTheBytesOtherwise) {
+  const Utf16PairingCase& c = GetParam();
+  const FakeCodePage codePage;
+  const CodePageInUse inUse(codePage);
+  const Bytes records = SlotFileBytes({Saved(kDishBytes, 10, 20), Saved(kDishBytes, 30, 40)});
+  PutFile(0, c.slotHoldsUtf16 ? Joined(records, Utf16Block({kSushi, kRamen})) : records);
+  desktop_.icons = {{kDishBytes, {500, 500}}, {kDishBytes, {600, 600}}};
+  if (c.desktopGivesUtf16) {
+    desktop_.names = {kRamen, kSushi};
+  }
+  user_.screen = {800, 600};
+
+  Restore(0);
+
+  ASSERT_EQ(desktop_.moves.size(), 4u);
+  EXPECT_EQ(std::vector<Move>(desktop_.moves.begin() + 2, desktop_.moves.end()), c.secondPass);
+  EXPECT_TRUE(user_.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf16Pairing,
+    ::testing::Values(
+        // Each dish back to its own place.
+        Utf16PairingCase{"BothSidesByUtf16", true, true, {{0, 30, 40}, {1, 10, 20}}},
+        // A slot of an earlier version: both go to the first entry of their 8-bit label.
+        Utf16PairingCase{"EarlierSlotByBytes", false, true, {{0, 10, 20}, {1, 10, 20}}},
+        // A desktop that reads 8-bit labels only (the Windows 95 family).
+        Utf16PairingCase{"EightBitDesktopByBytes", true, false, {{0, 10, 20}, {1, 10, 20}}}),
+    [](const ::testing::TestParamInfo<Utf16PairingCase>& tested) { return std::string(tested.param.name); });
 
 // ---- A desktop that arranges its icons automatically ----
 

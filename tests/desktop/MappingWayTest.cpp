@@ -11,6 +11,7 @@
 
 #include "desktop/ExchangeBufferWin32.h"
 #include "desktop/ListViewRequestsWin32.h"
+#include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
 #include "desktop/Platform.h"
 
@@ -111,6 +112,24 @@ TEST_F(MappingWayTest, LabelsAreCutTo259BytesAndTheBufferEndsInZero) {
   buffer.Close();
   EXPECT_FALSE(buffer.Usable());
   EXPECT_TRUE(buffer.Local().empty());
+}
+
+TEST_F(MappingWayTest, LabelsStayEightBitWithoutAUtf16Name) {
+  AddItem(L"\U0001F363\u30e1\u30e2", 10, 10);  // 🍣メモ
+  AddItem(L"\u3054\u307f\u7bb1", 10, 100);     // ごみ箱
+  Win32DesktopListView view(TargetOf(listView_));
+  ASSERT_TRUE(view.OpenLabelBuffer());
+  EXPECT_EQ(view.LabelBuffer().Local().size(), view.LabelBuffer().Record().size + 260);
+  for (int i = 0; i < 2; ++i) {
+    const DesktopAnswer<IconLabel> label = view.GetIconLabelAndName(i);
+    ASSERT_EQ(label.reply, Reply::Done);
+    // The family's list view answers in 8 bits: no name in UTF-16, so a save writes no
+    // UTF-16 labels.
+    EXPECT_FALSE(label.value.utf16.has_value()) << "item " << i;
+    EXPECT_EQ(label.value.bytes, view.GetIconLabel(i).value) << "item " << i;
+  }
+  EXPECT_EQ(view.GetIconLabelAndName(1).value.bytes, "\x82\xB2\x82\xDD\x94\xA0");
+  view.CloseLabelBuffer();
 }
 
 TEST_F(MappingWayTest, PositionsArriveInTheView) {

@@ -135,6 +135,11 @@ TEST_P(LabelAnswerTest, LabelsArriveAsCodePageBytesCutTo220AndTerminated) {
     EXPECT_EQ(label, LabelCases()[i].expected) << "item " << i;
     // The list view itself holds the same bytes in full.
     EXPECT_EQ(label, dump.items[i].label.substr(0, kCopiedLabelBytes)) << "item " << i;
+    // Asked in UTF-16, as a save on this way asks, the same label comes with the name.
+    const DesktopAnswer<IconLabel> named = view->GetIconLabelAndName(static_cast<int>(i));
+    EXPECT_EQ(named.reply, Reply::Done) << "item " << i;
+    EXPECT_EQ(named.value.bytes, label) << "item " << i;
+    EXPECT_TRUE(named.value.utf16.has_value()) << "item " << i;
   }
   view->CloseLabelBuffer();
 }
@@ -185,7 +190,8 @@ TEST_F(StandInDesktopTest, LabelRecordIsLaidOutForTheListViewsProcess) {
   ASSERT_TRUE(view->OpenLabelBuffer());
   // The stand-in is a 64-bit process, like the shell of a 64-bit Windows.
   EXPECT_EQ(&view->LabelBuffer().Record(), &kItemRecord64);
-  EXPECT_EQ(view->LabelBuffer().Local().size(), kItemRecord64.size + 260);
+  // Room for a UTF-16 answer: 260 characters of two bytes.
+  EXPECT_EQ(view->LabelBuffer().Local().size(), kItemRecord64.size + 2 * 260);
   view->GetIconLabel(3);
   view->GetIconLabel(0);
   view->CloseLabelBuffer();

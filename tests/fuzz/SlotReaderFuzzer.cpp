@@ -1,14 +1,18 @@
-// Feeds arbitrary bytes to the slot file reader. Besides the sanitizers' checks, every
-// decoded list must be exactly what the bytes hold: written again it reproduces them.
+// Feeds arbitrary bytes to the slot file reader, the UTF-16 labels after the records
+// included. Besides the sanitizers' checks, every decoded list must be exactly what the
+// bytes hold: written again it reproduces them, and a list that took UTF-16 labels
+// reproduces the whole input, block and all.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <vector>
 
 #include "slots/IconLayout.h"
 #include "slots/SlotCodec.h"
+#include "slots/Utf16LabelBlock.h"
 
 namespace pelmora {
 
@@ -27,8 +31,27 @@ void Require(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pelmora;
   const auto input = std::as_bytes(std::span(data, size));
-  const SlotDecodeResult result = DecodeSlotFile(input);
+  const SlotDecodeResult result = DecodeSlotFileWithLabels(input);
   const IconLayout& layout = result.layout;
+
+  // The entry records read the same with the block as without it.
+  const SlotDecodeResult eightBit = DecodeSlotFile(input);
+  Require(eightBit.status == result.status && eightBit.layout.count == layout.count);
+  for (std::size_t i = 0; i < layout.entries.size(); ++i) {
+    Require(eightBit.layout.entries[i].label == layout.entries[i].label);
+  }
+  if (!layout.hasUtf16Labels) {
+    for (const IconEntry& entry : layout.entries) {
+      Require(entry.utf16Label.empty());
+    }
+  } else {
+    Require(result.status == SlotDecodeStatus::Complete);
+    std::vector<std::byte> whole = EncodeSlotFile(layout, result.screenSize);
+    const std::vector<std::byte> block = EncodeUtf16LabelBlock(layout);
+    whole.insert(whole.end(), block.begin(), block.end());
+    Require(whole.size() == size);
+    Require(std::memcmp(whole.data() + kScreenSizeOffset, data + kScreenSizeOffset, size - kScreenSizeOffset) == 0);
+  }
 
   Require(layout.count == layout.entries.size());
   for (const IconEntry& entry : layout.entries) {

@@ -95,6 +95,7 @@ struct StandInItem {
 // List-view requests received from other programs since the start or the last reset.
 struct StandInReceived {
   int getItemCount = 0;
+  // LVM_GETITEMA and LVM_GETITEMW together.
   int getItem = 0;
   int getItemPosition = 0;
   // LVM_SETITEMPOSITION and LVM_SETITEMPOSITION32 together.
@@ -111,7 +112,7 @@ struct StandInMove {
   std::int32_t y = 0;
 };
 
-// An 8-bit item request as it arrived: the record's address in the stand-in's process
+// An item request (LVM_GETITEMA or LVM_GETITEMW) as it arrived: the record's address in the stand-in's process
 // and its first 56 bytes there (fewer when that memory could not be read).
 struct StandInRecord {
   std::uint64_t address = 0;

@@ -50,7 +50,7 @@
 //                        holds the UI thread for a minute (or until
 //                        kStandInStopHangingEvent is set) at the next one before it
 //                        answers
-//   --labels-elsewhere   answers the 8-bit label requests of other programs by pointing
+//   --labels-elsewhere   answers the label requests of other programs by pointing
 //                        the record's text pointer at a copy of its own instead of
 //                        filling the text area, as a list view may
 
@@ -274,7 +274,7 @@ class StandInDesktop final : public FolderViewHost {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // Answers an 8-bit label request with a pointer to a copy of the label that this
   // program keeps, leaving the caller's text area as it was.
-  LRESULT AnswerWithLabelElsewhere(LPARAM lParam);
+  LRESULT AnswerWithLabelElsewhere(UINT message, LPARAM lParam);
   static LRESULT CALLBACK ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                        DWORD_PTR self);
   LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -321,6 +321,7 @@ class StandInDesktop final : public FolderViewHost {
   int dragItem_ = -1;
   // The copy that --labels-elsewhere points the last label request at.
   std::string labelElsewhere_;
+  std::wstring wideLabelElsewhere_;
   POINT dragOffset_{};
   // The id that the next inserted item receives in its lParam.
   std::uint32_t nextItemId_ = 1;
@@ -611,6 +612,8 @@ void StandInDesktop::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) 
     case LVM_GETITEMCOUNT:
       ++counts_.getItemCount;
       break;
+    // The UTF-16 request is a label request like the 8-bit one, with the same record.
+    case LVM_GETITEMW:
     case LVM_GETITEMA: {
       ++counts_.getItem;
       const std::string record = ReadOwnMemory(lParam, kLoggedRecordBytes);
@@ -640,23 +643,29 @@ void StandInDesktop::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) 
   }
 }
 
-LRESULT StandInDesktop::AnswerWithLabelElsewhere(LPARAM lParam) {
-  // The record lies in this process: the caller reserved it here.
-  auto* item = reinterpret_cast<LVITEMA*>(lParam);
+LRESULT StandInDesktop::AnswerWithLabelElsewhere(UINT message, LPARAM lParam) {
+  // The record lies in this process: the caller reserved it here. Both forms of the
+  // record begin alike up to the text pointer.
+  auto* item = reinterpret_cast<LVITEMW*>(lParam);
   const OwnRequests own(*this);
+  if (item->iItem < 0 || item->iItem >= SendMessageW(listView_, LVM_GETITEMCOUNT, 0, 0)) {
+    return FALSE;
+  }
   std::wstring label(4096, L'\0');
   LVITEMW request{};
   request.pszText = label.data();
   request.cchTextMax = static_cast<int>(label.size());
   const auto length = SendMessageW(listView_, LVM_GETITEMTEXTW, static_cast<WPARAM>(item->iItem),
                                    reinterpret_cast<LPARAM>(&request));
-  if (item->iItem < 0 || item->iItem >= SendMessageW(listView_, LVM_GETITEMCOUNT, 0, 0)) {
-    return FALSE;
-  }
   label.resize(static_cast<std::size_t>(length));
   // Kept until the next request, as a list view keeps the text it points at.
-  labelElsewhere_ = ToCodePage(label, CP_ACP);
-  item->pszText = labelElsewhere_.data();
+  if (message == LVM_GETITEMW) {
+    wideLabelElsewhere_ = label;
+    item->pszText = wideLabelElsewhere_.data();
+  } else {
+    labelElsewhere_ = ToCodePage(label, CP_ACP);
+    reinterpret_cast<LVITEMA*>(lParam)->pszText = labelElsewhere_.data();
+  }
   return TRUE;
 }
 
@@ -670,8 +679,8 @@ LRESULT CALLBACK StandInDesktop::ListViewProc(HWND window, UINT message, WPARAM 
   if (desktop.observing_) {
     desktop.ObserveRequest(message, wParam, lParam);
   }
-  const LRESULT result = message == LVM_GETITEMA && desktop.options_.labelsElsewhere
-                             ? desktop.AnswerWithLabelElsewhere(lParam)
+  const LRESULT result = (message == LVM_GETITEMA || message == LVM_GETITEMW) && desktop.options_.labelsElsewhere
+                             ? desktop.AnswerWithLabelElsewhere(message, lParam)
                              : DefSubclassProc(window, message, wParam, lParam);
   desktop.AfterRequest(message);
   return result;
@@ -680,7 +689,8 @@ LRESULT CALLBACK StandInDesktop::ListViewProc(HWND window, UINT message, WPARAM 
 namespace {
 
 bool IsListViewRequest(UINT message) {
-  return message == LVM_GETITEMCOUNT || message == LVM_GETITEMA || message == LVM_GETITEMPOSITION ||
+  return message == LVM_GETITEMCOUNT || message == LVM_GETITEMA || message == LVM_GETITEMW ||
+         message == LVM_GETITEMPOSITION ||
          message == LVM_SETITEMPOSITION || message == LVM_SETITEMPOSITION32;
 }
 

@@ -1,0 +1,153 @@
+#include "slots/Utf16LabelBlock.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "platform/Bytes.h"
+
+namespace pelmora {
+
+namespace {
+
+const LabelCodePage* systemCodePage = nullptr;
+
+bool StartsWith(std::u16string_view text, std::u16string_view beginning) {
+  return text.substr(0, beginning.size()) == beginning;
+}
+
+void AppendU16(std::vector<std::byte>& out, std::uint16_t value) {
+  std::array<std::byte, 2> bytes{};
+  WriteLittleEndian(bytes, value);
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+bool ReadU16(ByteSource& source, std::uint16_t& value) {
+  std::array<std::byte, 2> bytes{};
+  if (source.Read(bytes) != bytes.size()) {
+    return false;
+  }
+  value = ReadUInt16(bytes);
+  return true;
+}
+
+// The entries that the layout holds and a file of it writes.
+std::size_t EntriesOf(const IconLayout& layout) {
+  return std::min<std::size_t>(layout.count, layout.entries.size());
+}
+
+}  // namespace
+
+const LabelCodePage* SystemLabelCodePage() { return systemCodePage; }
+
+void SetSystemLabelCodePage(const LabelCodePage* codePage) { systemCodePage = codePage; }
+
+bool LabelLostCharacters(std::string_view bytes, std::u16string_view label, const LabelCodePage& codePage,
+                         std::size_t cutBytes) {
+  const std::u16string back = codePage.ToUtf16(bytes);
+  if (back == label) {
+    return false;
+  }
+  if (bytes.size() < cutBytes) {
+    return true;
+  }
+  // Cut: the bytes spell the label's beginning, or would without the first half of a
+  // double-byte character at their end.
+  return !StartsWith(label, back) && !StartsWith(label, codePage.ToUtf16(bytes.substr(0, bytes.size() - 1)));
+}
+
+bool NeedsUtf16LabelBlock(const IconLayout& layout, const LabelCodePage& codePage, std::size_t cutBytes) {
+  if (!layout.hasUtf16Labels) {
+    return false;
+  }
+  const std::size_t entries = EntriesOf(layout);
+  for (std::size_t i = 0; i < entries; ++i) {
+    const IconEntry& entry = layout.entries[i];
+    if (LabelLostCharacters(LabelText(entry), entry.utf16Label, codePage, cutBytes)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::byte> EncodeUtf16LabelBlock(const IconLayout& layout) {
+  const std::size_t entries = EntriesOf(layout);
+  std::vector<std::byte> block(kUtf16LabelMagic.begin(), kUtf16LabelMagic.end());
+  AppendU16(block, static_cast<std::uint16_t>(entries));
+  for (std::size_t i = 0; i < entries; ++i) {
+    // A label longer than a count can say keeps what the count says.
+    const std::u16string_view label =
+        std::u16string_view(layout.entries[i].utf16Label).substr(0, UINT16_MAX);
+    AppendU16(block, static_cast<std::uint16_t>(label.size()));
+    for (const char16_t unit : label) {
+      AppendU16(block, static_cast<std::uint16_t>(unit));
+    }
+  }
+  return block;
+}
+
+std::vector<std::byte> EncodeSlotFileWithLabels(const IconLayout& layout, ScreenSize screenSize,
+                                                const LabelCodePage* codePage, std::size_t cutBytes) {
+  std::vector<std::byte> file = EncodeSlotFile(layout, screenSize);
+  if (codePage != nullptr && NeedsUtf16LabelBlock(layout, *codePage, cutBytes)) {
+    const std::vector<std::byte> block = EncodeUtf16LabelBlock(layout);
+    file.insert(file.end(), block.begin(), block.end());
+  }
+  return file;
+}
+
+bool TakeUtf16LabelBlock(ByteSource& rest, IconLayout& layout) {
+  std::array<std::byte, kUtf16LabelMagic.size()> magic{};
+  if (rest.Read(magic) != magic.size() || magic != kUtf16LabelMagic) {
+    return false;
+  }
+  std::uint16_t count = 0;
+  if (!ReadU16(rest, count) || count != layout.count || count != layout.entries.size()) {
+    return false;
+  }
+  // Gathered apart, so that a block that breaks off half-way leaves no label behind.
+  std::vector<std::u16string> labels;
+  labels.reserve(count);
+  for (std::uint16_t i = 0; i < count; ++i) {
+    std::uint16_t units = 0;
+    if (!ReadU16(rest, units)) {
+      return false;
+    }
+    std::vector<std::byte> bytes(2 * std::size_t{units});
+    if (rest.Read(bytes) != bytes.size()) {
+      return false;
+    }
+    std::u16string label(units, u'\0');
+    for (std::size_t u = 0; u < units; ++u) {
+      label[u] = static_cast<char16_t>(ReadUInt16(std::span<const std::byte, 2>(bytes.data() + 2 * u, 2)));
+    }
+    labels.push_back(std::move(label));
+  }
+  // A block with bytes after it is not one this program wrote.
+  std::array<std::byte, 1> after{};
+  if (rest.Read(after) != 0) {
+    return false;
+  }
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    layout.entries[i].utf16Label = std::move(labels[i]);
+  }
+  layout.hasUtf16Labels = true;
+  return true;
+}
+
+SlotDecodeResult DecodeSlotStreamWithLabels(ByteSource& source) {
+  SlotDecodeResult result = DecodeSlotStream(source);
+  // Only a file whose records all arrived can hold the block after them; a damaged one
+  // is read by its 8-bit labels, as far as it goes.
+  if (result.status == SlotDecodeStatus::Complete && result.hasScreenSize) {
+    TakeUtf16LabelBlock(source, result.layout);
+  }
+  return result;
+}
+
+SlotDecodeResult DecodeSlotFileWithLabels(std::span<const std::byte> bytes) {
+  MemorySource source(bytes);
+  return DecodeSlotStreamWithLabels(source);
+}
+
+}  // namespace pelmora

@@ -1,0 +1,166 @@
+// Labels read in UTF-16 from the stand-in desktop's real list view in another process
+// (LVM_GETITEMW on the process-memory way): the 8-bit label made from the name is the
+// list view's own 8-bit answer byte for byte, long names at the cut included, with one
+// request per item; and the system code page as the slot files judge labels with it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/DesktopWin32.h"
+#include "desktop/ItemRecord.h"
+#include "desktop/LabelConversionWin32.h"
+#include "desktop/ListViewWayWin32.h"
+#include "support/StandInDesktop.h"
+
+namespace pelmora {
+
+namespace {
+
+using test_support::DesktopIcon;
+using test_support::StandInDesktop;
+using test_support::StandInDump;
+using test_support::StandInOptions;
+
+std::string Hex(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    text += kDigits[b >> 4];
+    text += kDigits[b & 0xF];
+  }
+  return text;
+}
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+  return bytes;
+}
+
+struct Name {
+  const char* what;
+  std::wstring text;
+};
+
+// Names whose 8-bit form is short, at the 220-byte cut, split by it, or longer than the
+// text area's 259 characters.
+const std::vector<Name>& Names() {
+  static const std::vector<Name> names = {
+      {"Ascii", L"readme"},
+      {"Japanese", L"\u3054\u307f\u7bb1"},                         // ごみ箱
+      {"BackslashSecondByte", L"\u30bd\u30d5\u30c8\u8868\u793a"},   // ソフト表示
+      {"Sushi", L"\U0001F363\u30e1\u30e2"},                         // 🍣メモ
+      {"Ramen", L"\U0001F35C\u30e1\u30e2"},                         // 🍜メモ
+      {"BestFit", L"Caf\u00e9 \u00c5ngstr\u00f6m"},                 // Café Ångström
+      {"Korean", L"\uba54\ubaa8"},                                   // 메모
+      {"KanjiOutsideTheCodePage", L"\U00020BB7\u91ce\u5bb6"},       // 𠮷野家
+      {"PercentAndBackslash", L"100% \\ %d"},
+      {"Empty", L""},
+      {"JustBelowTheCut", std::wstring(109, L'\u3042') + L"x"},      // 219 bytes
+      {"AtTheCut", std::wstring(110, L'\u3042')},                    // 220 bytes
+      {"CutInsideACharacter", L"x" + std::wstring(110, L'\u3042')},  // 221 bytes, the cut splits あ
+      {"LostBeforeTheCut", L"\U0001F363" + std::wstring(120, L'\u3042')},
+      {"LongerThanTheTextArea", std::wstring(300, L'a')},
+      {"DoubleByteLongerThanTheTextArea", std::wstring(300, L'\u3042')},
+      {"SurrogatesAcrossTheTextAreaEnd", L"a" + [] {
+         std::wstring pairs;
+         for (int i = 0; i < 140; ++i) pairs += L"\U0001F363";
+         return pairs;
+       }()},
+  };
+  return names;
+}
+
+StandInOptions NameDesktop() {
+  StandInOptions options;
+  std::int32_t y = 10;
+  for (const Name& name : Names()) {
+    options.icons.push_back(DesktopIcon{20, y, Utf8(name.text)});
+    y += 30;
+  }
+  return options;
+}
+
+std::uint32_t ReadU32(const std::vector<std::byte>& bytes, std::size_t offset) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    value |= static_cast<std::uint32_t>(bytes.at(offset + i)) << (8 * i);
+  }
+  return value;
+}
+
+}  // namespace
+
+TEST(Utf16Labels, TheEightBitLabelFromTheNameIsTheListViewsEightBitAnswerByteForByte) {
+  const StandInDesktop desktop(NameDesktop());
+  const std::unique_ptr<Win32DesktopListView> view = Win32Desktop::Locate();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Target().way, ExchangeWay::ProcessMemory);
+  ASSERT_EQ(view->GetIconCount().value, static_cast<std::int64_t>(Names().size()));
+  ASSERT_TRUE(view->OpenLabelBuffer());
+  for (std::size_t i = 0; i < Names().size(); ++i) {
+    SCOPED_TRACE(Names()[i].what);
+    const auto index = static_cast<int>(i);
+    const DesktopAnswer<std::string> eightBit = view->GetIconLabel(index);
+    const DesktopAnswer<IconLabel> both = view->GetIconLabelAndName(index);
+    ASSERT_EQ(eightBit.reply, Reply::Done);
+    ASSERT_EQ(both.reply, Reply::Done);
+    EXPECT_EQ(Hex(both.value.bytes), Hex(eightBit.value));
+    ASSERT_TRUE(both.value.utf16.has_value());
+    EXPECT_EQ(*both.value.utf16, Utf16Label(ToUtf16Units(Names()[i].text)));
+  }
+  view->CloseLabelBuffer();
+}
+
+TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
+  const StandInDesktop desktop(NameDesktop());
+  const std::unique_ptr<Win32DesktopListView> view = Win32Desktop::Locate();
+  ASSERT_NE(view, nullptr);
+  desktop.ResetLog();
+  const auto count = static_cast<int>(Names().size());
+  ASSERT_TRUE(view->OpenLabelBuffer());
+  for (int i = 0; i < count; ++i) {
+    EXPECT_TRUE(view->GetIconLabelAndName(i).value.utf16.has_value());
+  }
+  EXPECT_EQ(view->LabelBuffer().Transfers().toRemote, count);
+  EXPECT_EQ(view->LabelBuffer().Transfers().fromRemote, count);
+  view->CloseLabelBuffer();
+
+  const StandInDump dump = desktop.Dump();
+  EXPECT_EQ(dump.received.getItem, count);
+  ASSERT_EQ(dump.records.size(), static_cast<std::size_t>(count));
+  const ItemRecordLayout& record = kItemRecord64;
+  for (std::size_t r = 0; r < dump.records.size(); ++r) {
+    const std::vector<std::byte>& bytes = dump.records[r].bytes;
+    ASSERT_EQ(bytes.size(), record.size);
+    EXPECT_EQ(ReadU32(bytes, record.itemOffset), static_cast<std::uint32_t>(r)) << "iItem";
+    EXPECT_EQ(ReadRecordTextAddress(bytes, record), dump.records[r].address + record.size);
+    // 260 characters: the text area holds 520 bytes.
+    EXPECT_EQ(ReadU32(bytes, record.textMaxOffset), 260u) << "cchTextMax";
+  }
+}
+
+TEST(Utf16Labels, TheSystemCodePageTellsWhichLabelsLostCharacters) {
+  const Win32LabelCodePage codePage;
+  for (const Name& name : Names()) {
+    SCOPED_TRACE(name.what);
+    const IconLabel label = LabelOfName(name.text);
+    const std::string what = name.what;
+    const bool lost = what == "Sushi" || what == "Ramen" || what == "BestFit" || what == "Korean" ||
+                      what == "KanjiOutsideTheCodePage" || what == "LostBeforeTheCut" ||
+                      what == "SurrogatesAcrossTheTextAreaEnd";
+    EXPECT_EQ(LabelLostCharacters(label.bytes, *label.utf16, codePage, kCopiedLabelBytes), lost);
+  }
+}
+
+}  // namespace pelmora

@@ -1,0 +1,175 @@
+// End-to-end tests of names that code page 932 cannot spell: two shortcuts whose names
+// differ only in such characters ("🍣メモ" and "🍜メモ" are both "??メモ" in 8 bits) each
+// go back to their own place, through the folder view and through the list view; a
+// desktop whose names the code page spells gives a slot as before; and a slot of the
+// earlier 8-bit format still loads, pairing by its 8-bit labels.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/PelmoraProcess.h"
+#include "support/StandInDesktop.h"
+#include "support/WindowsProcess.h"
+
+namespace {
+
+using test_support::DesktopIcon;
+using test_support::PelmoraProcess;
+using test_support::ReadFileBytes;
+using test_support::StandInDesktop;
+using test_support::StandInDump;
+using test_support::StandInOptions;
+using test_support::TemporaryFolder;
+using test_support::WriteFileBytes;
+
+const std::string kSushiMemo = "\xf0\x9f\x8d\xa3\xe3\x83\xa1\xe3\x83\xa2";  // 🍣メモ
+const std::string kRamenMemo = "\xf0\x9f\x8d\x9c\xe3\x83\xa1\xe3\x83\xa2";  // 🍜メモ
+const std::string kTrash = "\xe3\x81\x94\xe3\x81\xbf\xe7\xae\xb1";         // ごみ箱
+// Both dishes in code page 932, as the list view's 8-bit answer gives them: "??メモ".
+const std::string kDishesInCodePage = "??\x83\x81\x83\x82";
+const std::string kTrashInCodePage = "\x82\xb2\x82\xdd\x94\xa0";
+const std::string kBlockMagic("ZTUTF16\0", 8);
+
+std::vector<DesktopIcon> Dishes() {
+  return {{40, 20, kSushiMemo}, {40, 110, kRamenMemo}, {150, 20, kTrash}};
+}
+
+std::wstring SlotFile(const PelmoraProcess& app, int slot) {
+  wchar_t name[16];
+  swprintf(name, 16, L"\\zt%03d.ztd", slot);
+  return app.DataFolder() + name;
+}
+
+void PutLittleEndian(std::string& out, std::uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) {
+    out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  }
+}
+
+struct StoredEntry {
+  std::string label;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+// A slot file's bytes as every version before the UTF-16 labels wrote it, for a
+// 1024 x 768 screen.
+std::string EightBitSlot(const std::vector<StoredEntry>& entries) {
+  std::string out("ZTDATA\0z\x01\x00\x00\x00\x02\x00", 14);
+  PutLittleEndian(out, 1024, 4);
+  PutLittleEndian(out, 768, 4);
+  PutLittleEndian(out, static_cast<std::uint32_t>(entries.size()), 2);
+  for (const StoredEntry& entry : entries) {
+    PutLittleEndian(out, static_cast<std::uint32_t>(entry.label.size() + 1), 2);
+    out += entry.label;
+    out.push_back('\0');
+    PutLittleEndian(out, static_cast<std::uint32_t>(entry.x), 4);
+    PutLittleEndian(out, static_cast<std::uint32_t>(entry.y), 4);
+  }
+  return out;
+}
+
+struct Way {
+  const char* name;
+  bool folderView;
+};
+
+void PrintTo(const Way& c, std::ostream* out) { *out << c.name; }
+
+class Utf16NamesEndToEnd : public ::testing::TestWithParam<Way> {
+ protected:
+  StandInOptions Options(std::vector<DesktopIcon> icons) const {
+    StandInOptions options = StandInOptions::Icons(std::move(icons));
+    if (!GetParam().folderView) {
+      options.WithoutFolderView();
+    }
+    return options;
+  }
+
+  // The requests of one command went the way under test, one label request per icon.
+  void ExpectTheWayTaken(const StandInDump& dump, std::size_t icons) const {
+    if (GetParam().folderView) {
+      EXPECT_GT(dump.folderViewCalls, 0);
+      EXPECT_EQ(dump.received.getItem, 0);
+    } else {
+      EXPECT_EQ(dump.folderViewCalls, 0);
+      EXPECT_EQ(dump.received.getItem, static_cast<int>(icons));
+    }
+  }
+
+  TemporaryFolder folder_;
+};
+
+TEST_P(Utf16NamesEndToEnd, NamesThatDifferOnlyOutsideTheCodePageEachGoBackToTheirOwnPlace) {
+  StandInDesktop desktop(Options(Dishes()));
+  PelmoraProcess app(folder_.Path());
+  const StandInDump saved = desktop.Dump();
+  // The list view's own 8-bit answer cannot tell the two apart.
+  ASSERT_EQ(saved.items[0].label, kDishesInCodePage);
+  ASSERT_EQ(saved.items[1].label, kDishesInCodePage);
+
+  desktop.ResetLog();
+  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+  ExpectTheWayTaken(desktop.Dump(), saved.items.size());
+  // The 8-bit records as before, then the UTF-16 labels.
+  const std::string file = ReadFileBytes(SlotFile(app, 1));
+  const std::string records = EightBitSlot(
+      {{kDishesInCodePage, 40, 20}, {kDishesInCodePage, 40, 110}, {kTrashInCodePage, 150, 20}});
+  ASSERT_GT(file.size(), records.size());
+  EXPECT_EQ(file.substr(0, records.size()), records);
+  EXPECT_EQ(file.substr(records.size(), kBlockMagic.size()), kBlockMagic);
+
+  for (std::size_t i = 0; i < saved.items.size(); ++i) {
+    ASSERT_TRUE(desktop.PlaceIcon(static_cast<int>(i), 500 + 70 * static_cast<int>(i), 400));
+  }
+  desktop.ResetLog();
+  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+
+  const StandInDump loaded = desktop.Dump();
+  ExpectTheWayTaken(loaded, saved.items.size());
+  for (std::size_t i = 0; i < saved.items.size(); ++i) {
+    SCOPED_TRACE(saved.items[i].utf8);
+    EXPECT_EQ(loaded.items[i].x, saved.items[i].x);
+    EXPECT_EQ(loaded.items[i].y, saved.items[i].y);
+  }
+}
+
+TEST_P(Utf16NamesEndToEnd, NamesTheCodePageSpellsGiveTheSlotAsBefore) {
+  StandInDesktop desktop(Options({{40, 20, kTrash}, {40, 110, "readme"}}));
+  PelmoraProcess app(folder_.Path());
+  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+  EXPECT_EQ(ReadFileBytes(SlotFile(app, 1)), EightBitSlot({{kTrashInCodePage, 40, 20}, {"readme", 40, 110}}));
+}
+
+TEST_P(Utf16NamesEndToEnd, ASlotOfTheEarlierFormatStillLoadsByItsEightBitLabels) {
+  CreateDirectoryW((folder_.Path() + L"\\Data").c_str(), nullptr);
+  WriteFileBytes(folder_.Path() + L"\\Data\\zt001.ztd",
+                 EightBitSlot({{kTrashInCodePage, 200, 300}, {kDishesInCodePage, 330, 210}}));
+  StandInDesktop desktop(Options(Dishes()));
+  PelmoraProcess app(folder_.Path());
+
+  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+
+  // Without UTF-16 labels in the slot, both dishes go where "??メモ" was saved, as any
+  // earlier version puts them.
+  const StandInDump loaded = desktop.Dump();
+  ASSERT_EQ(loaded.items.size(), 3u);
+  EXPECT_EQ(loaded.items[0].x, 330);
+  EXPECT_EQ(loaded.items[0].y, 210);
+  EXPECT_EQ(loaded.items[1].x, 330);
+  EXPECT_EQ(loaded.items[1].y, 210);
+  EXPECT_EQ(loaded.items[2].x, 200);
+  EXPECT_EQ(loaded.items[2].y, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Utf16NamesEndToEnd,
+                         ::testing::Values(Way{"FolderView", true}, Way{"ListView", false}),
+                         [](const ::testing::TestParamInfo<Way>& tested) { return std::string(tested.param.name); });
+
+}  // namespace

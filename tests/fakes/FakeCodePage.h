@@ -1,0 +1,49 @@
+#pragma once
+
+// A small code page for the tests that must not depend on the system's, built like
+// Shift_JIS where it matters: a lead byte starts a double-byte character, and a lead byte
+// without its trail byte reads as U+30FB, as Windows reads one in code page 932.
+//   0x00..0x7F   the ASCII character
+//   0x82 b       the character U+3000 + b (0x82 0xA0 is U+30A0)
+//   0x82 at end  U+30FB
+//   other bytes  the Latin-1 character of the byte (0xE9 is "é")
+// A character outside these becomes "?" in a label, as the list view's 8-bit answer
+// gives it.
+
+#include <string>
+#include <string_view>
+
+#include "slots/Utf16LabelBlock.h"
+
+namespace pelmora {
+
+class FakeCodePage final : public LabelCodePage {
+ public:
+  static constexpr unsigned char kLeadByte = 0x82;
+
+  std::u16string ToUtf16(std::string_view bytes) const override {
+    std::u16string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte != kLeadByte) {
+        text.push_back(static_cast<char16_t>(byte));
+      } else if (i + 1 < bytes.size()) {
+        text.push_back(static_cast<char16_t>(0x3000 + static_cast<unsigned char>(bytes[++i])));
+      } else {
+        text.push_back(u'\u30FB');
+      }
+    }
+    return text;
+  }
+};
+
+// Sets a code page for the core for as long as it lives.
+class CodePageInUse {
+ public:
+  explicit CodePageInUse(const LabelCodePage& codePage) { SetSystemLabelCodePage(&codePage); }
+  ~CodePageInUse() { SetSystemLabelCodePage(nullptr); }
+  CodePageInUse(const CodePageInUse&) = delete;
+  CodePageInUse& operator=(const CodePageInUse&) = delete;
+};
+
+}  // namespace pelmora
