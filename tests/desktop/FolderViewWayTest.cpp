@@ -16,6 +16,7 @@
 
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
+#include "standin-desktop/HexCodec.h"
 
 namespace pelmora {
 
@@ -25,17 +26,6 @@ struct WindowDestroyer {
   void operator()(HWND window) const { DestroyWindow(window); }
 };
 using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0xF];
-  }
-  return text;
-}
 
 struct NameCase {
   const char* name;
@@ -79,7 +69,7 @@ class DisplayNameLabelTest : public ::testing::TestWithParam<NameCase> {
 
 TEST_P(DisplayNameLabelTest, IsTheListViewsOwn8BitAnswerByteForByte) {
   const std::wstring& name = GetParam().text;
-  EXPECT_EQ(Hex(ListViewLabelOf(name)), Hex(ListViewAnswer(name)));
+  EXPECT_EQ(standin::ToHex(ListViewLabelOf(name)), standin::ToHex(ListViewAnswer(name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

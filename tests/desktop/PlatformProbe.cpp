@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "desktop/Platform.h"
+#include "standin-desktop/HexCodec.h"
 #include "fakes/RecordingServices.h"
 #include "desktop/DesktopWin32.h"
 #include "desktop/ListViewRequestsWin32.h"
@@ -25,20 +26,6 @@
 namespace pelmora {
 
 namespace {
-
-std::string Hex(std::string_view bytes) {
-  if (bytes.empty()) {
-    return "-";
-  }
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0xF];
-  }
-  return text;
-}
 
 const char* WayName(const ExchangeBuffer& buffer) {
   return buffer.Way() == ExchangeWay::Mapping ? "mapping" : "process-memory";
@@ -67,7 +54,8 @@ int main(int argc, char** argv) {
   out << "count " << (listView ? listView->GetIconCount().value : 0) << "\n";
   // The last message, if any: its text, caption and buttons.
   const ShownMessage last = user.messages.empty() ? ShownMessage{"", "", MessageButtons::Ok} : user.messages.back();
-  out << "messages " << user.messages.size() << " " << Hex(last.text) << " " << Hex(last.caption) << " "
+  out << "messages " << user.messages.size() << " " << standin::ToHex(last.text) << " "
+      << standin::ToHex(last.caption) << " "
       << (user.messages.empty() ? -1 : static_cast<int>(last.buttons)) << "\n";
   const ExchangeBuffer position(target, kPositionBufferSize);
   out << "positionBuffer " << WayName(position) << " " << position.Usable() << "\n";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fakes/ExpectedTexts.h"
+#include "standin-desktop/HexCodec.h"
 #include "support/StandInDesktop.h"
 
 namespace pelmora {
@@ -36,14 +37,6 @@ struct ProbeResult {
   int moved = -1;
 };
 
-std::string FromHex(const std::string& hex) {
-  std::string text;
-  for (std::size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2) {
-    text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
-  return text;
-}
-
 // Runs the probe under the given Windows version (empty: Wine's default).
 ProbeResult RunProbe(const std::wstring& version, const std::wstring& moreArguments = L"") {
   const test_support::TemporaryFolder folder;
@@ -69,8 +62,8 @@ ProbeResult RunProbe(const std::wstring& version, const std::wstring& moreArgume
       std::string text;
       std::string caption;
       lines >> result.messages >> text >> caption >> result.buttons;
-      result.text = FromHex(text);
-      result.caption = FromHex(caption);
+      result.text = standin::FromHex(text);
+      result.caption = standin::FromHex(caption);
     } else if (key == "positionBuffer") {
       lines >> result.positionWay >> result.positionUsable;
     } else if (key == "labelBuffer") {

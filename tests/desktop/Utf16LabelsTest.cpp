@@ -13,6 +13,7 @@
 #include "desktop/DesktopWin32.h"
 #include "desktop/ItemRecord.h"
 #include "desktop/LabelConversionWin32.h"
+#include "standin-desktop/HexCodec.h"
 #include "desktop/ListViewWayWin32.h"
 #include "support/StandInDesktop.h"
 
@@ -24,17 +25,6 @@ using test_support::DesktopIcon;
 using test_support::StandInDesktop;
 using test_support::StandInDump;
 using test_support::StandInOptions;
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0xF];
-  }
-  return text;
-}
 
 std::string Utf8(const std::wstring& text) {
   if (text.empty()) {
@@ -115,7 +105,7 @@ TEST(Utf16Labels, TheEightBitLabelFromTheNameIsTheListViewsEightBitAnswerByteFor
     const DesktopAnswer<IconLabel> both = view->GetIconLabelAndName(index);
     ASSERT_EQ(eightBit.reply, Reply::Done);
     ASSERT_EQ(both.reply, Reply::Done);
-    EXPECT_EQ(Hex(both.value.bytes), Hex(eightBit.value));
+    EXPECT_EQ(standin::ToHex(both.value.bytes), standin::ToHex(eightBit.value));
     ASSERT_TRUE(both.value.utf16.has_value());
     EXPECT_EQ(*both.value.utf16, Utf16Label(ToUtf16Units(Names()[i].text)));
   }

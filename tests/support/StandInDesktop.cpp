@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "standin-desktop/HexCodec.h"
 #include "standin-desktop/StandInProtocol.h"
 
 namespace test_support {
@@ -14,25 +15,12 @@ constexpr DWORD kStartTimeoutMs = 30000;
 constexpr DWORD kStopTimeoutMs = 10000;
 
 std::vector<std::byte> FromHex(const std::string& hex) {
-  std::vector<std::byte> bytes;
-  if (hex == "-") {
-    return bytes;
+  const std::string bytes = standin::FromHex(hex);
+  std::vector<std::byte> out;
+  for (const char c : bytes) {
+    out.push_back(static_cast<std::byte>(c));
   }
-  if (hex.size() % 2 != 0) {
-    throw std::runtime_error("odd hexadecimal field in the stand-in's dump: " + hex);
-  }
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    bytes.push_back(static_cast<std::byte>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-  }
-  return bytes;
-}
-
-std::string HexToText(const std::string& hex) {
-  std::string text;
-  for (const std::byte b : FromHex(hex)) {
-    text += static_cast<char>(b);
-  }
-  return text;
+  return out;
 }
 
 // A little-endian number from hexadecimal bytes, as the stand-in writes an lParam.
@@ -70,8 +58,8 @@ StandInDump ParseStandInDump(const std::string& text) {
       std::string label;
       std::string utf8;
       fields >> index >> item.x >> item.y >> label >> utf8;
-      item.label = HexToText(label);
-      item.utf8 = HexToText(utf8);
+      item.label = standin::FromHex(label);
+      item.utf8 = standin::FromHex(utf8);
       dump.items.push_back(item);
     } else if (kind == "move") {
       StandInMove move;

@@ -72,6 +72,7 @@
 
 #include "platform/UniqueHandleWin32.h"
 #include "standin-desktop/FolderViewServer.h"
+#include "standin-desktop/HexCodec.h"
 #include "standin-desktop/IconFile.h"
 #include "standin-desktop/StandInProtocol.h"
 
@@ -147,22 +148,7 @@ std::string ToCodePage(std::wstring_view text, UINT codePage) {
   return bytes;
 }
 
-// Hexadecimal bytes, or "-" for none, so that every field of a dump line is one word.
-std::string Hex(const void* data, std::size_t size) {
-  if (size == 0) {
-    return "-";
-  }
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < size; ++i) {
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 0xF];
-  }
-  return text;
-}
-
-std::string Hex(std::string_view bytes) { return Hex(bytes.data(), bytes.size()); }
+using standin::ToHex;
 
 // A number as eight hexadecimal digits, as an HRESULT is written.
 std::string HexNumber(std::uint32_t value) {
@@ -582,7 +568,7 @@ bool StandInDesktop::WriteDump() {
         SendMessageW(listView_, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     label.resize(static_cast<std::size_t>(length));
     text += "item " + std::to_string(i) + " " + std::to_string(point.x) + " " + std::to_string(point.y) + " " +
-            Hex(ToCodePage(label, CP_ACP)) + " " + Hex(ToCodePage(label, CP_UTF8)) + "\n";
+            ToHex(ToCodePage(label, CP_ACP)) + " " + ToHex(ToCodePage(label, CP_UTF8)) + "\n";
   }
   for (const Move& move : moves_) {
     text += "move " + std::to_string(move.index) + " " + move.lParam + " " + std::to_string(move.x) + " " +
@@ -617,7 +603,7 @@ void StandInDesktop::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) 
     case LVM_GETITEMA: {
       ++counts_.getItem;
       const std::string record = ReadOwnMemory(lParam, kLoggedRecordBytes);
-      records_.push_back(Hex(&lParam, sizeof lParam) + " " + Hex(record));
+      records_.push_back(ToHex(&lParam, sizeof lParam) + " " + ToHex(record));
       break;
     }
     case LVM_GETITEMPOSITION:
@@ -625,7 +611,7 @@ void StandInDesktop::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) 
       break;
     case LVM_SETITEMPOSITION:
       ++counts_.setItemPosition;
-      moves_.push_back({wParam, Hex(&lParam, sizeof lParam), static_cast<short>(LOWORD(lParam)),
+      moves_.push_back({wParam, ToHex(&lParam, sizeof lParam), static_cast<short>(LOWORD(lParam)),
                         static_cast<short>(HIWORD(lParam))});
       break;
     case LVM_SETITEMPOSITION32: {
