@@ -53,9 +53,22 @@ const ITEMIDLIST* ItemId(FolderViewObjects& objects, int index, HRESULT& result)
   return objects.items[slot].get();
 }
 
-// Follows the shell's own road from its window list to the desktop's folder view:
-// S_OK when it leads to a view whose window is viewWindow, S_FALSE when it leads to
-// another one (or to none), a failure when a step failed.
+}  // namespace
+
+Reply ReplyToResult(HRESULT result) {
+  if (SUCCEEDED(result)) {
+    return Reply::Done;
+  }
+  if (result == E_NOTIMPL || result == E_NOINTERFACE) {
+    return Reply::Unsupported;
+  }
+  if (HRESULT_FACILITY(result) == FACILITY_RPC || result == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
+      result == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) || result == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE)) {
+    return Reply::NoAnswer;
+  }
+  return Reply::Refused;
+}
+
 HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow) {
   ComPtr<IShellWindows> windows;
   HRESULT result = ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows));
@@ -106,21 +119,6 @@ HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow) {
   return objects.view->GetFolder(IID_PPV_ARGS(&objects.folder));
 }
 
-}  // namespace
-
-Reply ReplyToResult(HRESULT result) {
-  if (SUCCEEDED(result)) {
-    return Reply::Done;
-  }
-  if (result == E_NOTIMPL || result == E_NOINTERFACE) {
-    return Reply::Unsupported;
-  }
-  if (HRESULT_FACILITY(result) == FACILITY_RPC || result == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
-      result == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) || result == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE)) {
-    return Reply::NoAnswer;
-  }
-  return Reply::Refused;
-}
 
 FolderViewListView::FolderViewListView(HWND listView) : listView_(listView) {}
 

@@ -45,6 +45,12 @@ struct FolderViewObjects {
 // as good as a shell that does not answer).
 Reply ReplyToResult(HRESULT result);
 
+// Follows the shell's own road from its window list to the desktop's folder view and
+// keeps the view and its folder in objects: S_OK when it leads to a view whose window is
+// viewWindow, S_FALSE when it leads to another one (or to none), a failure when a step
+// failed. Makes calls across processes: on the call thread only.
+HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow);
+
 class FolderViewListView final : public DesktopListView {
  public:
   // Moves that one SelectAndPositionItems call carries.

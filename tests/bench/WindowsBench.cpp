@@ -517,37 +517,16 @@ struct CoTaskMemFreer {
 class BareFolderViewCalls final : public Floor {
  public:
   explicit BareFolderViewCalls(HWND listView) {
-    using Microsoft::WRL::ComPtr;
     const Clock::time_point start = Clock::now();
-    ComPtr<IShellWindows> windows;
-    Check(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows)),
-          "CoCreateInstance(CLSID_ShellWindows)");
-    VARIANT location{};
-    location.vt = VT_I4;
-    location.lVal = CSIDL_DESKTOP;
-    VARIANT root{};
-    root.vt = VT_EMPTY;
-    long desktopWindow = 0;
-    ComPtr<IDispatch> dispatch;
-    Check(windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, &dispatch),
-          "FindWindowSW");
-    if (dispatch == nullptr) {
-      throw std::runtime_error("FindWindowSW found no desktop");
+    // The program's own road to the view, once; the floor must talk to the desktop whose
+    // list view the program finds.
+    FolderViewObjects objects;
+    const HRESULT reached = ReachDesktopView(objects, GetAncestor(listView, GA_PARENT));
+    if (reached != S_OK) {
+      throw std::runtime_error("the road to the stand-in's folder view ended in " + std::to_string(reached));
     }
-    ComPtr<IServiceProvider> services;
-    Check(dispatch.As(&services), "IServiceProvider");
-    ComPtr<IShellBrowser> browser;
-    Check(services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)), "QueryService(SID_STopLevelBrowser)");
-    ComPtr<IShellView> view;
-    Check(browser->QueryActiveShellView(&view), "QueryActiveShellView");
-    HWND window = nullptr;
-    Check(view->GetWindow(&window), "IShellView::GetWindow");
-    // The floor must talk to the desktop whose list view the program finds.
-    if (window != GetAncestor(listView, GA_PARENT)) {
-      throw std::runtime_error("the folder view's window is not the one that holds the stand-in's list view");
-    }
-    Check(view.As(&view_), "IFolderView");
-    Check(view_->GetFolder(IID_PPV_ARGS(&folder_)), "GetFolder(IShellFolder)");
+    view_ = std::move(objects.view);
+    folder_ = std::move(objects.folder);
     reachMs_ = MillisecondsSince(start);
   }
 

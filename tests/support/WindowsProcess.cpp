@@ -1,6 +1,10 @@
 #include "support/WindowsProcess.h"
 
+#include <optional>
 #include <stdexcept>
+#include <utility>
+
+#include "standin-desktop/WholeFile.h"
 
 namespace test_support {
 
@@ -39,27 +43,15 @@ std::wstring WindowsPath(std::string_view path) {
 }
 
 std::string ReadFileBytes(const std::wstring& path) {
-  const UniqueFileHandle file(
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) {
+  std::optional<std::string> contents = standin::ReadWholeFile(path);
+  if (!contents) {
     throw std::runtime_error("cannot read " + Narrow(path));
   }
-  std::string contents;
-  char chunk[4096];
-  DWORD read = 0;
-  while (ReadFile(file.get(), chunk, sizeof chunk, &read, nullptr) != FALSE && read > 0) {
-    contents.append(chunk, read);
-  }
-  return contents;
+  return std::move(*contents);
 }
 
 void WriteFileBytes(const std::wstring& path, std::string_view bytes) {
-  const UniqueFileHandle file(
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  DWORD written = 0;
-  if (!file ||
-      WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) == FALSE ||
-      written != bytes.size()) {
+  if (!standin::WriteWholeFile(path, bytes)) {
     throw std::runtime_error("cannot write " + Narrow(path));
   }
 }

@@ -75,6 +75,7 @@
 #include "standin-desktop/HexCodec.h"
 #include "standin-desktop/IconFile.h"
 #include "standin-desktop/StandInProtocol.h"
+#include "standin-desktop/WholeFile.h"
 
 namespace {
 
@@ -160,31 +161,8 @@ std::string HexNumber(std::uint32_t value) {
   return text;
 }
 
-std::optional<std::string> ReadWholeFile(const std::wstring& path) {
-  const pelmora::UniqueFileHandle file(
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) {
-    return std::nullopt;
-  }
-  std::string contents;
-  char chunk[4096];
-  DWORD read = 0;
-  while (ReadFile(file.get(), chunk, sizeof chunk, &read, nullptr) != FALSE && read > 0) {
-    contents.append(chunk, read);
-  }
-  return contents;
-}
-
-bool WriteWholeFile(const std::wstring& path, std::string_view contents) {
-  const pelmora::UniqueFileHandle file(
-      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) {
-    return false;
-  }
-  DWORD written = 0;
-  return WriteFile(file.get(), contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr) != FALSE &&
-         written == contents.size();
-}
+using standin::ReadWholeFile;
+using standin::WriteWholeFile;
 
 // Reads memory of this process that another program named, without faulting when the
 // address is not valid here.
