@@ -17,15 +17,13 @@
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
 #include "standin-desktop/HexCodec.h"
+#include "support/WindowsProcess.h"
 
 namespace pelmora {
 
 namespace {
 
-struct WindowDestroyer {
-  void operator()(HWND window) const { DestroyWindow(window); }
-};
-using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
+using test_support::UniqueWindow;
 
 struct NameCase {
   const char* name;

@@ -14,15 +14,13 @@
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
 #include "desktop/Platform.h"
+#include "support/WindowsProcess.h"
 
 namespace pelmora {
 
 namespace {
 
-struct WindowDestroyer {
-  void operator()(HWND window) const { DestroyWindow(window); }
-};
-using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
+using test_support::UniqueWindow;
 
 // What the list view answers for item 1 in place of its own text, when set: it points
 // the record's text pointer at this text, as a list view may.

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <type_traits>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,12 @@ namespace test_support {
 // The program's own owners of kernel handles.
 using pelmora::UniqueFileHandle;
 using pelmora::UniqueHandle;
+
+// A window of the test's own, destroyed when its owner goes.
+struct WindowDestroyer {
+  void operator()(HWND window) const { DestroyWindow(window); }
+};
+using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
 
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view wide);
