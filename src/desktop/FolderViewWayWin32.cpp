@@ -203,7 +203,7 @@ DesktopAnswer<IconLabel> FolderViewListView::GetIconLabelAndName(int index) {
         if (call.result = ::StrRetToStrW(&answer, id, &text); FAILED(call.result)) {
           return call;
         }
-        const std::unique_ptr<wchar_t, decltype(&::CoTaskMemFree)> owned(text, &::CoTaskMemFree);
+        const UniqueCoTaskMem<wchar_t> owned(text);
         call.value = text != nullptr ? text : L"";
         return call;
       },

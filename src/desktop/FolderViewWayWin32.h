@@ -23,14 +23,12 @@
 #include "desktop/DesktopAccess.h"
 #include "desktop/LabelConversionWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
+#include "platform/ComWin32.h"
 
 namespace pelmora {
 
-// Frees an item ID list that the shell handed over.
-struct ItemIdListFreer {
-  void operator()(ITEMIDLIST* list) const noexcept { ::CoTaskMemFree(list); }
-};
-using UniqueItemIdList = std::unique_ptr<ITEMIDLIST, ItemIdListFreer>;
+// An item ID list that the shell handed over.
+using UniqueItemIdList = UniqueCoTaskMem<ITEMIDLIST>;
 
 // What the folder-view way holds, on its call thread only.
 struct FolderViewObjects {

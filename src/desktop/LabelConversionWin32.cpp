@@ -2,24 +2,13 @@
 
 #include <windows.h>
 
-#include <climits>
-
 #include "desktop/ItemRecord.h"
+#include "platform/Utf16Win32.h"
 
 namespace pelmora {
 
 std::string ListViewLabelOf(std::wstring_view name) {
-  if (name.empty() || name.size() > INT_MAX) {
-    return {};
-  }
-  const auto length = static_cast<int>(name.size());
-  const int bytes = ::WideCharToMultiByte(CP_ACP, 0, name.data(), length, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) {
-    return {};
-  }
-  std::string text(static_cast<std::size_t>(bytes), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, name.data(), length, text.data(), bytes, nullptr, nullptr);
-  return DeliveredLabel(text);
+  return DeliveredLabel(CodePageFromWide(name, CP_ACP));
 }
 
 std::u16string ToUtf16Units(std::wstring_view text) {
@@ -32,17 +21,7 @@ IconLabel LabelOfName(std::wstring_view name) {
 }
 
 std::u16string Win32LabelCodePage::ToUtf16(std::string_view bytes) const {
-  if (bytes.empty() || bytes.size() > INT_MAX) {
-    return {};
-  }
-  const auto length = static_cast<int>(bytes.size());
-  const int units = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
-  if (units <= 0) {
-    return {};
-  }
-  std::wstring text(static_cast<std::size_t>(units), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, text.data(), units);
-  return ToUtf16Units(text);
+  return ToUtf16Units(WideFromCodePage(bytes, CP_ACP).value_or(std::wstring()));
 }
 
 }  // namespace pelmora

@@ -11,8 +11,6 @@
 
 #include <windows.h>
 
-#include <objbase.h>
-
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/ComWin32.h"
 #include "platform/UniqueHandleWin32.h"
 
 namespace pelmora {
@@ -28,23 +27,6 @@ namespace pelmora {
 // Waits for an event no longer than timeoutMs while taking the messages that other
 // threads send to this one; false when the time ran out first.
 bool WaitTakingSentMessages(HANDLE event, DWORD timeoutMs);
-
-// COM for the thread that makes the shell calls: the multithreaded apartment, whose calls
-// wait without a message loop, for as long as the object lives.
-class MultithreadedApartment {
- public:
-  MultithreadedApartment() : result_(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-  ~MultithreadedApartment() {
-    if (SUCCEEDED(result_)) {
-      ::CoUninitialize();
-    }
-  }
-  MultithreadedApartment(const MultithreadedApartment&) = delete;
-  MultithreadedApartment& operator=(const MultithreadedApartment&) = delete;
-
- private:
-  HRESULT result_;
-};
 
 // The thread, and the Context that it makes, uses and releases itself: the shell's
 // objects live only there, since COM references belong to the apartment that took them.
@@ -103,7 +85,8 @@ class ShellCallThread {
   };
 
   static void Serve(State& state) {
-    const MultithreadedApartment apartment;
+    // COM in the multithreaded apartment, whose calls wait without a message loop.
+    const ComApartment apartment(COINIT_MULTITHREADED);
     // Made and released on this thread.
     Context context;
     for (;;) {

@@ -4,37 +4,25 @@
 
 namespace pelmora {
 
-namespace {
-
-// The thread per-monitor DPI aware while the object lives, where the system allows it.
-class PerMonitorAwareness {
- public:
-  explicit PerMonitorAwareness(SetThreadDpiAwarenessContextFunction set) : set_(set) {
-    if (set_ == nullptr) {
-      return;
-    }
-    // The second version came with Windows 10 version 1703; the first is there since 1607.
-    // A context the system does not know is refused with null and changes nothing.
-    previous_ = set_(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-    if (previous_ == nullptr) {
-      previous_ = set_(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
-    }
+ThreadDpiAwareness::ThreadDpiAwareness(SetThreadDpiAwarenessContextFunction set, DPI_AWARENESS_CONTEXT context)
+    : set_(set) {
+  if (set_ == nullptr) {
+    return;
   }
-  ~PerMonitorAwareness() {
-    if (previous_ != nullptr) {
-      set_(previous_);
-    }
+  // A context the system does not know is refused with null and changes nothing. The
+  // second version of per-monitor awareness came with Windows 10 version 1703; the first
+  // is there since 1607.
+  previous_ = set_(context);
+  if (previous_ == nullptr && context == DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2) {
+    previous_ = set_(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE);
   }
-  PerMonitorAwareness(const PerMonitorAwareness&) = delete;
-  PerMonitorAwareness& operator=(const PerMonitorAwareness&) = delete;
+}
 
- private:
-  SetThreadDpiAwarenessContextFunction set_;
-  // Null: the thread was left as it was.
-  DPI_AWARENESS_CONTEXT previous_ = nullptr;
-};
-
-}  // namespace
+ThreadDpiAwareness::~ThreadDpiAwareness() {
+  if (previous_ != nullptr) {
+    set_(previous_);
+  }
+}
 
 ScreenMetricsFunctions SystemScreenMetricsFunctions() {
   ScreenMetricsFunctions functions;
@@ -60,7 +48,8 @@ ScreenSize AskAsTheThreadStands(const ScreenMetricsFunctions& functions) {
 }  // namespace
 
 ScreenSize PhysicalScreenSize(const ScreenMetricsFunctions& functions) {
-  const PerMonitorAwareness awareness(functions.setThreadDpiAwarenessContext);
+  const ThreadDpiAwareness awareness(functions.setThreadDpiAwarenessContext,
+                                     DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   return AskAsTheThreadStands(functions);
 }
 
@@ -69,7 +58,8 @@ class PhysicalScreen::Held final : public ScreenQuerySetup {
  public:
   explicit Held(PhysicalScreen& screen) : screen_(screen) {
     if (screen_.holds_++ == 0) {
-      awareness_.emplace(screen_.functions_.setThreadDpiAwarenessContext);
+      awareness_.emplace(screen_.functions_.setThreadDpiAwarenessContext,
+                         DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
       // Found as the thread now stands, so that its rectangle is asked the same way.
       screen_.primary_ = screen_.FindPrimary();
     }
@@ -86,7 +76,7 @@ class PhysicalScreen::Held final : public ScreenQuerySetup {
 
  private:
   PhysicalScreen& screen_;
-  std::optional<PerMonitorAwareness> awareness_;
+  std::optional<ThreadDpiAwareness> awareness_;
 };
 
 ScreenSize PhysicalScreen::Size() {

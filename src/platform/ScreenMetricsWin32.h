@@ -31,6 +31,22 @@ struct ScreenMetricsFunctions {
   GetMonitorInfoFunction getMonitorInfo = nullptr;
 };
 
+// The thread in a DPI awareness context while the object lives, then as it was; nothing
+// changes where set is null or the system does not know the context. Per-monitor aware
+// version 2 is taken as version 1 where the system knows only that.
+class ThreadDpiAwareness {
+ public:
+  ThreadDpiAwareness(SetThreadDpiAwarenessContextFunction set, DPI_AWARENESS_CONTEXT context);
+  ~ThreadDpiAwareness();
+  ThreadDpiAwareness(const ThreadDpiAwareness&) = delete;
+  ThreadDpiAwareness& operator=(const ThreadDpiAwareness&) = delete;
+
+ private:
+  SetThreadDpiAwarenessContextFunction set_;
+  // Null: the thread was left as it was.
+  DPI_AWARENESS_CONTEXT previous_ = nullptr;
+};
+
 // GetSystemMetrics, MonitorFromPoint and GetMonitorInfoW, and SetThreadDpiAwarenessContext
 // looked up in user32 at run time.
 ScreenMetricsFunctions SystemScreenMetricsFunctions();

@@ -3,33 +3,51 @@
 #include <windows.h>
 
 #include <climits>
+#include <utility>
 
 namespace pelmora {
 
-namespace {
-
-std::wstring Convert(UINT codePage, DWORD flags, std::string_view text) {
-  if (text.empty() || text.size() > INT_MAX) {
-    return {};
+std::optional<std::wstring> WideFromCodePage(std::string_view bytes, unsigned codePage, InvalidBytes invalid) {
+  if (bytes.empty()) {
+    return std::wstring();
   }
-  const int length = static_cast<int>(text.size());
-  const int needed = MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
-  if (needed <= 0) {
-    return {};
+  if (bytes.size() > INT_MAX) {
+    return std::nullopt;
   }
-  std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-  MultiByteToWideChar(codePage, flags, text.data(), length, wide.data(), needed);
+  const DWORD flags = invalid == InvalidBytes::kRefuse ? MB_ERR_INVALID_CHARS : 0;
+  const auto length = static_cast<int>(bytes.size());
+  const int units = ::MultiByteToWideChar(codePage, flags, bytes.data(), length, nullptr, 0);
+  if (units <= 0) {
+    return std::nullopt;
+  }
+  std::wstring wide(static_cast<std::size_t>(units), L'\0');
+  ::MultiByteToWideChar(codePage, flags, bytes.data(), length, wide.data(), units);
   return wide;
 }
 
-}  // namespace
+std::string CodePageFromWide(std::wstring_view text, unsigned codePage) {
+  if (text.empty() || text.size() > INT_MAX) {
+    return {};
+  }
+  const auto length = static_cast<int>(text.size());
+  const int bytes = ::WideCharToMultiByte(codePage, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) {
+    return {};
+  }
+  std::string narrow(static_cast<std::size_t>(bytes), '\0');
+  ::WideCharToMultiByte(codePage, 0, text.data(), length, narrow.data(), bytes, nullptr, nullptr);
+  return narrow;
+}
 
 std::wstring ToWide(std::string_view text) {
-  std::wstring wide = Convert(CP_UTF8, MB_ERR_INVALID_CHARS, text);
-  if (wide.empty() && !text.empty()) {
-    wide = Convert(CP_ACP, 0, text);
+  if (std::optional<std::wstring> wide = WideFromCodePage(text, CP_UTF8, InvalidBytes::kRefuse)) {
+    return *std::move(wide);
   }
-  return wide;
+  return WideFromCodePage(text, CP_ACP).value_or(std::wstring());
+}
+
+std::string ToUtf8(std::wstring_view text) {
+  return CodePageFromWide(text, CP_UTF8);
 }
 
 }  // namespace pelmora

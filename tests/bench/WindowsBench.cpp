@@ -54,6 +54,7 @@
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
 #include "slots/IconLayout.h"
+#include "platform/ComWin32.h"
 #include "platform/Services.h"
 #include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
@@ -505,11 +506,6 @@ class BareRequests final : public Floor {
   std::array<char, kPointBytes> point_{};
 };
 
-// Frees a string that COM handed over.
-struct CoTaskMemFreer {
-  void operator()(void* memory) const noexcept { CoTaskMemFree(memory); }
-};
-
 // The folder-view way's floor: the calls over COM, made straight from this thread in the
 // multithreaded apartment, with the item IDs asked for once per loop as the program asks
 // for them once per command. The road to the view is followed once, outside the timed
@@ -595,7 +591,7 @@ class BareFolderViewCalls final : public Floor {
       // Takes over whatever the answer holds, as the program must.
       PWSTR text = nullptr;
       Check(StrRetToStrW(&answer, id.get(), &text), "StrRetToStrW");
-      const std::unique_ptr<wchar_t, CoTaskMemFreer> owned(text);
+      const pelmora::UniqueCoTaskMem<wchar_t> owned(text);
       delivered += text != nullptr && text[0] != L'\0' ? 1 : 0;
     }
     return delivered;
@@ -669,7 +665,7 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
   std::fflush(stdout);
 
   const test_support::TemporaryFolder folder;
-  DataFolderPath = test_support::Narrow(folder.Path()) + "\\Data";
+  DataFolderPath = test_support::ToUtf8(folder.Path()) + "\\Data";
   RecordingUser user;
   NoGrid grid;
   ListViewWay listViewWay;
@@ -816,7 +812,7 @@ int main(int argc, char** argv) {
     const Settings settings = ParseArguments(argc, argv);
     // The folder-view floor's calls are made from this thread, in the apartment the
     // program's own call thread uses.
-    const MultithreadedApartment apartment;
+    const ComApartment apartment(COINIT_MULTITHREADED);
     std::vector<Row> rows;
     for (const std::size_t size : settings.sizes) {
       const std::vector<Row> measured = Measure(size, settings);

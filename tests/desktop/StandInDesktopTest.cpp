@@ -70,14 +70,6 @@ StandInOptions LabelDesktop() {
   return options;
 }
 
-std::uint32_t ReadU32(const std::vector<std::byte>& bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    value |= static_cast<std::uint32_t>(bytes.at(offset + i)) << (8 * i);
-  }
-  return value;
-}
-
 class StandInDesktopTest : public ::testing::Test {
  protected:
   // Locates the list view as the program does; the code under test is what it finds.
@@ -203,14 +195,14 @@ TEST_F(StandInDesktopTest, LabelRecordIsLaidOutForTheListViewsProcess) {
     // The record as the list view found it in its own process.
     const std::vector<std::byte>& bytes = dump.records[r].bytes;
     ASSERT_EQ(bytes.size(), kItemRecord64.size);
-    EXPECT_EQ(ReadU32(bytes, 0), 1u) << "mask";
-    EXPECT_EQ(ReadU32(bytes, 4), static_cast<std::uint32_t>(items[r])) << "iItem";
-    EXPECT_EQ(ReadU32(bytes, 8), 0u) << "iSubItem";
+    EXPECT_EQ(dump.records[r].U32At(0), 1u) << "mask";
+    EXPECT_EQ(dump.records[r].U32At(4), static_cast<std::uint32_t>(items[r])) << "iItem";
+    EXPECT_EQ(dump.records[r].U32At(8), 0u) << "iSubItem";
     EXPECT_EQ(ReadRecordTextAddress(bytes, kItemRecord64), dump.records[r].address + kItemRecord64.size)
         << "the text area follows the record";
-    EXPECT_EQ(ReadU32(bytes, 32), 260u) << "cchTextMax";
+    EXPECT_EQ(dump.records[r].U32At(32), 260u) << "cchTextMax";
     for (const std::size_t zero : {12u, 16u, 20u, 36u, 40u, 44u, 48u, 52u}) {
-      EXPECT_EQ(ReadU32(bytes, zero), 0u) << "offset " << zero;
+      EXPECT_EQ(dump.records[r].U32At(zero), 0u) << "offset " << zero;
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "desktop/LabelConversionWin32.h"
 #include "standin-desktop/HexCodec.h"
 #include "desktop/ListViewWayWin32.h"
+#include "platform/Utf16Win32.h"
 #include "support/StandInDesktop.h"
 
 namespace pelmora {
@@ -25,17 +26,6 @@ using test_support::DesktopIcon;
 using test_support::StandInDesktop;
 using test_support::StandInDump;
 using test_support::StandInOptions;
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                       nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-  return bytes;
-}
 
 struct Name {
   const char* what;
@@ -75,18 +65,10 @@ StandInOptions NameDesktop() {
   StandInOptions options;
   std::int32_t y = 10;
   for (const Name& name : Names()) {
-    options.icons.push_back(DesktopIcon{20, y, Utf8(name.text)});
+    options.icons.push_back(DesktopIcon{20, y, ToUtf8(name.text)});
     y += 30;
   }
   return options;
-}
-
-std::uint32_t ReadU32(const std::vector<std::byte>& bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    value |= static_cast<std::uint32_t>(bytes.at(offset + i)) << (8 * i);
-  }
-  return value;
 }
 
 }  // namespace
@@ -133,10 +115,10 @@ TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
   for (std::size_t r = 0; r < dump.records.size(); ++r) {
     const std::vector<std::byte>& bytes = dump.records[r].bytes;
     ASSERT_EQ(bytes.size(), record.size);
-    EXPECT_EQ(ReadU32(bytes, record.itemOffset), static_cast<std::uint32_t>(r)) << "iItem";
+    EXPECT_EQ(dump.records[r].U32At(record.itemOffset), static_cast<std::uint32_t>(r)) << "iItem";
     EXPECT_EQ(ReadRecordTextAddress(bytes, record), dump.records[r].address + record.size);
     // 260 characters: the text area holds 520 bytes.
-    EXPECT_EQ(ReadU32(bytes, record.textMaxOffset), 260u) << "cchTextMax";
+    EXPECT_EQ(dump.records[r].U32At(record.textMaxOffset), 260u) << "cchTextMax";
   }
 }
 

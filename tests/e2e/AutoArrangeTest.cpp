@@ -13,27 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "fakes/ExpectedTexts.h"
-#include "fakes/SlotBytes.h"
-#include "support/PelmoraProcess.h"
-#include "support/StandInDesktop.h"
-#include "support/WindowsProcess.h"
+#include "e2e/EndToEnd.h"
 
+namespace e2e {
 namespace {
-
-using pelmora::SlotBytes;
-using test_support::DesktopIcon;
-using test_support::PelmoraProcess;
-using test_support::ReadFileBytes;
-using test_support::ShownMessage;
-using test_support::StandInDesktop;
-using test_support::StandInDump;
-using test_support::StandInOptions;
-using test_support::TemporaryFolder;
-using test_support::WriteFileBytes;
-
-using pelmora::expected::utf16::kAutoArrangeText;
-using pelmora::expected::utf16::kErrorCaption;
 
 std::vector<DesktopIcon> Icons() {
   return {
@@ -107,7 +90,7 @@ TEST_P(AutoArrange, LoadMovesNothingAndSaysWhyWhileASaveRecordsEveryIcon) {
   app.SelectRowByKeyboard(3);
   EXPECT_TRUE(app.Press(app.SaveButton()).empty());
   const StandInDump saved = desktop.Dump();
-  EXPECT_EQ(ReadFileBytes(app.DataFolder() + L"\\zt003.ztd"),
+  EXPECT_EQ(ReadFileBytes(app.SlotFile(3)),
             SlotOf(saved, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), [&saved](std::size_t i) {
               return POINT{saved.items[i].x, saved.items[i].y};
             }));
@@ -124,3 +107,4 @@ INSTANTIATE_TEST_SUITE_P(Ways, AutoArrange,
                          [](const ::testing::TestParamInfo<Way>& tested) { return std::string(tested.param.name); });
 
 }  // namespace
+}  // namespace e2e

@@ -15,33 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "fakes/ExpectedTexts.h"
-#include "fakes/SlotBytes.h"
-#include "support/PelmoraProcess.h"
-#include "support/StandInDesktop.h"
-#include "support/WindowsProcess.h"
+#include "e2e/EndToEnd.h"
 
+namespace e2e {
 namespace {
-
-using pelmora::SlotBytes;
-using test_support::DesktopIcon;
-using test_support::FileExists;
-using test_support::PelmoraProcess;
-using test_support::ReadFileBytes;
-using test_support::ShownMessage;
-using test_support::StandInDesktop;
-using test_support::StandInDump;
-using test_support::StandInMove;
-using test_support::StandInOptions;
-using test_support::TemporaryFolder;
-using test_support::WriteFileBytes;
-
-constexpr std::int32_t kScreenWidth = 1024;
-constexpr std::int32_t kScreenHeight = 768;
-using pelmora::expected::utf16::kErrorCaption;
-using pelmora::expected::utf16::kNone;
-using pelmora::expected::utf16::kNotAnswering;
-using pelmora::expected::utf16::kUnreadableDesktop;
 
 // ASCII and Japanese labels, a duplicate pair, per-cent signs and a backslash.
 std::vector<DesktopIcon> MixedIcons() {
@@ -54,12 +31,6 @@ std::vector<DesktopIcon> MixedIcons() {
       {150, 200, "C:\\Tools"},
       {260, 20, "readme"},
   };
-}
-
-std::wstring SlotFile(const PelmoraProcess& app, int slot) {
-  wchar_t name[16];
-  swprintf(name, 16, L"\\zt%03d.ztd", slot);
-  return app.DataFolder() + name;
 }
 
 // Saves the whole screen as a BMP when PELMORA_SCREENSHOTS names a folder.
@@ -120,8 +91,8 @@ void ExpectMoves(const std::vector<StandInMove>& actual, const std::vector<Stand
 void ExpectShown(const std::vector<ShownMessage>& actual, const std::vector<ShownMessage>& expected) {
   ASSERT_EQ(actual.size(), expected.size());
   for (std::size_t i = 0; i < actual.size(); ++i) {
-    EXPECT_EQ(test_support::Narrow(actual[i].caption), test_support::Narrow(expected[i].caption));
-    EXPECT_EQ(test_support::Narrow(actual[i].text), test_support::Narrow(expected[i].text));
+    EXPECT_EQ(test_support::ToUtf8(actual[i].caption), test_support::ToUtf8(expected[i].caption));
+    EXPECT_EQ(test_support::ToUtf8(actual[i].text), test_support::ToUtf8(expected[i].text));
     EXPECT_EQ(actual[i].buttons, expected[i].buttons);
   }
 }
@@ -146,8 +117,8 @@ TEST_F(EndToEnd, SaveScrambleAndLoadPutsEveryIconBack) {
 
   SlotBytes expected(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(saved.items.size()));
   for (const auto& item : saved.items) expected.Entry(item.label, item.x, item.y);
-  EXPECT_EQ(ReadFileBytes(SlotFile(app, 3)), expected.Bytes());
-  EXPECT_TRUE(std::regex_match(app.CellText(1, 3), kDateText)) << test_support::Narrow(app.CellText(1, 3));
+  EXPECT_EQ(ReadFileBytes(app.SlotFile(3)), expected.Bytes());
+  EXPECT_TRUE(std::regex_match(app.CellText(1, 3), kDateText)) << test_support::ToUtf8(app.CellText(1, 3));
   EXPECT_EQ(app.CellText(2, 3), L"1024\u00d7 768");
   EXPECT_EQ(app.CellText(1, 2), kNone);
   EXPECT_EQ(app.CellText(1, 4), kNone);
@@ -250,9 +221,9 @@ TEST_F(EndToEnd, FirstAndLastRowsSaveIntoTheFirstAndLastSlotFiles) {
   ASSERT_EQ(app.SelectedRow(), 100);
   EXPECT_TRUE(app.Press(app.SaveButton()).empty());
 
-  EXPECT_TRUE(FileExists(SlotFile(app, 1)));
-  EXPECT_TRUE(FileExists(SlotFile(app, 100)));
-  EXPECT_EQ(ReadFileBytes(SlotFile(app, 1)), ReadFileBytes(SlotFile(app, 100)));
+  EXPECT_TRUE(FileExists(app.SlotFile(1)));
+  EXPECT_TRUE(FileExists(app.SlotFile(100)));
+  EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), ReadFileBytes(app.SlotFile(100)));
   EXPECT_TRUE(std::regex_match(app.CellText(1, 100), kDateText));
   for (int row : {2, 10, 99}) EXPECT_EQ(app.CellText(1, row), kNone) << row;
 }
@@ -272,7 +243,7 @@ TEST_F(EndToEnd, SaveOnAnUnknownPlatformShowsThePlatformMessageThenWritesNothing
   EXPECT_EQ(shown[1].text, kUnreadableDesktop);
   EXPECT_EQ(shown[1].caption, kErrorCaption);
   EXPECT_EQ(shown[1].buttons, std::vector<std::wstring>{L"OK"});
-  EXPECT_FALSE(FileExists(SlotFile(app, 1)));
+  EXPECT_FALSE(FileExists(app.SlotFile(1)));
   EXPECT_EQ(app.CellText(1, 1), kNone);
   EXPECT_EQ(desktop.Dump().received.getItemCount, 0);
 }
@@ -285,7 +256,7 @@ TEST_F(EndToEnd, SaveAndLoadFindTheIconsInAWorkerWindow) {
   EXPECT_TRUE(app.Press(app.SaveButton()).empty());
   SlotBytes expected(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(saved.items.size()));
   for (const auto& item : saved.items) expected.Entry(item.label, item.x, item.y);
-  EXPECT_EQ(ReadFileBytes(SlotFile(app, 1)), expected.Bytes());
+  EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), expected.Bytes());
 
   for (int i = 0; i < static_cast<int>(saved.items.size()); ++i) {
     ASSERT_TRUE(desktop.PlaceIcon(i, 500 + 40 * i, 400));
@@ -313,13 +284,13 @@ TEST_F(EndToEnd, WithoutADesktopSaveKeepsTheSlotAndLoadSaysSo) {
   const std::vector<ShownMessage> expected = {{kErrorCaption, kUnreadableDesktop, {L"OK"}}};
   app.SelectRowByKeyboard(2);
   ExpectShown(app.Press(app.SaveButton()), expected);
-  EXPECT_EQ(ReadFileBytes(SlotFile(app, 2)), held);
+  EXPECT_EQ(ReadFileBytes(app.SlotFile(2)), held);
   EXPECT_EQ(app.CellText(1, 2), heldDate);
   EXPECT_EQ(app.CellText(2, 2), L"1280\u00d71024");
 
   app.SelectRowByKeyboard(3);
   ExpectShown(app.Press(app.SaveButton()), expected);
-  EXPECT_FALSE(FileExists(SlotFile(app, 3)));
+  EXPECT_FALSE(FileExists(app.SlotFile(3)));
   EXPECT_EQ(app.CellText(1, 3), kNone);
 
   app.SelectRowByKeyboard(2);
@@ -352,7 +323,7 @@ TEST_P(HangingShell, CommandEndsWithItsMessageAndTheWindowAnswersAgain) {
   ExpectShown(shown, {{kErrorCaption, kNotAnswering, {L"OK"}}});
   // One request waits out the 5-second limit; the stand-in would hold it for a minute.
   EXPECT_LT(elapsed, 5000u + 10000u);
-  EXPECT_EQ(ReadFileBytes(SlotFile(app, 1)), held);
+  EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), held);
   // The window is free again: it answers at once and still lists the slot.
   DWORD_PTR ignored = 0;
   EXPECT_NE(SendMessageTimeoutW(app.Form(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored), 0);
@@ -364,3 +335,4 @@ INSTANTIATE_TEST_SUITE_P(Commands, HangingShell,
                          [](const ::testing::TestParamInfo<HangingShellCase>& param) { return param.param.name; });
 
 }  // namespace
+}  // namespace e2e

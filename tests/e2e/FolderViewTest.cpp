@@ -14,26 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "support/PelmoraProcess.h"
-#include "support/StandInDesktop.h"
-#include "support/WindowsProcess.h"
+#include "e2e/EndToEnd.h"
 
+namespace e2e {
 namespace {
-
-using test_support::DesktopIcon;
-using test_support::PelmoraProcess;
-using test_support::ReadFileBytes;
-using test_support::ShownMessage;
-using test_support::StandInDesktop;
-using test_support::StandInDump;
-using test_support::StandInOptions;
-using test_support::TemporaryFolder;
-using test_support::WriteFileBytes;
-
-constexpr std::int32_t kScreenWidth = 1024;
-const std::wstring kErrorCaption = L"\u30a8\u30e9\u30fc";  // エラー
-const std::wstring kNotAnswering =
-    L"\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u304c\u5fdc\u7b54\u3057\u307e\u305b\u3093";  // デスクトップが応答しません
 
 // Names as a desktop of today holds them: Japanese, names that code page 932 cannot
 // spell, a duplicate pair, per-cent signs and a backslash, and one longer than the 220
@@ -51,12 +35,6 @@ std::vector<DesktopIcon> TodaysIcons() {
       {260, 20, longName},
       {260, 110, "readme"},
   };
-}
-
-std::wstring SlotFile(const PelmoraProcess& app, int slot) {
-  wchar_t name[16];
-  swprintf(name, 16, L"\\zt%03d.ztd", slot);
-  return app.DataFolder() + name;
 }
 
 // Moves every icon somewhere else, as the user would by dragging it.
@@ -136,7 +114,7 @@ TEST_F(FolderViewEndToEnd, SlotsSavedEitherWayHoldTheSameBytes) {
     PelmoraProcess app(folder_.Path());
     EXPECT_TRUE(app.Press(app.SaveButton()).empty());
     EXPECT_EQ(desktop.Dump().received.getItem, 0);
-    throughFolderView = ReadFileBytes(SlotFile(app, 1));
+    throughFolderView = ReadFileBytes(app.SlotFile(1));
   }
   {
     StandInDesktop desktop(StandInOptions::Icons(TodaysIcons()).WithoutFolderView());
@@ -144,7 +122,7 @@ TEST_F(FolderViewEndToEnd, SlotsSavedEitherWayHoldTheSameBytes) {
     app.SelectRowByKeyboard(2);
     EXPECT_TRUE(app.Press(app.SaveButton()).empty());
     EXPECT_EQ(desktop.Dump().received.getItem, static_cast<int>(TodaysIcons().size()));
-    throughListView = ReadFileBytes(SlotFile(app, 2));
+    throughListView = ReadFileBytes(app.SlotFile(2));
   }
   ASSERT_FALSE(throughFolderView.empty());
   EXPECT_EQ(throughFolderView, throughListView);
@@ -204,7 +182,7 @@ TEST_F(FolderViewEndToEnd, AShellThatStopsAnsweringEndsTheSaveInTimeAndNoSecondC
   EXPECT_EQ(shown[0].text, kNotAnswering);
   // One call waits out the 5-second limit; the stand-in would hold it for a minute.
   EXPECT_LT(elapsed, std::chrono::milliseconds(5000 + 10000));
-  EXPECT_EQ(ReadFileBytes(SlotFile(app, 1)), held);
+  EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), held);
   // The window is free again at once.
   DWORD_PTR ignored = 0;
   EXPECT_NE(SendMessageTimeoutW(app.Form(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored), 0);
@@ -223,3 +201,4 @@ TEST_F(FolderViewEndToEnd, WindowsXpKeepsTheListViewWay) {
 }
 
 }  // namespace
+}  // namespace e2e

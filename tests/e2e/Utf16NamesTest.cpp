@@ -13,20 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "support/PelmoraProcess.h"
-#include "support/StandInDesktop.h"
-#include "support/WindowsProcess.h"
+#include "e2e/EndToEnd.h"
 
+namespace e2e {
 namespace {
-
-using test_support::DesktopIcon;
-using test_support::PelmoraProcess;
-using test_support::ReadFileBytes;
-using test_support::StandInDesktop;
-using test_support::StandInDump;
-using test_support::StandInOptions;
-using test_support::TemporaryFolder;
-using test_support::WriteFileBytes;
 
 const std::string kSushiMemo = "\xf0\x9f\x8d\xa3\xe3\x83\xa1\xe3\x83\xa2";  // 🍣メモ
 const std::string kRamenMemo = "\xf0\x9f\x8d\x9c\xe3\x83\xa1\xe3\x83\xa2";  // 🍜メモ
@@ -38,12 +28,6 @@ const std::string kBlockMagic("ZTUTF16\0", 8);
 
 std::vector<DesktopIcon> Dishes() {
   return {{40, 20, kSushiMemo}, {40, 110, kRamenMemo}, {150, 20, kTrash}};
-}
-
-std::wstring SlotFile(const PelmoraProcess& app, int slot) {
-  wchar_t name[16];
-  swprintf(name, 16, L"\\zt%03d.ztd", slot);
-  return app.DataFolder() + name;
 }
 
 void PutLittleEndian(std::string& out, std::uint32_t value, int width) {
@@ -118,7 +102,7 @@ TEST_P(Utf16NamesEndToEnd, NamesThatDifferOnlyOutsideTheCodePageEachGoBackToThei
   EXPECT_TRUE(app.Press(app.SaveButton()).empty());
   ExpectTheWayTaken(desktop.Dump(), saved.items.size());
   // The 8-bit records as before, then the UTF-16 labels.
-  const std::string file = ReadFileBytes(SlotFile(app, 1));
+  const std::string file = ReadFileBytes(app.SlotFile(1));
   const std::string records = EightBitSlot(
       {{kDishesInCodePage, 40, 20}, {kDishesInCodePage, 40, 110}, {kTrashInCodePage, 150, 20}});
   ASSERT_GT(file.size(), records.size());
@@ -144,7 +128,7 @@ TEST_P(Utf16NamesEndToEnd, NamesTheCodePageSpellsGiveTheSlotAsBefore) {
   StandInDesktop desktop(Options({{40, 20, kTrash}, {40, 110, "readme"}}));
   PelmoraProcess app(folder_.Path());
   EXPECT_TRUE(app.Press(app.SaveButton()).empty());
-  EXPECT_EQ(ReadFileBytes(SlotFile(app, 1)), EightBitSlot({{kTrashInCodePage, 40, 20}, {"readme", 40, 110}}));
+  EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), EightBitSlot({{kTrashInCodePage, 40, 20}, {"readme", 40, 110}}));
 }
 
 TEST_P(Utf16NamesEndToEnd, ASlotOfTheEarlierFormatStillLoadsByItsEightBitLabels) {
@@ -173,3 +157,4 @@ INSTANTIATE_TEST_SUITE_P(Ways, Utf16NamesEndToEnd,
                          [](const ::testing::TestParamInfo<Way>& tested) { return std::string(tested.param.name); });
 
 }  // namespace
+}  // namespace e2e

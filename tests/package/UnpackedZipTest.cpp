@@ -18,26 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "fakes/ExpectedTexts.h"
-#include "support/PelmoraProcess.h"
-#include "support/StandInDesktop.h"
-#include "support/WindowsProcess.h"
+#include "e2e/EndToEnd.h"
 
+namespace e2e {
 namespace {
-
-using test_support::DesktopIcon;
-using test_support::FileExists;
-using test_support::PelmoraProcess;
-using test_support::ReadFileBytes;
-using test_support::ShownMessage;
-using test_support::StandInDesktop;
-using test_support::StandInOptions;
-using test_support::TemporaryFolder;
 
 // The unpacked top folder, from the command line.
 std::wstring unpackedFolder;
-
-using pelmora::expected::utf16::kNone;
 
 std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) |
@@ -66,8 +53,8 @@ TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
 
     const std::vector<ShownMessage> shown = pelmora.Press(pelmora.SaveButton());
     for (const ShownMessage& message : shown) {
-      ADD_FAILURE() << "message box: " << test_support::Narrow(message.caption) << ": "
-                    << test_support::Narrow(message.text);
+      ADD_FAILURE() << "message box: " << test_support::ToUtf8(message.caption) << ": "
+                    << test_support::ToUtf8(message.text);
     }
 
     const std::wstring slotFile = dataFolder + L"\\zt001.ztd";
@@ -88,6 +75,7 @@ TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
 }
 
 }  // namespace
+}  // namespace e2e
 
 int main() {
   int argc = 0;
@@ -97,7 +85,8 @@ int main() {
     std::fputs("usage: unpacked_zip_test FOLDER\n", stderr);
     return 2;
   }
-  unpackedFolder = test_support::WindowsPath(test_support::Narrow(argv.get()[1]));
+  std::wstring& unpackedFolder = e2e::unpackedFolder;
+  unpackedFolder = test_support::WindowsPath(test_support::ToUtf8(argv.get()[1]));
   while (!unpackedFolder.empty() && unpackedFolder.back() == L'\\') unpackedFolder.pop_back();
   testing::InitGoogleTest();
   return RUN_ALL_TESTS();

@@ -258,24 +258,6 @@ int WINAPI SystemMetricsNotingAwareness(int index) {
   return ::GetSystemMetrics(index);
 }
 
-// The thread not DPI-aware while the object lives.
-class UnawareThread {
- public:
-  explicit UnawareThread(SetThreadDpiAwarenessContextFunction set)
-      : set_(set), previous_(set(DPI_AWARENESS_CONTEXT_UNAWARE)) {}
-  ~UnawareThread() {
-    if (previous_ != nullptr) {
-      set_(previous_);
-    }
-  }
-  UnawareThread(const UnawareThread&) = delete;
-  UnawareThread& operator=(const UnawareThread&) = delete;
-
- private:
-  SetThreadDpiAwarenessContextFunction set_;
-  DPI_AWARENESS_CONTEXT previous_;
-};
-
 TEST(SystemScreenMetrics, TheSystemsOwnFunctionsAskPerMonitorAwareAndPutTheThreadBack) {
   const ScreenMetricsFunctions system = SystemScreenMetricsFunctions();
   ASSERT_EQ(system.getSystemMetrics, &::GetSystemMetrics);
@@ -291,7 +273,7 @@ TEST(SystemScreenMetrics, TheSystemsOwnFunctionsAskPerMonitorAwareAndPutTheThrea
   ASSERT_NE(getAwareness, nullptr);
   // The thread as the program's own runs: not DPI-aware, whatever this test program was
   // started as (Wine reports it per-monitor aware).
-  const UnawareThread unaware(system.setThreadDpiAwarenessContext);
+  const ThreadDpiAwareness unaware(system.setThreadDpiAwarenessContext, DPI_AWARENESS_CONTEXT_UNAWARE);
   const DPI_AWARENESS before = getAwareness(getContext());
   ASSERT_EQ(before, DPI_AWARENESS_UNAWARE);
 

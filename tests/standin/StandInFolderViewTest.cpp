@@ -27,6 +27,7 @@
 
 #include <wrl/client.h>
 
+#include "platform/ComWin32.h"
 #include "standin-desktop/StandInProtocol.h"
 #include "support/StandInDesktop.h"
 #include "support/WindowsProcess.h"
@@ -38,33 +39,12 @@ using test_support::DesktopIcon;
 using test_support::StandInDesktop;
 using test_support::StandInDump;
 using test_support::StandInOptions;
-using test_support::Widen;
+using test_support::ToWide;
 
-struct CoTaskMemFreer {
-  void operator()(void* memory) const { CoTaskMemFree(memory); }
-};
+using pelmora::ComApartment;
 // An item ID that this process owns.
-using OwnedItemId = std::unique_ptr<ITEMID_CHILD, CoTaskMemFreer>;
-using OwnedText = std::unique_ptr<wchar_t, CoTaskMemFreer>;
-
-// COM in the multithreaded apartment for as long as the object lives, as the program's
-// worker thread has it.
-class MultithreadedApartment {
- public:
-  MultithreadedApartment() : result_(CoInitializeEx(nullptr, COINIT_MULTITHREADED)) {}
-  ~MultithreadedApartment() {
-    if (SUCCEEDED(result_)) {
-      CoUninitialize();
-    }
-  }
-  MultithreadedApartment(const MultithreadedApartment&) = delete;
-  MultithreadedApartment& operator=(const MultithreadedApartment&) = delete;
-
-  HRESULT Result() const { return result_; }
-
- private:
-  HRESULT result_;
-};
+using OwnedItemId = pelmora::UniqueCoTaskMem<ITEMID_CHILD>;
+using OwnedText = pelmora::UniqueCoTaskMem<wchar_t>;
 
 // The desktop's folder view as a client holds it, with the window its view gave.
 struct FolderViewClient {
@@ -134,7 +114,8 @@ class FolderViewTest : public ::testing::Test {
   }
 
  private:
-  MultithreadedApartment apartment_;
+  // COM in the multithreaded apartment, as the program's call thread has it.
+  ComApartment apartment_{COINIT_MULTITHREADED};
 };
 
 OwnedItemId ItemAt(IFolderView* view, int index) {
@@ -436,7 +417,7 @@ TEST_F(FolderViewTest, ACallPastTheHangPointIsNotAnswered) {
   call->view = client.folderView;
   call->finished = finished.get();
   std::thread([call] {
-    const MultithreadedApartment apartment;
+    const ComApartment apartment(COINIT_MULTITHREADED);
     call->result = call->view->ItemCount(SVGIO_ALLVIEW, &call->count);
     call->view.Reset();
     SetEvent(call->finished);

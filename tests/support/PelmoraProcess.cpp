@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cwchar>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -18,6 +20,25 @@ namespace {
 
 constexpr DWORD kStartTimeoutMs = 30000;
 constexpr DWORD kCommandTimeoutMs = 120000;
+
+// Asks one of the program's controls for a text with a record that names where to put it
+// (an HDITEMW or LVITEMW): the record and room for 256 characters are made in the program's
+// process. Empty when the control answers 0 (no such item).
+template <typename Record>
+std::optional<std::wstring> AskForText(HANDLE process, HWND control, UINT message, WPARAM which, Record request) {
+  constexpr int kCharacters = 256;
+  RemoteBuffer buffer(process, sizeof(Record) + kCharacters * sizeof(wchar_t));
+  request.cchTextMax = kCharacters;
+  request.pszText = reinterpret_cast<wchar_t*>(buffer.Address(sizeof(Record)));
+  buffer.Write(0, &request, sizeof(request));
+  if (SendMessageW(control, message, which, buffer.Address()) == 0) {
+    return std::nullopt;
+  }
+  std::array<wchar_t, kCharacters> text{};
+  buffer.Read(sizeof(Record), text.data(), sizeof(text));
+  text.back() = L'\0';
+  return std::wstring(text.data());
+}
 
 }  // namespace
 
@@ -85,30 +106,21 @@ void PelmoraProcess::FindWindows() {
   header_ = reinterpret_cast<HWND>(SendMessageW(Grid(), LVM_GETHEADER, 0, 0));
 }
 
+std::wstring PelmoraProcess::SlotFile(int slot) const {
+  wchar_t name[16];
+  swprintf(name, 16, L"\\zt%03d.ztd", slot);
+  return dataFolder_ + name;
+}
+
 std::wstring PelmoraProcess::CellText(int column, int row) const {
   if (row == 0) {
-    RemoteBuffer buffer(process_.get(), sizeof(HDITEMW) + 512);
     HDITEMW request{};
     request.mask = HDI_TEXT;
-    request.cchTextMax = 256;
-    request.pszText = reinterpret_cast<wchar_t*>(buffer.Address(sizeof(HDITEMW)));
-    buffer.Write(0, &request, sizeof(request));
-    if (!SendMessageW(header_, HDM_GETITEMW, static_cast<WPARAM>(column), buffer.Address())) return L"<none>";
-    std::array<wchar_t, 256> text{};
-    buffer.Read(sizeof(HDITEMW), text.data(), sizeof(text));
-    text.back() = L'\0';
-    return text.data();
+    return AskForText(process_.get(), header_, HDM_GETITEMW, static_cast<WPARAM>(column), request).value_or(L"<none>");
   }
-  RemoteBuffer buffer(process_.get(), sizeof(LVITEMW) + 512);
   LVITEMW request{};
   request.iSubItem = column;
-  request.cchTextMax = 256;
-  request.pszText = reinterpret_cast<wchar_t*>(buffer.Address(sizeof(LVITEMW)));
-  buffer.Write(0, &request, sizeof(request));
-  const auto length = SendMessageW(Grid(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row - 1), buffer.Address());
-  std::wstring text(static_cast<std::size_t>(length), L'\0');
-  buffer.Read(sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t));
-  return text;
+  return AskForText(process_.get(), Grid(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row - 1), request).value_or(L"");
 }
 
 int PelmoraProcess::SelectedRow() const {

@@ -53,6 +53,8 @@ class PelmoraProcess {
   HWND EndButton() const { return controls_[kEnd]; }
   HWND Header() const { return header_; }
   const std::wstring& DataFolder() const { return dataFolder_; }
+  // The file of a slot (1 to 100) in that folder.
+  std::wstring SlotFile(int slot) const;
 
   // A grid cell's text; row 0 is the header.
   std::wstring CellText(int column, int row) const;

@@ -1,9 +1,12 @@
 #include "support/StandInDesktop.h"
 
+#include <algorithm>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 
+#include "platform/Bytes.h"
 #include "standin-desktop/HexCodec.h"
 #include "standin-desktop/StandInProtocol.h"
 
@@ -25,17 +28,20 @@ std::vector<std::byte> FromHex(const std::string& hex) {
 
 // A little-endian number from hexadecimal bytes, as the stand-in writes an lParam.
 std::uint64_t HexToNumber(const std::string& hex) {
-  std::uint64_t value = 0;
   const std::vector<std::byte> bytes = FromHex(hex);
-  for (std::size_t i = 0; i < bytes.size() && i < 8; ++i) {
-    value |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
-  }
-  return value;
+  return pelmora::ReadLittleEndian(std::span(bytes).first(std::min<std::size_t>(bytes.size(), 8)));
 }
 
 std::wstring Quoted(const std::wstring& text) { return L" \"" + text + L"\""; }
 
 }  // namespace
+
+std::uint32_t StandInRecord::U32At(std::size_t offset) const {
+  if (offset > bytes.size() || bytes.size() - offset < 4) {
+    throw std::out_of_range("the record holds no 32-bit field at offset " + std::to_string(offset));
+  }
+  return static_cast<std::uint32_t>(pelmora::ReadLittleEndian(std::span(bytes).subspan(offset, 4)));
+}
 
 StandInDump ParseStandInDump(const std::string& text) {
   StandInDump dump;
@@ -189,7 +195,7 @@ StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder
     arguments += L" --icons" + Quoted(iconFile);
   }
   if (!options.title.empty()) {
-    arguments += L" --title" + Quoted(Widen(options.title));
+    arguments += L" --title" + Quoted(ToWide(options.title));
   }
   if (options.noDefView) {
     arguments += L" --no-defview";

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "standin-desktop/StandInProtocol.h"
 #include "support/WindowsProcess.h"
 
 namespace test_support {
@@ -92,15 +93,10 @@ struct StandInItem {
   std::string utf8;
 };
 
-// List-view requests received from other programs since the start or the last reset.
-struct StandInReceived {
-  int getItemCount = 0;
-  // LVM_GETITEMA and LVM_GETITEMW together.
-  int getItem = 0;
-  int getItemPosition = 0;
-  // LVM_SETITEMPOSITION and LVM_SETITEMPOSITION32 together.
-  int setItemPosition = 0;
-};
+// List-view requests received from other programs since the start or the last reset, and
+// the moves made through the folder view, as the stand-in itself counts and logs them.
+using ::StandInFolderViewMove;
+using ::StandInReceived;
 
 // A position that another program asked for.
 struct StandInMove {
@@ -117,14 +113,9 @@ struct StandInMove {
 struct StandInRecord {
   std::uint64_t address = 0;
   std::vector<std::byte> bytes;
-};
 
-// A move made through the folder view (IFolderView::SelectAndPositionItems): the item's
-// index then and the point asked for.
-struct StandInFolderViewMove {
-  int index = 0;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
+  // The 32-bit field at offset, little-endian; throws std::out_of_range past the bytes.
+  std::uint32_t U32At(std::size_t offset) const;
 };
 
 // Where the desktop's own record of positions puts an item (by its index now).

@@ -1,5 +1,7 @@
 #include "support/WindowsProcess.h"
 
+#include <commctrl.h>
+
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -8,29 +10,22 @@
 
 namespace test_support {
 
-std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) {
-    return {};
+OwnListView::OwnListView(int width, int height) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&controls);
+  parent_.reset(
+      CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr));
+  if (parent_ != nullptr) {
+    listView_ = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_ICON, 0, 0, width, height, parent_.get(),
+                                nullptr, nullptr, nullptr);
   }
-  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
-}
-
-std::string Narrow(std::wstring_view wide) {
-  if (wide.empty()) {
-    return {};
+  if (listView_ == nullptr) {
+    throw std::runtime_error("cannot make a list view");
   }
-  const int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr, nullptr);
-  return utf8;
 }
 
 std::wstring WindowsPath(std::string_view path) {
-  std::wstring wide = Widen(path);
+  std::wstring wide = ToWide(path);
   if (!wide.empty() && wide.front() == L'/') {
     wide.insert(0, L"Z:");
   }
@@ -45,14 +40,14 @@ std::wstring WindowsPath(std::string_view path) {
 std::string ReadFileBytes(const std::wstring& path) {
   std::optional<std::string> contents = standin::ReadWholeFile(path);
   if (!contents) {
-    throw std::runtime_error("cannot read " + Narrow(path));
+    throw std::runtime_error("cannot read " + ToUtf8(path));
   }
   return std::move(*contents);
 }
 
 void WriteFileBytes(const std::wstring& path, std::string_view bytes) {
   if (!standin::WriteWholeFile(path, bytes)) {
-    throw std::runtime_error("cannot write " + Narrow(path));
+    throw std::runtime_error("cannot write " + ToUtf8(path));
   }
 }
 
@@ -69,7 +64,7 @@ StartedProgram StartProgram(const std::wstring& executable, const std::wstring& 
   PROCESS_INFORMATION started{};
   if (CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                      workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started) == FALSE) {
-    throw std::runtime_error("cannot start " + Narrow(executable));
+    throw std::runtime_error("cannot start " + ToUtf8(executable));
   }
   CloseHandle(started.hThread);
   return StartedProgram{UniqueHandle(started.hProcess), started.dwProcessId};
@@ -79,7 +74,7 @@ DWORD RunProgram(const std::wstring& executable, const std::wstring& arguments, 
   const UniqueHandle process = StartProgram(executable, arguments).process;
   if (WaitForSingleObject(process.get(), timeoutMs) != WAIT_OBJECT_0) {
     TerminateProcess(process.get(), 1);
-    throw std::runtime_error(Narrow(executable) + " did not end in time");
+    throw std::runtime_error(ToUtf8(executable) + " did not end in time");
   }
   DWORD exitCode = 0;
   GetExitCodeProcess(process.get(), &exitCode);
@@ -91,14 +86,14 @@ WineVersionOverride::WineVersionOverride(std::wstring executableName, const std:
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, key_.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
       ERROR_SUCCESS) {
-    throw std::runtime_error("cannot make the registry key " + Narrow(key_));
+    throw std::runtime_error("cannot make the registry key " + ToUtf8(key_));
   }
   const auto size = static_cast<DWORD>((version.size() + 1) * sizeof(wchar_t));
   const LSTATUS status =
       RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version.c_str()), size);
   RegCloseKey(key);
   if (status != ERROR_SUCCESS) {
-    throw std::runtime_error("cannot set the Windows version for " + Narrow(key_));
+    throw std::runtime_error("cannot set the Windows version for " + ToUtf8(key_));
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/UniqueHandleWin32.h"
+#include "platform/Utf16Win32.h"
 #include "fakes/TemporaryFolder.h"
 
 namespace test_support {
@@ -24,8 +25,21 @@ struct WindowDestroyer {
 };
 using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
 
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view wide);
+// A real icon-view list view of the test's own process, in a hidden window of its own;
+// both go with the owner. Throws when the common controls cannot make it.
+class OwnListView {
+ public:
+  OwnListView(int width, int height);
+  HWND Get() const { return listView_; }
+
+ private:
+  UniqueWindow parent_;
+  HWND listView_ = nullptr;
+};
+
+// The program's own conversions between UTF-8 and UTF-16.
+using pelmora::ToUtf8;
+using pelmora::ToWide;
 
 // A path as Windows programs take it: a Unix path (as CMake names the build's files) is
 // reached through Wine's drive Z:.

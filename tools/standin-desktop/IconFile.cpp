@@ -3,7 +3,11 @@
 #include <windows.h>
 
 #include <charconv>
+#include <optional>
 #include <system_error>
+#include <utility>
+
+#include "platform/Utf16Win32.h"
 
 namespace {
 
@@ -12,21 +16,6 @@ bool ParseNumber(std::string_view field, std::int32_t& value) {
   const char* last = field.data() + field.size();
   const auto [end, error] = std::from_chars(first, last, value);
   return error == std::errc() && end == last && !field.empty();
-}
-
-bool Utf8ToWide(std::string_view text, std::wstring& wide) {
-  wide.clear();
-  if (text.empty()) {
-    return true;
-  }
-  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
-  if (length <= 0) {
-    return false;
-  }
-  wide.resize(static_cast<std::size_t>(length));
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return true;
 }
 
 }  // namespace
@@ -57,10 +46,13 @@ IconFileResult ParseIconFile(std::string_view text) {
       result.error = "line " + std::to_string(lineNumber) + ": expected x<TAB>y<TAB>label with whole numbers x and y";
       return result;
     }
-    if (!Utf8ToWide(line.substr(secondTab + 1), icon.label)) {
+    std::optional<std::wstring> label =
+        pelmora::WideFromCodePage(line.substr(secondTab + 1), CP_UTF8, pelmora::InvalidBytes::kRefuse);
+    if (!label) {
       result.error = "line " + std::to_string(lineNumber) + ": the label is not UTF-8";
       return result;
     }
+    icon.label = *std::move(label);
     result.icons.push_back(std::move(icon));
   }
   return result;

@@ -70,7 +70,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ComWin32.h"
 #include "platform/UniqueHandleWin32.h"
+#include "platform/Utf16Win32.h"
 #include "standin-desktop/FolderViewServer.h"
 #include "standin-desktop/HexCodec.h"
 #include "standin-desktop/IconFile.h"
@@ -110,25 +112,6 @@ struct Options {
   bool labelsElsewhere = false;
 };
 
-// COM on this thread as a single-threaded apartment, as Explorer's desktop thread has it:
-// calls of other processes arrive as messages that the message loop dispatches.
-class ComApartment {
- public:
-  ComApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComApartment() {
-    if (SUCCEEDED(result_)) {
-      CoUninitialize();
-    }
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
-  HRESULT Result() const { return result_; }
-
- private:
-  HRESULT result_;
-};
-
 struct LocalFreer {
   void operator()(void* memory) const { LocalFree(memory); }
 };
@@ -136,18 +119,6 @@ struct LocalFreer {
 struct ImageListDestroyer {
   void operator()(HIMAGELIST list) const { ImageList_Destroy(list); }
 };
-
-std::string ToCodePage(std::wstring_view text, UINT codePage) {
-  if (text.empty()) {
-    return {};
-  }
-  const int length =
-      WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
-                      nullptr);
-  return bytes;
-}
 
 using standin::ToHex;
 
@@ -210,18 +181,6 @@ class StandInDesktop final : public FolderViewHost {
     int x;
     int y;
   };
-  // A move made through the folder view: the item's index then and the point asked for.
-  struct FolderViewMove {
-    int index;
-    int x;
-    int y;
-  };
-  struct Counts {
-    int getItemCount = 0;
-    int getItem = 0;
-    int getItemPosition = 0;
-    int setItemPosition = 0;
-  };
   // Marks the stand-in's own requests to its list view, which are neither counted nor
   // logged.
   class OwnRequests {
@@ -277,7 +236,7 @@ class StandInDesktop final : public FolderViewHost {
   mutable int ownRequests_ = 0;
   // Whether other programs' requests are counted and logged (not with --quiet).
   bool observing_ = true;
-  Counts counts_;
+  StandInReceived counts_;
   std::vector<Move> moves_;
   // One line per label request: the item asked for, the record's address and its bytes.
   std::vector<std::string> records_;
@@ -294,7 +253,7 @@ class StandInDesktop final : public FolderViewHost {
   // Folder-view calls: all that arrived, and those answered since the last reset.
   int folderViewCallsSeen_ = 0;
   int folderViewCallsAnswered_ = 0;
-  std::vector<FolderViewMove> folderViewMoves_;
+  std::vector<StandInFolderViewMove> folderViewMoves_;
 };
 
 bool StandInDesktop::RegisterClasses(HINSTANCE instance) {
@@ -546,7 +505,7 @@ bool StandInDesktop::WriteDump() {
         SendMessageW(listView_, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     label.resize(static_cast<std::size_t>(length));
     text += "item " + std::to_string(i) + " " + std::to_string(point.x) + " " + std::to_string(point.y) + " " +
-            ToHex(ToCodePage(label, CP_ACP)) + " " + ToHex(ToCodePage(label, CP_UTF8)) + "\n";
+            ToHex(pelmora::CodePageFromWide(label, CP_ACP)) + " " + ToHex(pelmora::ToUtf8(label)) + "\n";
   }
   for (const Move& move : moves_) {
     text += "move " + std::to_string(move.index) + " " + move.lParam + " " + std::to_string(move.x) + " " +
@@ -556,7 +515,7 @@ bool StandInDesktop::WriteDump() {
     text += "record " + record + "\n";
   }
   text += "folderview " + std::to_string(folderViewCallsAnswered_) + "\n";
-  for (const FolderViewMove& move : folderViewMoves_) {
+  for (const StandInFolderViewMove& move : folderViewMoves_) {
     text += "fvmove " + std::to_string(move.index) + " " + std::to_string(move.x) + " " + std::to_string(move.y) +
             "\n";
   }
@@ -627,7 +586,7 @@ LRESULT StandInDesktop::AnswerWithLabelElsewhere(UINT message, LPARAM lParam) {
     wideLabelElsewhere_ = label;
     item->pszText = wideLabelElsewhere_.data();
   } else {
-    labelElsewhere_ = ToCodePage(label, CP_ACP);
+    labelElsewhere_ = pelmora::CodePageFromWide(label, CP_ACP);
     reinterpret_cast<LVITEMA*>(lParam)->pszText = labelElsewhere_.data();
   }
   return TRUE;
@@ -816,11 +775,7 @@ int Fail(const Options& options, int code, const std::string& text) {
   if (!options.dumpFile.empty()) {
     WriteWholeFile(options.dumpFile, "error " + text + "\n");
   } else {
-    std::wstring wide(text.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                            static_cast<int>(wide.size()))));
-    MessageBoxW(nullptr, wide.c_str(), L"standin-desktop", MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, pelmora::ToWide(text).c_str(), L"standin-desktop", MB_OK | MB_ICONERROR);
   }
   return code;
 }
@@ -849,7 +804,7 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
       wchar_t* end = nullptr;
       const long number = std::wcstol(value.c_str(), &end, 10);
       if (value.empty() || *end != L'\0' || number < 0 || number > 1000000) {
-        error = "not a count: " + ToCodePage(value, CP_UTF8);
+        error = "not a count: " + pelmora::ToUtf8(value);
         return std::nullopt;
       }
       (argument == L"--hang-after"     ? options.hangAfter
@@ -868,7 +823,7 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
     } else if (argument == L"--folder-view-refuses-moves") {
       options.folderViewRefusesMoves = true;
     } else {
-      error = "unknown option or missing value: " + ToCodePage(argument, CP_UTF8);
+      error = "unknown option or missing value: " + pelmora::ToUtf8(argument);
       return std::nullopt;
     }
   }
@@ -898,11 +853,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (!options->iconFile.empty()) {
     const std::optional<std::string> contents = ReadWholeFile(options->iconFile);
     if (!contents) {
-      return Fail(*options, kStandInBadIconFile, "cannot read the icon file " + ToCodePage(options->iconFile, CP_UTF8));
+      return Fail(*options, kStandInBadIconFile, "cannot read the icon file " + pelmora::ToUtf8(options->iconFile));
     }
     IconFileResult parsed = ParseIconFile(*contents);
     if (!parsed.error.empty()) {
-      return Fail(*options, kStandInBadIconFile, ToCodePage(options->iconFile, CP_UTF8) + ": " + parsed.error);
+      return Fail(*options, kStandInBadIconFile, pelmora::ToUtf8(options->iconFile) + ": " + parsed.error);
     }
     icons = std::move(parsed.icons);
   }
@@ -910,7 +865,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   InitCommonControlsEx(&controls);
   // The desktop outlives the apartment, whose end releases the folder view's objects.
   StandInDesktop desktop(*options);
-  const ComApartment apartment;
+  // COM as a single-threaded apartment, as Explorer's desktop thread has it: calls of
+  // other processes arrive as messages that the message loop dispatches.
+  const pelmora::ComApartment apartment(COINIT_APARTMENTTHREADED);
   if (FAILED(apartment.Result())) {
     return Fail(*options, kStandInComFailed,
                 "COM did not start: HRESULT 0x" + HexNumber(static_cast<std::uint32_t>(apartment.Result())));

@@ -26,6 +26,24 @@ inline constexpr UINT kStandInPlaceIcon = WM_APP + 3;
 // straight to the list view are undone. Answers 1.
 inline constexpr UINT kStandInRefresh = WM_APP + 4;
 
+// List-view requests of other programs that the stand-in counted, as the dump gives them.
+struct StandInReceived {
+  int getItemCount = 0;
+  // LVM_GETITEMA and LVM_GETITEMW together.
+  int getItem = 0;
+  int getItemPosition = 0;
+  // LVM_SETITEMPOSITION and LVM_SETITEMPOSITION32 together.
+  int setItemPosition = 0;
+};
+
+// A move made through the folder view (IFolderView::SelectAndPositionItems): the item's
+// index then and the point asked for.
+struct StandInFolderViewMove {
+  int index = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
 // The class that the stand-in registers as a local server for its folder view (unless
 // --no-folder-view). The test prefixes make CLSID_ShellWindows "treat as" this class, so
 // that CoCreateInstance(CLSID_ShellWindows) reaches the stand-in rather than Wine's
