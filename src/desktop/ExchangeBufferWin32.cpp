@@ -134,6 +134,21 @@ bool ExchangeBuffer::CopyFromRemote(std::size_t count) {
                            &read) != FALSE;
 }
 
+Reply ExchangeBuffer::ItemRequestInRemote(UINT message, std::size_t toRemote, std::size_t fromRemote) {
+  if (!CopyToRemote(toRemote)) {
+    return Reply::Refused;
+  }
+  const std::optional<LRESULT> answer = SendRequest(window_, message, 0, reinterpret_cast<LPARAM>(remote_.Address()));
+  if (!answer) {
+    Abandon();
+    return Reply::NoAnswer;
+  }
+  if (!CopyFromRemote(fromRemote) || *answer == 0) {
+    return Reply::Refused;
+  }
+  return Reply::Done;
+}
+
 std::string ExchangeBuffer::ReadRemoteBytes(std::uint64_t address, std::size_t limit) const {
   // A read fails as a whole when any of its bytes cannot be read, and the text may end
   // just before memory that cannot: it is read up to each page's end at a time, and as
@@ -279,17 +294,8 @@ DesktopAnswer<std::string> ExchangeBuffer::GetIconLabel(int index, int size) {
   // than that: the rest of the local text area may hold a UTF-16 answer's bytes, since
   // the buffer is large enough for one.
   const std::size_t copied = ReservedSize(capacity, record);
-  if (!CopyToRemote(copied)) {
-    return {Reply::Refused, {}};
-  }
-  const std::optional<LRESULT> answer =
-      SendRequest(window_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote_.Address()));
-  if (!answer) {
-    Abandon();
-    return {};
-  }
-  if (!CopyFromRemote(copied) || *answer == 0) {
-    return {Reply::Refused, {}};
+  if (const Reply reply = ItemRequestInRemote(LVM_GETITEMA, copied, copied); reply != Reply::Done) {
+    return {reply, {}};
   }
   // A list view that points the record at text of its own has left the text area as it
   // was: the label is read where the pointer points, in the list view's process, and cut
@@ -313,20 +319,12 @@ DesktopAnswer<IconLabel> ExchangeBuffer::GetIconName(int index) {
     return {Reply::Refused, {}};
   }
   WriteRecordItem(local, record, index);
-  // The list view reads nothing but the record.
-  if (!CopyToRemote(record.size)) {
-    return {Reply::Refused, {}};
-  }
-  const std::optional<LRESULT> answer =
-      SendRequest(window_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote_.Address()));
-  if (!answer) {
-    Abandon();
-    return {};
-  }
-  // The text area counts two bytes a character: all of it comes back, so that a name
-  // arrives with as many characters as the capacity allows, not half of them.
-  if (!CopyFromRemote(record.size + textBytes) || *answer == 0) {
-    return {Reply::Refused, {}};
+  // The list view reads nothing but the record. The text area counts two bytes a
+  // character: all of it comes back, so that a name arrives with as many characters as
+  // the capacity allows, not half of them.
+  if (const Reply reply = ItemRequestInRemote(LVM_GETITEMW, record.size, record.size + textBytes);
+      reply != Reply::Done) {
+    return {reply, {}};
   }
   // As for an 8-bit answer, the list view may point the record at a name of its own.
   std::string pointedAt;

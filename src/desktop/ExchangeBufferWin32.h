@@ -152,6 +152,11 @@ class ExchangeBuffer {
  private:
   bool CopyToRemote(std::size_t count);
   bool CopyFromRemote(std::size_t count);
+  // An item request whose record lies in the memory reserved in the list view's process:
+  // the first toRemote bytes cross over, the request goes, the first fromRemote bytes come
+  // back. Done only when the list view answered nonzero and the copies succeeded; no
+  // answer abandons the buffer.
+  Reply ItemRequestInRemote(UINT message, std::size_t toRemote, std::size_t fromRemote);
   // Up to limit bytes at address in the list view's process, as many of them as can be
   // read.
   std::string ReadRemoteBytes(std::uint64_t address, std::size_t limit) const;

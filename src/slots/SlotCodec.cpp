@@ -46,24 +46,20 @@ class ByteReader {
 
   // Each returns false when the source ended before the value was complete.
   bool Fill(std::span<std::byte> out) { return source_.Read(out) == out.size(); }
-  bool U16(std::uint16_t& value) {
-    std::array<std::byte, 2> b{};
-    if (!Fill(b)) {
+  bool U16(std::uint16_t& value) { return Number<2>(value, ReadUInt16); }
+  bool I32(std::int32_t& value) { return Number<4>(value, ReadInt32); }
+
+ private:
+  template <std::size_t Size, typename Value, typename Decode>
+  bool Number(Value& value, Decode decode) {
+    std::array<std::byte, Size> bytes{};
+    if (!Fill(bytes)) {
       return false;
     }
-    value = ReadUInt16(b);
-    return true;
-  }
-  bool I32(std::int32_t& value) {
-    std::array<std::byte, 4> b{};
-    if (!Fill(b)) {
-      return false;
-    }
-    value = ReadInt32(b);
+    value = decode(std::span<const std::byte, Size>(bytes));
     return true;
   }
 
- private:
   ByteSource& source_;
 };
 

@@ -132,16 +132,7 @@ class SimulatedDesktop final : public DesktopListView {
     if (atPosition) {
       atPosition();
     }
-    if (Hangs()) {
-      return {};
-    }
-    if (unsupported.contains("position")) {
-      return {Reply::Unsupported, {}};
-    }
-    if (!positionOpen_ || Gone(index)) {
-      return {Reply::Refused, {}};
-    }
-    return {Reply::Done, IconAt(index).at};
+    return ItemAnswer("position", positionOpen_, index, &Icon::at);
   }
 
   void ClosePositionBuffer() override {
@@ -157,16 +148,7 @@ class SimulatedDesktop final : public DesktopListView {
 
   DesktopAnswer<std::string> GetIconLabel(int index) override {
     journal_.push_back("label " + std::to_string(index));
-    if (Hangs()) {
-      return {};
-    }
-    if (unsupported.contains("label")) {
-      return {Reply::Unsupported, {}};
-    }
-    if (!labelOpen_ || Gone(index)) {
-      return {Reply::Refused, {}};
-    }
-    return {Reply::Done, IconAt(index).label};
+    return ItemAnswer("label", labelOpen_, index, &Icon::label);
   }
 
   DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override {
@@ -220,6 +202,22 @@ class SimulatedDesktop final : public DesktopListView {
       afterMove();
     }
     return Reply::Done;
+  }
+
+  // An item request of a kind ("position", "label") through a buffer that is open or not:
+  // unanswered, unsupported, refused, or the icon's field.
+  template <typename Value>
+  DesktopAnswer<Value> ItemAnswer(const std::string& kind, bool bufferOpen, int index, Value Icon::*field) {
+    if (Hangs()) {
+      return {};
+    }
+    if (unsupported.contains(kind)) {
+      return {Reply::Unsupported, {}};
+    }
+    if (!bufferOpen || Gone(index)) {
+      return {Reply::Refused, {}};
+    }
+    return {Reply::Done, IconAt(index).*field};
   }
 
   Icon IconAt(int index) const {

@@ -23,6 +23,7 @@ namespace pelmora {
 
 namespace {
 
+using test_support::OwnListView;
 using test_support::UniqueWindow;
 
 struct NameCase {
@@ -34,16 +35,6 @@ void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
 class DisplayNameLabelTest : public ::testing::TestWithParam<NameCase> {
  protected:
-  void SetUp() override {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&controls);
-    parent_.reset(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr));
-    ASSERT_NE(parent_, nullptr);
-    listView_ = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_ICON, 0, 0, 400, 300, parent_.get(), nullptr,
-                                nullptr, nullptr);
-    ASSERT_NE(listView_, nullptr);
-  }
-
   // What the list view answers an 8-bit request for item 0 with the usual capacity, as
   // much of it as crosses back on the NT family's way: the first 220 bytes.
   std::string ListViewAnswer(const std::wstring& name) {
@@ -61,8 +52,8 @@ class DisplayNameLabelTest : public ::testing::TestWithParam<NameCase> {
     return std::string(request.pszText, strnlen(request.pszText, 220));
   }
 
-  UniqueWindow parent_;
-  HWND listView_ = nullptr;
+  OwnListView ownListView_{400, 300};
+  HWND listView_ = ownListView_.Get();
 };
 
 TEST_P(DisplayNameLabelTest, IsTheListViewsOwn8BitAnswerByteForByte) {
@@ -191,14 +182,8 @@ TEST(ShellCallThreadTest, TheWaitingThreadAnswersWhatOtherThreadsSendIt) {
 }
 
 TEST(FolderViewReachTest, AListViewThatIsNotTheDesktopsIsNotReachedThroughTheShell) {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
-  InitCommonControlsEx(&controls);
-  const UniqueWindow parent(
-      CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr));
-  HWND listView = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_ICON, 0, 0, 400, 300, parent.get(), nullptr,
-                                  nullptr, nullptr);
-  ASSERT_NE(listView, nullptr);
-  FolderViewListView folderView(listView);
+  const OwnListView listView(400, 300);
+  FolderViewListView folderView(listView.Get());
   EXPECT_EQ(folderView.Reach(), Reply::Unsupported);
   // Its other way is the list view itself.
   std::unique_ptr<DesktopListView> other = folderView.Fallback();

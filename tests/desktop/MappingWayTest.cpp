@@ -20,7 +20,7 @@ namespace pelmora {
 
 namespace {
 
-using test_support::UniqueWindow;
+using test_support::OwnListView;
 
 // What the list view answers for item 1 in place of its own text, when set: it points
 // the record's text pointer at this text, as a list view may.
@@ -49,19 +49,11 @@ class MappingWayTest : public ::testing::Test {
     // TargetOf takes the way from the platform id when a buffer's target is made; no
     // locate runs here.
     PlatformId = 1;
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&controls);
-    parent_.reset(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr));
-    ASSERT_NE(parent_, nullptr);
-    listView_ = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_ICON, 0, 0, 600, 400, parent_.get(), nullptr,
-                                nullptr, nullptr);
-    ASSERT_NE(listView_, nullptr);
     SetWindowSubclass(listView_, RedirectingListView, 1, reinterpret_cast<DWORD_PTR>(&redirection_));
   }
 
   void TearDown() override {
     RemoveWindowSubclass(listView_, RedirectingListView, 1);
-    parent_.reset();
     PlatformId = savedPlatform_;
   }
 
@@ -77,8 +69,8 @@ class MappingWayTest : public ::testing::Test {
   }
 
   std::int32_t savedPlatform_ = 0;
-  UniqueWindow parent_;
-  HWND listView_ = nullptr;
+  OwnListView ownListView_{600, 400};
+  HWND listView_ = ownListView_.Get();
   Redirection redirection_;
 };
 

@@ -96,24 +96,24 @@ class ObservedFile final : public OpenFile {
   std::size_t written_ = 0;
 };
 
+// The platform's file, observed by owner; null stays null.
+std::unique_ptr<OpenFile> Observed(std::unique_ptr<OpenFile> file, ObservedFiles& owner) {
+  if (!file) {
+    return nullptr;
+  }
+  return std::make_unique<ObservedFile>(std::move(file), owner);
+}
+
 }  // namespace
 
 std::unique_ptr<OpenFile> ObservedFiles::OpenForReading(const std::string& path) {
   Note(journal_, "read");
-  auto file = PlatformFileServices().OpenForReading(path);
-  if (!file) {
-    return nullptr;
-  }
-  return std::make_unique<ObservedFile>(std::move(file), *this);
+  return Observed(PlatformFileServices().OpenForReading(path), *this);
 }
 
 std::unique_ptr<OpenFile> ObservedFiles::CreateForWriting(const std::string& path) {
   Note(journal_, "write");
-  auto file = PlatformFileServices().CreateForWriting(path);
-  if (!file) {
-    return nullptr;
-  }
-  return std::make_unique<ObservedFile>(std::move(file), *this);
+  return Observed(PlatformFileServices().CreateForWriting(path), *this);
 }
 
 }  // namespace pelmora

@@ -19,6 +19,38 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
+// An interface that is, or derives from, IDispatch, on an object with nothing to automate:
+// IDispatch is only the way in to its other interfaces.
+template <typename Interface>
+class NothingToAutomate : public Interface {
+ public:
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    if (count == nullptr) {
+      return E_POINTER;
+    }
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
+    if (info != nullptr) {
+      *info = nullptr;
+    }
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+    return E_NOTIMPL;
+  }
+};
+
+// The interface ID that QueryInterface answers for one of an object's listed interfaces.
+template <typename Interface>
+struct InterfaceId {
+  static const IID& Get() { return __uuidof(Interface); }
+};
+template <typename Interface>
+struct InterfaceId<NothingToAutomate<Interface>> : InterfaceId<Interface> {};
+
 // A COM object of the stand-in: it counts its references and answers QueryInterface for
 // the interfaces it lists, and for IUnknown. Derived classes are final and made by Make,
 // which hands out the first reference; the last Release deletes the object.
@@ -40,7 +72,7 @@ class ComObject : public Interfaces... {
     if (IsEqualIID(iid, IID_IUnknown)) {
       found = static_cast<IUnknown*>(static_cast<First*>(this));
     } else {
-      (void)((IsEqualIID(iid, __uuidof(Interfaces)) && (found = static_cast<Interfaces*>(this)) != nullptr) || ...);
+      (void)((IsEqualIID(iid, InterfaceId<Interfaces>::Get()) && (found = static_cast<Interfaces*>(this)) != nullptr) || ...);
     }
     if (found == nullptr) {
       found = static_cast<Derived*>(this)->BaseInterface(iid);
@@ -420,31 +452,13 @@ class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
 
 // The desktop's browser: the IDispatch that FindWindowSW hands out, the service provider
 // behind it and the IShellBrowser that knows the active view.
-class BrowserObject final : public ComObject<BrowserObject, IShellBrowser, IServiceProvider, IDispatch> {
+class BrowserObject final
+    : public ComObject<BrowserObject, IShellBrowser, IServiceProvider, NothingToAutomate<IDispatch>> {
  public:
   BrowserObject(FolderViewHost& host, ComPtr<ViewObject> view) : host_(host), view_(std::move(view)) {}
 
   void* BaseInterface(REFIID iid) {
     return IsEqualIID(iid, IID_IOleWindow) ? static_cast<IOleWindow*>(static_cast<IShellBrowser*>(this)) : nullptr;
-  }
-
-  // IDispatch: nothing to automate; the interface is the way in to the services.
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    if (count == nullptr) {
-      return E_POINTER;
-    }
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (info != nullptr) {
-      *info = nullptr;
-    }
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
   }
 
   // IServiceProvider: the top-level browser (and the shell browser) is this object.
@@ -508,32 +522,13 @@ class BrowserObject final : public ComObject<BrowserObject, IShellBrowser, IServ
   ComPtr<ViewObject> view_;
 };
 
-class ShellWindowsObject final : public ComObject<ShellWindowsObject, IShellWindows> {
+class ShellWindowsObject final : public ComObject<ShellWindowsObject, NothingToAutomate<IShellWindows>> {
  public:
   ShellWindowsObject(FolderViewHost& host, ComPtr<BrowserObject> browser)
       : host_(host), browser_(std::move(browser)) {}
 
   void* BaseInterface(REFIID iid) {
     return IsEqualIID(iid, IID_IDispatch) ? static_cast<IDispatch*>(this) : nullptr;
-  }
-
-  // IDispatch
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
-    if (count == nullptr) {
-      return E_POINTER;
-    }
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo** info) override {
-    if (info != nullptr) {
-      *info = nullptr;
-    }
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return E_NOTIMPL;
   }
 
   // IShellWindows: only the desktop is known, and only FindWindowSW finds it.
