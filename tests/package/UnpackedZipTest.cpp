@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "e2e/EndToEnd.h"
+#include "standin-desktop/CommandLine.h"
 
 namespace e2e {
 namespace {
@@ -78,15 +79,13 @@ TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
 }  // namespace e2e
 
 int main() {
-  int argc = 0;
-  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> argv(CommandLineToArgvW(GetCommandLineW(), &argc),
-                                                           &LocalFree);
-  if (argv == nullptr || argc != 2) {
+  const std::vector<std::wstring> arguments = standin::CommandLineArguments();
+  if (arguments.size() != 2) {
     std::fputs("usage: unpacked_zip_test FOLDER\n", stderr);
     return 2;
   }
   std::wstring& unpackedFolder = e2e::unpackedFolder;
-  unpackedFolder = test_support::WindowsPath(test_support::ToUtf8(argv.get()[1]));
+  unpackedFolder = test_support::WindowsPath(test_support::ToUtf8(arguments[1]));
   while (!unpackedFolder.empty() && unpackedFolder.back() == L'\\') unpackedFolder.pop_back();
   testing::InitGoogleTest();
   return RUN_ALL_TESTS();

@@ -73,6 +73,7 @@
 #include "platform/ComWin32.h"
 #include "platform/UniqueHandleWin32.h"
 #include "platform/Utf16Win32.h"
+#include "standin-desktop/CommandLine.h"
 #include "standin-desktop/FolderViewServer.h"
 #include "standin-desktop/HexCodec.h"
 #include "standin-desktop/IconFile.h"
@@ -110,10 +111,6 @@ struct Options {
   // Folder-view calls answered before one hangs; -1: never.
   int folderViewHangAfter = -1;
   bool labelsElsewhere = false;
-};
-
-struct LocalFreer {
-  void operator()(void* memory) const { LocalFree(memory); }
 };
 
 struct ImageListDestroyer {
@@ -833,12 +830,7 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  int argumentCount = 0;
-  const std::unique_ptr<LPWSTR, LocalFreer> argumentList(CommandLineToArgvW(GetCommandLineW(), &argumentCount));
-  std::vector<std::wstring> arguments;
-  for (int i = 0; argumentList != nullptr && i < argumentCount; ++i) {
-    arguments.emplace_back(argumentList.get()[i]);
-  }
+  const std::vector<std::wstring> arguments = standin::CommandLineArguments();
   std::string error;
   const std::optional<Options> options = ParseArguments(arguments, error);
   if (!options) {
