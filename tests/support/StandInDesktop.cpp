@@ -197,35 +197,30 @@ StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder
   if (!options.title.empty()) {
     arguments += L" --title" + Quoted(ToWide(options.title));
   }
-  if (options.noDefView) {
-    arguments += L" --no-defview";
-  }
-  if (options.topLevelListView) {
-    arguments += L" --toplevel-listview";
-  }
-  if (options.workerWindow) {
-    arguments += L" --workerw";
-  }
-  if (options.noWindow) {
-    arguments += L" --no-window";
+  struct Switch {
+    bool StandInOptions::*flag;
+    const wchar_t* name;
+  };
+  static constexpr Switch kSwitches[] = {
+      {&StandInOptions::noDefView, L" --no-defview"},
+      {&StandInOptions::topLevelListView, L" --toplevel-listview"},
+      {&StandInOptions::workerWindow, L" --workerw"},
+      {&StandInOptions::noWindow, L" --no-window"},
+      {&StandInOptions::labelsElsewhere, L" --labels-elsewhere"},
+      {&StandInOptions::autoArrange, L" --auto-arrange"},
+      {&StandInOptions::noFolderView, L" --no-folder-view"},
+      {&StandInOptions::folderViewRefusesMoves, L" --folder-view-refuses-moves"},
+  };
+  for (const Switch& option : kSwitches) {
+    if (options.*(option.flag)) {
+      arguments += option.name;
+    }
   }
   if (options.hangAfter) {
     arguments += L" --hang-after " + std::to_wstring(*options.hangAfter);
   }
   if (options.removeAfter) {
     arguments += L" --remove-after " + std::to_wstring(*options.removeAfter);
-  }
-  if (options.labelsElsewhere) {
-    arguments += L" --labels-elsewhere";
-  }
-  if (options.autoArrange) {
-    arguments += L" --auto-arrange";
-  }
-  if (options.noFolderView) {
-    arguments += L" --no-folder-view";
-  }
-  if (options.folderViewRefusesMoves) {
-    arguments += L" --folder-view-refuses-moves";
   }
   if (options.folderViewHangAfter) {
     arguments += L" --folder-view-hang-after " + std::to_wstring(*options.folderViewHangAfter);

@@ -58,9 +58,11 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -777,23 +779,38 @@ int Fail(const Options& options, int code, const std::string& text) {
   return code;
 }
 
+// The options without a value, each the flag it sets.
+struct Switch {
+  std::wstring_view name;
+  bool Options::*flag;
+};
+constexpr Switch kSwitches[] = {
+    {L"--no-defview", &Options::noDefView},
+    {L"--toplevel-listview", &Options::topLevelListView},
+    {L"--workerw", &Options::workerWindow},
+    {L"--no-window", &Options::noWindow},
+    {L"--quiet", &Options::quiet},
+    {L"--auto-arrange", &Options::autoArrange},
+    {L"--labels-elsewhere", &Options::labelsElsewhere},
+    {L"--no-folder-view", &Options::noFolderView},
+    {L"--folder-view-refuses-moves", &Options::folderViewRefusesMoves},
+};
+
 std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments, std::string& error) {
   Options options;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::wstring& argument = arguments[i];
     const bool hasValue = i + 1 < arguments.size();
-    if (argument == L"--icons" && hasValue) {
+    const auto matches = [&argument](const Switch& option) { return argument == option.name; };
+    if (const auto* found = std::find_if(std::begin(kSwitches), std::end(kSwitches), matches);
+        found != std::end(kSwitches)) {
+      options.*(found->flag) = true;
+    } else if (argument == L"--icons" && hasValue) {
       options.iconFile = arguments[++i];
     } else if (argument == L"--title" && hasValue) {
       options.title = arguments[++i];
     } else if (argument == L"--dump" && hasValue) {
       options.dumpFile = arguments[++i];
-    } else if (argument == L"--no-defview") {
-      options.noDefView = true;
-    } else if (argument == L"--toplevel-listview") {
-      options.topLevelListView = true;
-    } else if (argument == L"--workerw") {
-      options.workerWindow = true;
     } else if ((argument == L"--hang-after" || argument == L"--remove-after" ||
                 argument == L"--folder-view-hang-after") &&
                hasValue) {
@@ -807,18 +824,6 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
       (argument == L"--hang-after"     ? options.hangAfter
        : argument == L"--remove-after" ? options.removeAfter
                                        : options.folderViewHangAfter) = static_cast<int>(number);
-    } else if (argument == L"--no-window") {
-      options.noWindow = true;
-    } else if (argument == L"--quiet") {
-      options.quiet = true;
-    } else if (argument == L"--auto-arrange") {
-      options.autoArrange = true;
-    } else if (argument == L"--labels-elsewhere") {
-      options.labelsElsewhere = true;
-    } else if (argument == L"--no-folder-view") {
-      options.noFolderView = true;
-    } else if (argument == L"--folder-view-refuses-moves") {
-      options.folderViewRefusesMoves = true;
     } else {
       error = "unknown option or missing value: " + pelmora::ToUtf8(argument);
       return std::nullopt;
