@@ -120,9 +120,9 @@ HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow) {
 }
 
 
-FolderViewListView::FolderViewListView(HWND listView) : listView_(listView) {}
+FolderViewWay::FolderViewWay(HWND listView) : listView_(listView) {}
 
-Reply FolderViewListView::Reach() {
+Reply FolderViewWay::Reach() {
   if (!calls_.Started()) {
     return Reply::Unsupported;
   }
@@ -136,7 +136,7 @@ Reply FolderViewListView::Reach() {
   return *reached == S_OK ? Reply::Done : Reply::Unsupported;
 }
 
-DesktopAnswer<std::int64_t> FolderViewListView::GetIconCount() {
+DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
   const std::optional<CallResult<int>> count = calls_.Call<CallResult<int>>(
       [](FolderViewObjects& objects) {
         CallResult<int> call;
@@ -154,7 +154,7 @@ DesktopAnswer<std::int64_t> FolderViewListView::GetIconCount() {
   return {reply == Reply::Refused ? Reply::Unsupported : reply, count->value};
 }
 
-DesktopAnswer<bool> FolderViewListView::ArrangesAutomatically() {
+DesktopAnswer<bool> FolderViewWay::ArrangesAutomatically() {
   const std::optional<HRESULT> arranges = calls_.Call<HRESULT>(
       [](FolderViewObjects& objects) { return objects.view->GetAutoArrange(); }, kRequestTimeoutMs);
   if (!arranges) {
@@ -165,7 +165,7 @@ DesktopAnswer<bool> FolderViewListView::ArrangesAutomatically() {
   return {reply == Reply::Refused ? Reply::Unsupported : reply, *arranges == S_OK};
 }
 
-DesktopAnswer<IconPoint> FolderViewListView::GetIconPosition(int index) {
+DesktopAnswer<IconPoint> FolderViewWay::GetIconPosition(int index) {
   const std::optional<CallResult<POINT>> position = calls_.Call<CallResult<POINT>>(
       [index](FolderViewObjects& objects) {
         CallResult<POINT> call;
@@ -181,12 +181,12 @@ DesktopAnswer<IconPoint> FolderViewListView::GetIconPosition(int index) {
   return {ReplyToResult(position->result), {position->value.x, position->value.y}};
 }
 
-DesktopAnswer<std::string> FolderViewListView::GetIconLabel(int index) {
+DesktopAnswer<std::string> FolderViewWay::GetIconLabel(int index) {
   DesktopAnswer<IconLabel> label = GetIconLabelAndName(index);
   return {label.reply, std::move(label.value.bytes)};
 }
 
-DesktopAnswer<IconLabel> FolderViewListView::GetIconLabelAndName(int index) {
+DesktopAnswer<IconLabel> FolderViewWay::GetIconLabelAndName(int index) {
   const std::optional<CallResult<std::wstring>> name = calls_.Call<CallResult<std::wstring>>(
       [index](FolderViewObjects& objects) {
         CallResult<std::wstring> call;
@@ -218,7 +218,7 @@ DesktopAnswer<IconLabel> FolderViewListView::GetIconLabelAndName(int index) {
   return {Reply::Done, LabelOfName(name->value)};
 }
 
-Reply FolderViewListView::MoveIcons(std::span<const IconMove> moves) {
+Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
   if (moves.empty()) {
     return Reply::Done;
   }
@@ -255,8 +255,8 @@ Reply FolderViewListView::MoveIcons(std::span<const IconMove> moves) {
   return reply == Reply::Refused ? Reply::Done : reply;
 }
 
-std::unique_ptr<DesktopListView> FolderViewListView::Fallback() {
-  return std::make_unique<Win32DesktopListView>(TargetOf(listView_));
+std::unique_ptr<DesktopIcons> FolderViewWay::Fallback() {
+  return std::make_unique<ListViewWay>(TargetOf(listView_));
 }
 
 }  // namespace pelmora
