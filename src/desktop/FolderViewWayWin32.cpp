@@ -69,9 +69,17 @@ Reply ReplyToResult(HRESULT result) {
   return Reply::Refused;
 }
 
-HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow) {
+HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road) {
+  // Notes each step's result where a road is kept, and hands the result on.
+  const auto step = [road](const char* call, HRESULT result) {
+    if (road != nullptr) {
+      road->steps.push_back({call, result});
+    }
+    return result;
+  };
   ComPtr<IShellWindows> windows;
-  HRESULT result = ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows));
+  HRESULT result = step("CoCreateInstance(CLSID_ShellWindows)",
+                        ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows)));
   if (FAILED(result)) {
     return result;
   }
@@ -84,41 +92,47 @@ HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow) {
   long desktopWindow = 0;
   ComPtr<IDispatch> dispatch;
   result = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, &dispatch);
-  if (FAILED(result)) {
+  if (FAILED(step("IShellWindows::FindWindowSW", SUCCEEDED(result) && dispatch == nullptr ? S_FALSE : result))) {
     return result;
   }
   if (dispatch == nullptr) {
     return S_FALSE;
   }
   ComPtr<IServiceProvider> services;
-  if (result = dispatch.As(&services); FAILED(result)) {
+  if (result = step("IDispatch -> IServiceProvider", dispatch.As(&services)); FAILED(result)) {
     return result;
   }
   ComPtr<IShellBrowser> browser;
-  if (result = services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)); FAILED(result)) {
+  if (result = step("IServiceProvider::QueryService(SID_STopLevelBrowser)",
+                    services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)));
+      FAILED(result)) {
     return result;
   }
   ComPtr<IShellView> view;
-  if (result = browser->QueryActiveShellView(&view); FAILED(result)) {
+  result = browser->QueryActiveShellView(&view);
+  if (FAILED(step("IShellBrowser::QueryActiveShellView", SUCCEEDED(result) && view == nullptr ? S_FALSE : result))) {
     return result;
   }
   if (view == nullptr) {
     return S_FALSE;
   }
   HWND window = nullptr;
-  if (result = view->GetWindow(&window); FAILED(result)) {
+  result = view->GetWindow(&window);
+  if (FAILED(step("IShellView::GetWindow", SUCCEEDED(result) && window == nullptr ? S_FALSE : result))) {
     return result;
+  }
+  if (road != nullptr) {
+    road->viewWindow = window;
   }
   // A view without a window, or with another one, is not the desktop that was found.
   if (window == nullptr || window != viewWindow) {
     return S_FALSE;
   }
-  if (result = view.As(&objects.view); FAILED(result)) {
+  if (result = step("IShellView -> IFolderView", view.As(&objects.view)); FAILED(result)) {
     return result;
   }
-  return objects.view->GetFolder(IID_PPV_ARGS(&objects.folder));
+  return step("IFolderView::GetFolder(IShellFolder)", objects.view->GetFolder(IID_PPV_ARGS(&objects.folder)));
 }
-
 
 FolderViewWay::FolderViewWay(HWND listView) : listView_(listView) {}
 
@@ -127,13 +141,40 @@ Reply FolderViewWay::Reach() {
     return Reply::Unsupported;
   }
   HWND viewWindow = ::GetAncestor(listView_, GA_PARENT);
-  const std::optional<HRESULT> reached = calls_.Call<HRESULT>(
-      [viewWindow](FolderViewObjects& objects) { return ReachDesktopView(objects, viewWindow); }, kRequestTimeoutMs);
+  road_ = {};
+  const std::optional<CallResult<RoadTaken>> reached = calls_.Call<CallResult<RoadTaken>>(
+      [viewWindow](FolderViewObjects& objects) {
+        CallResult<RoadTaken> call;
+        call.result = ReachDesktopView(objects, viewWindow, &call.value);
+        return call;
+      },
+      kRequestTimeoutMs);
   if (!reached) {
     return Reply::NoAnswer;
   }
+  road_ = reached->value;
   // Whatever failed on the way, the list view is still there to be asked.
-  return *reached == S_OK ? Reply::Done : Reply::Unsupported;
+  return reached->result == S_OK ? Reply::Done : Reply::Unsupported;
+}
+
+Reply FolderViewWay::Refresh() {
+  const std::optional<HRESULT> refreshed = calls_.Call<HRESULT>(
+      [](FolderViewObjects& objects) {
+        if (objects.view == nullptr) {
+          return E_UNEXPECTED;
+        }
+        // The folder view and the shell view are one object of the shell's.
+        ComPtr<IShellView> view;
+        if (const HRESULT result = objects.view.As(&view); FAILED(result)) {
+          return result;
+        }
+        return view->Refresh();
+      },
+      kRequestTimeoutMs);
+  if (!refreshed) {
+    return Reply::NoAnswer;
+  }
+  return ReplyToResult(*refreshed);
 }
 
 DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {

@@ -43,11 +43,26 @@ struct FolderViewObjects {
 // as good as a shell that does not answer).
 Reply ReplyToResult(HRESULT result);
 
+// One step of the road to the desktop's folder view, as it went: the call and its result.
+// A step whose call succeeded but gave nothing (no view, no window) has S_FALSE.
+struct RoadStep {
+  const char* call = "";
+  HRESULT result = S_OK;
+};
+
+// The road as far as it went, and the window of the view that it led to (null when it
+// ended before the view's window was asked for).
+struct RoadTaken {
+  std::vector<RoadStep> steps;
+  HWND viewWindow = nullptr;
+};
+
 // Follows the shell's own road from its window list to the desktop's folder view and
 // keeps the view and its folder in objects: S_OK when it leads to a view whose window is
 // viewWindow, S_FALSE when it leads to another one (or to none), a failure when a step
-// failed. Makes calls across processes: on the call thread only.
-HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow);
+// failed. Each step goes into road when one is given, so that a check can show where the
+// road ended. Makes calls across processes: on the call thread only.
+HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road = nullptr);
 
 class FolderViewWay final : public DesktopIcons {
  public:
@@ -62,6 +77,12 @@ class FolderViewWay final : public DesktopIcons {
   // shell, a view without a window, a system without the shell's window list); NoAnswer
   // when the shell did not answer in time.
   Reply Reach();
+  // The road that the last Reach took; empty before the first or when it was not answered.
+  const RoadTaken& Road() const { return road_; }
+
+  // Refreshes the desktop as F5 does (IShellView::Refresh): the shell puts every icon
+  // where its own record says. Waited for no longer than any other call.
+  Reply Refresh();
 
   DesktopAnswer<std::int64_t> GetIconCount() override;
   // The folder view's own setting (GetAutoArrange).
@@ -88,6 +109,7 @@ class FolderViewWay final : public DesktopIcons {
 
  private:
   HWND listView_;
+  RoadTaken road_;
   ShellCallThread<FolderViewObjects> calls_;
 };
 
