@@ -157,6 +157,11 @@ StandInOptions& StandInOptions::WithLabelsElsewhere() {
   return *this;
 }
 
+StandInOptions& StandInOptions::WithFolderViewRenamingFirst() {
+  folderViewRenamesFirst = true;
+  return *this;
+}
+
 StandInOptions& StandInOptions::WithAutoArrange() {
   autoArrange = true;
   return *this;
@@ -210,6 +215,7 @@ StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder
       {&StandInOptions::autoArrange, L" --auto-arrange"},
       {&StandInOptions::noFolderView, L" --no-folder-view"},
       {&StandInOptions::folderViewRefusesMoves, L" --folder-view-refuses-moves"},
+      {&StandInOptions::folderViewRenamesFirst, L" --folder-view-renames-first"},
   };
   for (const Switch& option : kSwitches) {
     if (options.*(option.flag)) {

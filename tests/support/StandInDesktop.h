@@ -67,6 +67,9 @@ struct StandInOptions {
   // 8-bit label requests are answered with a pointer to the stand-in's own copy of the
   // label, the caller's text area left as it was.
   bool labelsElsewhere = false;
+  // The folder view names the first icon otherwise than the list view labels it: its
+  // label with " 2" after it.
+  bool folderViewRenamesFirst = false;
 
   // Shorthands: StandInOptions::DefaultIcons().WithTitle("Desktop").WithTopLevelListView().
   static StandInOptions DefaultIcons();
@@ -83,6 +86,7 @@ struct StandInOptions {
   StandInOptions& WithFolderViewRefusingMoves();
   StandInOptions& WithFolderViewHangAfter(int calls);
   StandInOptions& WithLabelsElsewhere();
+  StandInOptions& WithFolderViewRenamingFirst();
 };
 
 struct StandInItem {

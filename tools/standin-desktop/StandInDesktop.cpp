@@ -18,7 +18,7 @@
 //                            [--hang-after N] [--remove-after N] [--dump FILE] [--quiet]
 //                            [--auto-arrange] [--no-folder-view]
 //                            [--folder-view-refuses-moves] [--folder-view-hang-after N]
-//                            [--labels-elsewhere]
+//                            [--labels-elsewhere] [--folder-view-renames-first]
 //   --icons FILE         icons from FILE (IconFile.h) in place of the default set
 //   --title TEXT         the Progman window's title in place of "Program Manager"
 //   --no-defview         the list view is a direct child of Progman, with no view window
@@ -53,6 +53,10 @@
 //   --labels-elsewhere   answers the label requests of other programs by pointing
 //                        the record's text pointer at a copy of its own instead of
 //                        filling the text area, as a list view may
+//   --folder-view-renames-first
+//                        the folder view names the first icon otherwise than its list
+//                        view labels it (the label with " 2" after it), as a shell whose
+//                        two ways disagree would
 
 #include <windows.h>
 #include <commctrl.h>
@@ -113,6 +117,7 @@ struct Options {
   // Folder-view calls answered before one hangs; -1: never.
   int folderViewHangAfter = -1;
   bool labelsElsewhere = false;
+  bool folderViewRenamesFirst = false;
 };
 
 struct ImageListDestroyer {
@@ -428,6 +433,10 @@ std::wstring StandInDesktop::ItemText(int index) const {
                                               reinterpret_cast<LPARAM>(&item)));
     if (length + 1 < size || size >= (1u << 20)) {
       text.resize(length);
+      // Only the folder view asks for the text: the list view's own answers stay as they are.
+      if (options_.folderViewRenamesFirst && index == 0) {
+        text += L" 2";
+      }
       return text;
     }
   }
@@ -794,6 +803,7 @@ constexpr Switch kSwitches[] = {
     {L"--labels-elsewhere", &Options::labelsElsewhere},
     {L"--no-folder-view", &Options::noFolderView},
     {L"--folder-view-refuses-moves", &Options::folderViewRefusesMoves},
+    {L"--folder-view-renames-first", &Options::folderViewRenamesFirst},
 };
 
 std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments, std::string& error) {
