@@ -1,0 +1,247 @@
+// pelmora-check: tries, on the desktop it runs on, everything that the program assumes
+// about the shell, and puts every icon it moved back. A console program for testers:
+//
+//   pelmora-check [--yes] [--read-only] [--report FILE]
+//
+// The report goes to standard output and, with --report, into FILE (UTF-8 with a
+// byte-order mark and CR LF, so that Notepad on every Windows shows it). Exit code 0 when
+// no check failed, 1 when one did (or the command line was not understood), 2 when no
+// desktop was found.
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/CheckReport.h"
+#include "check/DesktopChecksWin32.h"
+#include "platform/Services.h"
+#include "platform/UniqueHandleWin32.h"
+#include "platform/Utf16Win32.h"
+
+namespace pelmora::check {
+
+namespace {
+
+// Set by Ctrl-C or Ctrl-Break; the checks stop at the next step and put the icons back.
+std::atomic<bool> stopRequested{false};
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    stopRequested = true;
+    // Handled: the process goes on, so that it can put back what it moved.
+    return TRUE;
+  }
+  return FALSE;
+}
+
+constexpr char kUsage[] =
+    "usage: pelmora-check [--yes] [--read-only] [--report FILE]\r\n"
+    "  --yes        start at once, without asking\r\n"
+    "  --read-only  read the icons only; move nothing\r\n"
+    "  --report F   also write the report into the file F (UTF-8)\r\n";
+
+constexpr char kWhatItDoes[] =
+    "pelmora-check tries what Pelmora assumes about this desktop, and puts everything back:\r\n"
+    "  - it reads every icon through the shell's folder view and through its list view;\r\n"
+    "  - it saves the icons into temporary slots (never into Pelmora's Data folder);\r\n"
+    "  - it moves one icon to a free place and back, and refreshes the desktop (as F5 does).\r\n"
+    "\xE3\x83\x87\xE3\x82\xB9\xE3\x82\xAF\xE3\x83\x88\xE3\x83\x83\xE3\x83\x97\xE3\x81\xAE\xE3\x82\xA2\xE3\x82\xA4"
+    "\xE3\x82\xB3\xE3\x83\xB3\xE3\x82\x92\x31\xE3\x81\xA4\xE5\x8B\x95\xE3\x81\x8B\xE3\x81\x97\xE3\x81\xA6\xE5\x85"
+    "\x83\xE3\x81\xAB\xE6\x88\xBB\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82\r\n"
+    "Press Enter to start, Ctrl-C to stop. / Enter\xE3\x81\xA7\xE9\x96\x8B\xE5\xA7\x8B\xE3\x80\x81" "Ctrl-C"
+    "\xE3\x81\xA7\xE4\xB8\xAD\xE6\xAD\xA2\xE3\x80\x82\r\n";
+
+struct Arguments {
+  bool yes = false;
+  bool readOnly = false;
+  std::optional<std::wstring> reportFile;
+};
+
+std::optional<Arguments> Parse(int count, wchar_t** words) {
+  Arguments arguments;
+  for (int i = 1; i < count; ++i) {
+    const std::wstring_view word = words[i];
+    if (word == L"--yes") {
+      arguments.yes = true;
+    } else if (word == L"--read-only") {
+      arguments.readOnly = true;
+    } else if (word == L"--report" && i + 1 < count) {
+      arguments.reportFile = words[++i];
+    } else {
+      return std::nullopt;
+    }
+  }
+  return arguments;
+}
+
+// Standard output or error: Unicode to a console, UTF-8 bytes to a file or a pipe.
+class Stream {
+ public:
+  explicit Stream(DWORD which) : handle_(::GetStdHandle(which)) {
+    DWORD mode = 0;
+    console_ = handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle_, &mode) != FALSE;
+  }
+  void Write(std::string_view utf8) const {
+    if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE || utf8.empty()) {
+      return;
+    }
+    DWORD written = 0;
+    if (console_) {
+      const std::wstring text = ToWide(utf8);
+      ::WriteConsoleW(handle_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    } else {
+      ::WriteFile(handle_, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+    }
+  }
+
+ private:
+  HANDLE handle_;
+  bool console_ = false;
+};
+
+// Waits for Enter; false when the input ended or the user pressed Ctrl-C instead.
+bool WaitForEnter() {
+  HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  for (;;) {
+    char byte = 0;
+    DWORD read = 0;
+    const bool got = ::ReadFile(input, &byte, 1, &read, nullptr) != FALSE && read == 1;
+    // The handler runs on a thread of its own: a read that Ctrl-C ended may return first.
+    if (!got) {
+      ::Sleep(100);
+    }
+    if (stopRequested || !got) {
+      return false;
+    }
+    if (byte == '\n') {
+      return true;
+    }
+  }
+}
+
+// A folder of the check's own under the system's temporary folder, removed with the
+// slots in it when the object goes.
+class TemporarySlotFolder {
+ public:
+  TemporarySlotFolder() {
+    char base[MAX_PATH + 1] = {};
+    const DWORD length = ::GetTempPathA(MAX_PATH + 1, base);
+    if (length == 0 || length > MAX_PATH) {
+      return;
+    }
+    const std::string stem = std::string(base) + "pelmora-check-" + std::to_string(CurrentProcessId());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string candidate = stem;
+      if (attempt > 0) {
+        candidate += '-';
+        candidate += std::to_string(attempt);
+      }
+      if (::CreateDirectoryA(candidate.c_str(), nullptr) != FALSE) {
+        path_ = std::move(candidate);
+        return;
+      }
+    }
+  }
+  ~TemporarySlotFolder() { Remove(); }
+  TemporarySlotFolder(const TemporarySlotFolder&) = delete;
+  TemporarySlotFolder& operator=(const TemporarySlotFolder&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+  // Deletes every file in the folder (the slots and any file a save left half-written),
+  // then the folder; false when something stayed.
+  bool Remove() {
+    if (path_.empty()) {
+      return true;
+    }
+    WIN32_FIND_DATAA found{};
+    HANDLE search = ::FindFirstFileA((path_ + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+          ::DeleteFileA((path_ + "\\" + found.cFileName).c_str());
+        }
+      } while (::FindNextFileA(search, &found) != FALSE);
+      ::FindClose(search);
+    }
+    if (::RemoveDirectoryA(path_.c_str()) == FALSE) {
+      return false;
+    }
+    path_.clear();
+    return true;
+  }
+
+ private:
+  std::string path_;
+};
+
+int Run(int count, wchar_t** words) {
+  const Stream out(STD_OUTPUT_HANDLE);
+  const Stream error(STD_ERROR_HANDLE);
+  const std::optional<Arguments> arguments = Parse(count, words);
+  if (!arguments) {
+    error.Write(kUsage);
+    return kExitFailed;
+  }
+  ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+
+  UniqueFileHandle reportFile;
+  if (arguments->reportFile) {
+    reportFile.reset(::CreateFileW(arguments->reportFile->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!reportFile) {
+      error.Write("pelmora-check: cannot write the report file " + ToUtf8(*arguments->reportFile) + "\r\n");
+      return kExitFailed;
+    }
+  }
+  // Writes a line of the report to both places.
+  const auto writeLine = [&](const std::string& line) {
+    const std::string text = line + "\r\n";
+    out.Write(text);
+    if (reportFile) {
+      DWORD written = 0;
+      ::WriteFile(reportFile.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    }
+  };
+  if (reportFile) {
+    DWORD written = 0;
+    ::WriteFile(reportFile.get(), "\xEF\xBB\xBF", 3, &written, nullptr);
+  }
+
+  if (!arguments->yes) {
+    out.Write(kWhatItDoes);
+    if (!WaitForEnter()) {
+      out.Write("Stopped: nothing was done.\r\n");
+      return kExitFailed;
+    }
+  }
+
+  TemporarySlotFolder folder;
+  Report report([&](const ReportLine& line) { writeLine(Report::TextOf(line)); });
+  CheckSettings settings;
+  settings.readOnly = arguments->readOnly;
+  settings.slotFolder = folder.Path();
+  settings.stop = &stopRequested;
+  bool desktopFound = false;
+  if (folder.Path().empty()) {
+    report.Add(Verdict::Fail, "system", "no temporary folder could be made for the check's slots");
+  } else {
+    desktopFound = RunDesktopChecks(report, settings);
+  }
+  if (!folder.Remove()) {
+    report.Add(Verdict::Info, "temporary-folder", "could not be deleted: " + folder.Path());
+  }
+  writeLine(report.Totals());
+  return report.ExitCode(desktopFound);
+}
+
+}  // namespace
+
+}  // namespace pelmora::check
+
+int wmain(int count, wchar_t** words) { return pelmora::check::Run(count, words); }

@@ -1,0 +1,43 @@
+#pragma once
+
+// How the check runs the program's own save and load: the commands themselves, handed a
+// desktop of the check's choosing, a folder of the check's own instead of the program's
+// Data folder, and a user service that writes the messages into the report instead of
+// showing them. Win32 only.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/DesktopAccess.h"
+
+namespace pelmora::check {
+
+enum class Command { Save, Load };
+
+// Runs one command on slot slotIndex of dataFolder (an 8-bit path in the system code
+// page) with desktop; returns the texts of the messages that the program would have
+// shown, in order (UTF-8), empty when it had nothing to say.
+std::vector<std::string> RunCommand(Command command, DesktopAccess& desktop, const std::string& dataFolder,
+                                    int slotIndex);
+
+// A desktop that always takes one way: what locate gives, with no other way to fall back
+// to, so that a command that this way cannot serve says so instead of quietly taking the
+// other one.
+class OneWayDesktop final : public DesktopAccess {
+ public:
+  using Locate = std::function<std::unique_ptr<DesktopIcons>()>;
+  explicit OneWayDesktop(Locate locate) : locate_(std::move(locate)) {}
+  std::unique_ptr<DesktopIcons> LocateIcons() override;
+
+ private:
+  Locate locate_;
+};
+
+// The desktop's list view, on the list-view way only.
+std::unique_ptr<DesktopIcons> LocateListViewWay();
+// The desktop's folder view, on the folder-view way only; null when it cannot be reached.
+std::unique_ptr<DesktopIcons> LocateFolderViewWay();
+
+}  // namespace pelmora::check

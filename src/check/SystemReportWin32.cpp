@@ -1,0 +1,79 @@
+#include "check/SystemReportWin32.h"
+
+#include <windows.h>
+
+#include <optional>
+
+#include "desktop/ItemRecord.h"
+#include "desktop/LocatorWin32.h"
+#include "platform/Services.h"
+#include "platform/SystemFunctionsWin32.h"
+#include "platform/Utf16Win32.h"
+#include "platform/Version.h"
+
+namespace pelmora::check {
+
+namespace {
+
+constexpr bool kThisIs64Bit = sizeof(void*) == 8;
+
+// The version as the system really is: GetVersionEx reports Windows 8 to every program
+// that does not declare newer systems in its manifest, RtlGetVersion does not lie.
+std::string WindowsVersion() {
+  using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  // GetProcAddress hands every function out as one generic pointer type.
+  const auto rtlGetVersion = reinterpret_cast<RtlGetVersionFunction>(
+      reinterpret_cast<void*>(ntdll != nullptr ? ::GetProcAddress(ntdll, "RtlGetVersion") : nullptr));
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof info;
+  if (rtlGetVersion == nullptr || rtlGetVersion(&info) != 0) {
+    return "Windows (version not told)";
+  }
+  std::string text = "Windows " + std::to_string(info.dwMajorVersion) + "." + std::to_string(info.dwMinorVersion) +
+                     " build " + std::to_string(info.dwBuildNumber);
+  if (info.szCSDVersion[0] != L'\0') {
+    text += " " + ToUtf8(info.szCSDVersion);
+  }
+  return text;
+}
+
+std::string Bits(bool is64) { return is64 ? "64-bit" : "32-bit"; }
+
+// The shell's bitness, by the process that owns the desktop's list view.
+std::string ShellText(bool systemIs64, bool thisIsWow64) {
+  HWND listView = LocateDesktopListView();
+  if (listView == nullptr) {
+    return "shell not found";
+  }
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(listView, &processId);
+  const UniqueHandle process = OpenProcessToQuery(processId);
+  const std::optional<bool> wow64 = process ? IsWow64(process.get()) : std::nullopt;
+  if (!wow64) {
+    return "shell " + Bits(systemIs64) + " by the system's bitness (process " + std::to_string(processId) +
+           " would not tell)";
+  }
+  const bool shellIs64 = ListViewProcessBits(kThisIs64Bit, thisIsWow64, wow64) == ProcessBits::Bits64;
+  return "shell " + Bits(shellIs64) + " (process " + std::to_string(processId) + ")";
+}
+
+}  // namespace
+
+std::string SystemReport() {
+  const bool thisIsWow64 = !kThisIs64Bit && IsWow64(::GetCurrentProcess()).value_or(false);
+  const bool systemIs64 = kThisIs64Bit || thisIsWow64;
+  const ScreenSize physical = PlatformUserServices().GetScreenSize();
+  // What this program, which declares no awareness of the display's scale, is told.
+  const int logicalWidth = ::GetSystemMetrics(SM_CXSCREEN);
+  const int logicalHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  const std::string scale =
+      logicalWidth > 0 ? std::to_string((physical.width * 100 + logicalWidth / 2) / logicalWidth) + "%" : "not known";
+  return "Pelmora check " PELMORA_VERSION_TEXT "; " + WindowsVersion() + "; " + Bits(systemIs64) + " Windows; check " +
+         Bits(kThisIs64Bit) + "; " + ShellText(systemIs64, thisIsWow64) + "; code page " + std::to_string(::GetACP()) +
+         "; primary display " + std::to_string(physical.width) + "x" + std::to_string(physical.height) +
+         " physical, " + std::to_string(logicalWidth) + "x" + std::to_string(logicalHeight) +
+         " as this check sees it (scale " + scale + ")";
+}
+
+}  // namespace pelmora::check

@@ -1,0 +1,14 @@
+#pragma once
+
+// What a tester's report says about the system first: the Windows version and build, the
+// bitness of the system, of the check and of the shell, the system code page and the
+// primary display. Win32 only.
+
+#include <string>
+
+namespace pelmora::check {
+
+// One line's details, UTF-8.
+std::string SystemReport();
+
+}  // namespace pelmora::check
