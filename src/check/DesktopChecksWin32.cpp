@@ -595,7 +595,8 @@ class DesktopChecks {
     }
     // The list view's move may have lasted: the icon starts from its place again.
     if (!PutMovedBack()) {
-      report_.Add(Verdict::Fail, "folder-view-move-lasts", "the icons could not be put back before the move");
+      report_.Add(Verdict::Fail, "folder-view-move-lasts", std::string("the icons could not be put back before the move") +
+                                                             NoAnswerText(silent_ ? Reply::NoAnswer : Reply::Done));
       return;
     }
     std::string why;
@@ -625,7 +626,8 @@ class DesktopChecks {
       return;
     }
     if (!PutMovedBack()) {
-      report_.Add(Verdict::Fail, "load-lasts", "the icons could not be put back before the save");
+      report_.Add(Verdict::Fail, "load-lasts", std::string("the icons could not be put back before the save") +
+                                                NoAnswerText(silent_ ? Reply::NoAnswer : Reply::Done));
       return;
     }
     ShellDesktop desktop;

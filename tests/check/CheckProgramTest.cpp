@@ -1,0 +1,301 @@
+// pelmora-check.exe against the stand-in desktop, each in a process of its own, as a
+// tester runs it: the check's report line by line, its exit code, and what it left on the
+// desktop (every icon where it stood, in the list view and in the desktop's own record),
+// beside it (no Data folder) and in the temporary folder (nothing).
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/StandInDesktop.h"
+#include "support/WindowsProcess.h"
+
+namespace {
+
+using test_support::FileExists;
+using test_support::ReadFileBytes;
+using test_support::StandInDesktop;
+using test_support::StandInDump;
+using test_support::StandInOptions;
+using test_support::TemporaryFolder;
+using test_support::UniqueHandle;
+
+// The checks in the order the report must give them.
+const std::vector<std::string> kCheckNames = {
+    "system",   "desktop-found",          "folder-view", "same-icons", "same-slot", "list-view-move-lasts",
+    "folder-view-move-lasts", "load-lasts", "put-back"};
+
+// Far more than the check needs, also with a shell that stops answering: a check that
+// waits forever is caught here instead of hanging the test run.
+constexpr DWORD kOuterLimitMs = 240000;
+
+struct ReportLine {
+  std::string verdict;
+  std::string name;
+  std::string details;
+};
+
+struct CheckRun {
+  DWORD exitCode = 0;
+  std::vector<ReportLine> lines;
+  std::string totals;
+  std::string text;
+  // Whether the check left its temporary folder, or a Data folder beside itself.
+  bool temporaryFolderLeft = false;
+  bool dataFolderMade = false;
+};
+
+// Splits the report file (UTF-8 with a byte-order mark, CR LF) into its lines.
+std::vector<std::string> LinesOf(std::string text) {
+  const std::string_view bom = "\xEF\xBB\xBF";
+  EXPECT_EQ(text.substr(0, bom.size()), bom);
+  text.erase(0, bom.size());
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "a line without CR LF at the end of the report";
+    if (end == std::string::npos) {
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// Runs a copy of the check, in a folder of its own, to its end.
+CheckRun RunCheck(const std::wstring& arguments) {
+  const TemporaryFolder folder;
+  const std::wstring executable = folder.File(L"pelmora-check.exe");
+  if (CopyFileW(test_support::WindowsPath(PELMORA_CHECK_EXE).c_str(), executable.c_str(), TRUE) == FALSE) {
+    ADD_FAILURE() << "the check could not be copied";
+    return {};
+  }
+  const std::wstring reportFile = folder.File(L"report.txt");
+  test_support::StartedProgram check =
+      test_support::StartProgram(executable, arguments + L" --report \"" + reportFile + L"\"");
+  CheckRun run;
+  if (WaitForSingleObject(check.process.get(), kOuterLimitMs) != WAIT_OBJECT_0) {
+    TerminateProcess(check.process.get(), 99);
+    ADD_FAILURE() << "the check did not end within " << kOuterLimitMs / 1000 << " s";
+    return run;
+  }
+  GetExitCodeProcess(check.process.get(), &run.exitCode);
+  wchar_t temporary[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temporary);
+  run.temporaryFolderLeft = FileExists(std::wstring(temporary) + L"pelmora-check-" + std::to_wstring(check.processId));
+  run.dataFolderMade = FileExists(folder.File(L"Data"));
+  run.text = ReadFileBytes(reportFile);
+  std::vector<std::string> lines = LinesOf(run.text);
+  if (!lines.empty()) {
+    run.totals = lines.back();
+    lines.pop_back();
+  }
+  for (const std::string& line : lines) {
+    const std::size_t first = line.find(' ');
+    const std::size_t second = line.find(' ', first + 1);
+    run.lines.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1),
+                         second == std::string::npos ? "" : line.substr(second + 1)});
+  }
+  return run;
+}
+
+// What one check must report: its verdict word, and a text its details must hold.
+struct Expected {
+  std::string verdict;
+  std::string holds;
+};
+
+struct Case {
+  const char* name;
+  StandInOptions options;
+  const wchar_t* arguments;
+  DWORD exitCode;
+  // By check name; every check is listed.
+  std::map<std::string, Expected> expected;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+// Every icon stands where it stood, on screen and in the desktop's own record, so that a
+// refresh keeps it there.
+void ExpectEveryIconBack(const StandInDump& before, const StandInDump& after) {
+  ASSERT_EQ(after.items.size(), before.items.size());
+  for (std::size_t i = 0; i < before.items.size(); ++i) {
+    EXPECT_EQ(after.items[i].x, before.items[i].x) << "icon " << i;
+    EXPECT_EQ(after.items[i].y, before.items[i].y) << "icon " << i;
+  }
+  ASSERT_EQ(after.remembered.size(), before.remembered.size());
+  for (std::size_t i = 0; i < before.remembered.size(); ++i) {
+    EXPECT_EQ(after.remembered[i].x, before.remembered[i].x) << "recorded place of icon " << after.remembered[i].index;
+    EXPECT_EQ(after.remembered[i].y, before.remembered[i].y) << "recorded place of icon " << after.remembered[i].index;
+  }
+}
+
+void ExpectReport(const CheckRun& run, const Case& c) {
+  SCOPED_TRACE(run.text);
+  EXPECT_EQ(run.exitCode, c.exitCode);
+  ASSERT_EQ(run.lines.size(), kCheckNames.size());
+  int counts[3] = {};
+  for (std::size_t i = 0; i < kCheckNames.size(); ++i) {
+    const ReportLine& line = run.lines[i];
+    EXPECT_EQ(line.name, kCheckNames[i]);
+    const Expected& expected = c.expected.at(kCheckNames[i]);
+    EXPECT_EQ(line.verdict, expected.verdict) << line.name << " " << line.details;
+    EXPECT_NE(line.details.find(expected.holds), std::string::npos) << line.name << ": " << line.details;
+    counts[0] += line.verdict == "ok";
+    counts[1] += line.verdict == "FAIL";
+    counts[2] += line.verdict == "skip";
+  }
+  EXPECT_EQ(run.totals, std::to_string(counts[0]) + " ok, " + std::to_string(counts[1]) + " FAIL, " +
+                            std::to_string(counts[2]) + " skip");
+  EXPECT_FALSE(run.dataFolderMade) << "the check wrote beside itself";
+  EXPECT_FALSE(run.temporaryFolderLeft) << "the check left its temporary folder";
+}
+
+class CheckProgram : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CheckProgram, ReportsEveryCheckInOrderAndLeavesTheDesktopAsItWas) {
+  const Case& c = GetParam();
+  StandInDesktop desktop(c.options);
+  const StandInDump before = desktop.Dump();
+  const CheckRun run = RunCheck(c.arguments);
+  ExpectReport(run, c);
+  const StandInDump after = desktop.Dump();
+  ExpectEveryIconBack(before, after);
+  if (std::wstring_view(c.arguments).find(L"--read-only") != std::wstring_view::npos) {
+    EXPECT_TRUE(after.moves.empty()) << "a read-only check moved an icon through the list view";
+    EXPECT_TRUE(after.folderViewMoves.empty()) << "a read-only check moved an icon through the folder view";
+  }
+}
+
+const Expected kSystem{"info", "Pelmora check"};
+const Expected kFound{"ok", "in Progman: Progman"};
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIn, CheckProgram,
+    ::testing::Values(
+        Case{"Default",
+             StandInOptions::DefaultIcons(),
+             L"--yes",
+             0,
+             {{"system", kSystem},
+              {"desktop-found", kFound},
+              {"folder-view", {"ok", "holds the list view: yes"}},
+              {"same-icons", {"ok", "10 icons"}},
+              {"same-slot", {"ok", "byte for byte the same"}},
+              {"list-view-move-lasts", {"info", "no: "}},
+              {"folder-view-move-lasts", {"ok", "after the refresh still there"}},
+              {"load-lasts", {"ok", "every other icon where it stood"}},
+              {"put-back", {"ok", "put back through the folder view"}}}},
+        Case{"NoFolderView",
+             StandInOptions::DefaultIcons().WithoutFolderView(),
+             L"--yes",
+             0,
+             {{"system", kSystem},
+              {"desktop-found", kFound},
+              {"folder-view", {"skip", "CoCreateInstance(CLSID_ShellWindows) 0x80040154"}},
+              {"same-icons", {"skip", "no folder view"}},
+              {"same-slot", {"skip", "no folder view"}},
+              {"list-view-move-lasts", {"info", "not known"}},
+              {"folder-view-move-lasts", {"skip", "no folder view"}},
+              {"load-lasts", {"ok", "not refreshed"}},
+              {"put-back", {"ok", "put back through the list view"}}}},
+        Case{"AutoArrange",
+             StandInOptions::DefaultIcons().WithAutoArrange(),
+             L"--yes",
+             0,
+             {{"system", kSystem},
+              {"desktop-found", kFound},
+              {"folder-view", {"ok", ""}},
+              {"same-icons", {"ok", ""}},
+              {"same-slot", {"ok", ""}},
+              {"list-view-move-lasts", {"skip", "arranges its icons automatically"}},
+              {"folder-view-move-lasts", {"skip", "arranges its icons automatically"}},
+              {"load-lasts", {"skip", "arranges its icons automatically"}},
+              {"put-back", {"ok", "nothing was moved"}}}},
+        Case{"ReadOnly",
+             StandInOptions::DefaultIcons(),
+             L"--yes --read-only",
+             0,
+             {{"system", kSystem},
+              {"desktop-found", kFound},
+              {"folder-view", {"ok", ""}},
+              {"same-icons", {"ok", ""}},
+              {"same-slot", {"ok", ""}},
+              {"list-view-move-lasts", {"skip", "--read-only"}},
+              {"folder-view-move-lasts", {"skip", "--read-only"}},
+              {"load-lasts", {"skip", "--read-only"}},
+              {"put-back", {"ok", "nothing was moved"}}}},
+        // The first icon, ごみ箱, is "ごみ箱 2" to the folder view: its 8-bit label (code
+        // page 932: 82 b2 82 dd 94 a0) and its UTF-16 name differ, and so do the slots.
+        Case{"FolderViewNamesAnIconOtherwise",
+             StandInOptions::DefaultIcons().WithFolderViewRenamingFirst(),
+             L"--yes",
+             1,
+             {{"system", kSystem},
+              {"desktop-found", kFound},
+              {"folder-view", {"ok", ""}},
+              {"same-icons", {"FAIL", "2 mismatches: #0 8-bit label: LVM_GETITEMA [82 b2 82 dd 94 a0], folder view "
+                                      "[82 b2 82 dd 94 a0 20 32]; #0 UTF-16 name"}},
+              {"same-slot", {"FAIL", "first difference at byte"}},
+              {"list-view-move-lasts", {"info", "no: "}},
+              {"folder-view-move-lasts", {"ok", ""}},
+              {"load-lasts", {"ok", ""}},
+              {"put-back", {"ok", ""}}}},
+        Case{"NoDesktop",
+             StandInOptions::DefaultIcons().WithoutWindow(),
+             L"--yes",
+             2,
+             {{"system", {"info", "shell not found"}},
+              {"desktop-found", {"FAIL", "no desktop list view"}},
+              {"folder-view", {"skip", "no desktop"}},
+              {"same-icons", {"skip", "no desktop"}},
+              {"same-slot", {"skip", "no desktop"}},
+              {"list-view-move-lasts", {"skip", "no desktop"}},
+              {"folder-view-move-lasts", {"skip", "no desktop"}},
+              {"load-lasts", {"skip", "no desktop"}},
+              {"put-back", {"skip", "no desktop"}}}}),
+    [](const ::testing::TestParamInfo<Case>& caseInfo) { return std::string(caseInfo.param.name); });
+
+// A shell that stops answering while the check moves icons: the check ends by its own
+// time limits, says what it could not put back, and fails.
+TEST(CheckProgramHang, AShellThatStopsAnsweringDuringTheMovesEndsTheCheckWithThePutBackReported) {
+  // The folder-view calls that the reading checks make, counted by the stand-in: the
+  // calls after them are the moves'.
+  int readingCalls = 0;
+  {
+    StandInDesktop desktop(StandInOptions::DefaultIcons());
+    const CheckRun reading = RunCheck(L"--yes --read-only");
+    ASSERT_EQ(reading.exitCode, 0u) << reading.text;
+    readingCalls = desktop.Dump().folderViewCalls;
+    ASSERT_GT(readingCalls, 0);
+  }
+  // The first folder-view call after them, the folder view's move, is never answered.
+  StandInDesktop desktop(StandInOptions::DefaultIcons().WithFolderViewHangAfter(readingCalls));
+  const CheckRun run = RunCheck(L"--yes");
+  SCOPED_TRACE(run.text);
+  EXPECT_EQ(run.exitCode, 1u);
+  ASSERT_EQ(run.lines.size(), kCheckNames.size());
+  EXPECT_EQ(run.lines[6].name, "folder-view-move-lasts");
+  EXPECT_EQ(run.lines[6].verdict, "FAIL");
+  EXPECT_NE(run.lines[6].details.find("the move was not carried out: the shell did not answer"), std::string::npos);
+  EXPECT_EQ(run.lines[7].name, "load-lasts");
+  EXPECT_EQ(run.lines[7].verdict, "skip");
+  EXPECT_EQ(run.lines[7].details, "the shell stopped answering");
+  EXPECT_EQ(run.lines[8].name, "put-back");
+  EXPECT_EQ(run.lines[8].verdict, "FAIL");
+  EXPECT_NE(run.lines[8].details.find("could not put back icon #0"), std::string::npos);
+  EXPECT_NE(run.lines[8].details.find("the shell did not answer"), std::string::npos);
+  EXPECT_FALSE(run.temporaryFolderLeft);
+}
+
+}  // namespace
