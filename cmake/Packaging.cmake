@@ -25,5 +25,29 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 # Only the program's own files: nothing that the test libraries might install.
 set(CPACK_COMPONENTS_ALL program)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+# One zip of one component: the build folder's install of the program's files alone (the
+# check's zip names its own component instead).
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Pelmora;program;/")
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}")
 include(CPack)
+
+# The check for testers, apart from the users' zips: Pelmora-<version>-check-win64.zip (or
+# -check-win32.zip) holds pelmora-check.exe, its short readme in Japanese and English and
+# the licence. `cmake --build --preset win64 --target check-package`; the same CPack
+# settings, with the check's component and name in place of the program's.
+install(TARGETS pelmora-check RUNTIME DESTINATION . COMPONENT check)
+install(FILES "${PROJECT_SOURCE_DIR}/docs/check-readme.txt" "${pelmora_package_texts}/LICENSE.txt"
+        DESTINATION . COMPONENT check)
+# The check's settings: CPack's own for the program, read first, then the check's
+# component and name over them.
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/CPackCheckConfig.cmake" CONTENT [=[
+include("@CMAKE_BINARY_DIR@/CPackConfig.cmake")
+set(CPACK_INSTALL_CMAKE_PROJECTS "@CMAKE_BINARY_DIR@;Pelmora;check;/")
+set(CPACK_COMPONENTS_ALL check)
+set(CPACK_PACKAGE_FILE_NAME "Pelmora-@PELMORA_VERSION@-check-@PELMORA_WINDOWS_ARCH@")
+]=] @ONLY)
+add_custom_target(check-package
+  COMMAND "${CMAKE_CPACK_COMMAND}" -G ZIP --config "${CMAKE_BINARY_DIR}/CPackCheckConfig.cmake"
+  WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+  DEPENDS pelmora-check
+  VERBATIM)

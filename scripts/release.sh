@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the release zips, Pelmora-<version>-win64.zip and -win32.zip, from the commit
-# that is checked out: builds each target twice, from two clean copies of the commit in
-# two different folders, fails unless both builds give byte-identical pelmora.exe files
-# and unless each passes the import check, then packs the first build's with CPack.
+# Makes the release zips, Pelmora-<version>-win64.zip and -win32.zip, and the testers'
+# Pelmora-<version>-check-win64.zip and -check-win32.zip, from the commit that is checked
+# out: builds each target twice, from two clean copies of the commit in two different
+# folders, fails unless both builds give byte-identical pelmora.exe and pelmora-check.exe
+# files and unless each passes the import check, then packs the first build's with CPack.
 # Prints the zips' paths and SHA-256 sums and writes the sums to SHA256SUMS beside them,
 # in build/release.
 set -euo pipefail
@@ -35,21 +36,24 @@ for preset in win64 win32; do
     echo "Building $preset in $tree ..."
     log="$work/$preset.$(basename "$tree").log"
     if ! (cd "$tree" && cmake --preset "$preset" -DPELMORA_WERROR=ON &&
-          cmake --build --preset "$preset" -j "$jobs" --target pelmora) >"$log" 2>&1; then
+          cmake --build --preset "$preset" -j "$jobs" --target pelmora pelmora-check) >"$log" 2>&1; then
       tail -n 40 "$log"
       echo "error: the $preset build in $tree failed" >&2
       exit 1
     fi
   done
-  first=${trees[0]}/build/$preset/pelmora.exe
-  second=${trees[1]}/build/$preset/pelmora.exe
-  if ! cmp "$first" "$second"; then
-    echo "error: the two $preset builds of pelmora.exe differ" >&2
-    exit 1
-  fi
-  echo "$preset: both builds give the same pelmora.exe, SHA-256 $(sha256sum "$first" | cut -d' ' -f1)"
-  scripts/check-imports.sh "$first"
-  (cd "${trees[0]}/build/$preset" && cpack -G ZIP >"$work/$preset.cpack.log" 2>&1) ||
+  for exe in pelmora.exe pelmora-check.exe; do
+    first=${trees[0]}/build/$preset/$exe
+    second=${trees[1]}/build/$preset/$exe
+    if ! cmp "$first" "$second"; then
+      echo "error: the two $preset builds of $exe differ" >&2
+      exit 1
+    fi
+    echo "$preset: both builds give the same $exe, SHA-256 $(sha256sum "$first" | cut -d' ' -f1)"
+    scripts/check-imports.sh "$first"
+  done
+  (cd "${trees[0]}/build/$preset" && cpack -G ZIP >"$work/$preset.cpack.log" 2>&1 &&
+     cpack -G ZIP --config CPackCheckConfig.cmake >>"$work/$preset.cpack.log" 2>&1) ||
     { cat "$work/$preset.cpack.log"; exit 1; }
   cp "${trees[0]}/build/$preset"/Pelmora-*-"$preset".zip "$out/"
 done

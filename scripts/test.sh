@@ -104,12 +104,14 @@ unpacked_zip_run() {
 if build win32; then
   passed=$((passed + 1))
   check "import check win32" scripts/check-imports.sh build/win32/pelmora.exe
+  check "import check win32 pelmora-check" scripts/check-imports.sh build/win32/pelmora-check.exe
 fi
 if build win64; then
   pelmora_wine_prepare
   # Window tests share one display and one prefix: one at a time.
   run_ctest win64 -j 1
   check "import check win64" scripts/check-imports.sh build/win64/pelmora.exe
+  check "import check win64 pelmora-check" scripts/check-imports.sh build/win64/pelmora-check.exe
   check "unpacked zip" unpacked_zip_run
   # Last: it stops the Wine server of a prefix of its own and the display it started.
   check "scripts leave nothing running" tests/scripts/scripts-leave-nothing.sh
