@@ -584,19 +584,29 @@ class DesktopChecks {
                     PointText(*after));
   }
 
+  // Whether a moving check can begin: the desktop allows moves, and every icon that an
+  // earlier check moved stands where it stood again. Otherwise says why in the check's line.
+  bool ReadyToMove(const char* name, const char* next) {
+    if (const std::optional<std::string> why = WhyNotMove()) {
+      report_.Add(Verdict::Skip, name, *why);
+      return false;
+    }
+    if (!PutMovedBack()) {
+      report_.Add(Verdict::Fail, name,
+                  "the icons could not be put back before " + std::string(next) +
+                      NoAnswerText(silent_ ? Reply::NoAnswer : Reply::Done));
+      return false;
+    }
+    return true;
+  }
+
   void FolderViewMoveLasts() {
     if (!HasFolderView()) {
       report_.Add(Verdict::Skip, "folder-view-move-lasts", "no folder view");
       return;
     }
-    if (const std::optional<std::string> why = WhyNotMove()) {
-      report_.Add(Verdict::Skip, "folder-view-move-lasts", *why);
-      return;
-    }
     // The list view's move may have lasted: the icon starts from its place again.
-    if (!PutMovedBack()) {
-      report_.Add(Verdict::Fail, "folder-view-move-lasts", std::string("the icons could not be put back before the move") +
-                                                             NoAnswerText(silent_ ? Reply::NoAnswer : Reply::Done));
+    if (!ReadyToMove("folder-view-move-lasts", "the move")) {
       return;
     }
     std::string why;
@@ -621,13 +631,7 @@ class DesktopChecks {
   }
 
   void LoadLasts() {
-    if (const std::optional<std::string> why = WhyNotMove()) {
-      report_.Add(Verdict::Skip, "load-lasts", *why);
-      return;
-    }
-    if (!PutMovedBack()) {
-      report_.Add(Verdict::Fail, "load-lasts", std::string("the icons could not be put back before the save") +
-                                                NoAnswerText(silent_ ? Reply::NoAnswer : Reply::Done));
+    if (!ReadyToMove("load-lasts", "the save")) {
       return;
     }
     ShellDesktop desktop;
