@@ -17,6 +17,7 @@
 #include <ostream>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -1267,6 +1268,27 @@ TEST_F(CommandsTest, ACommandStartedWhileAnotherRunsDoesNothing) {
   // Once it has ended, the next command runs.
   Restore(1);
   EXPECT_EQ(desktop_.moves.size(), 2u);
+}
+
+// ---- An error of the program ----
+
+TEST_F(CommandsTest, AnErrorInsideADesktopRequestReachesTheCallerAndNothingElseIsTold) {
+  // An error inside a request (out of memory in the shell's call, say) is no silence of
+  // the shell: it goes on to the window, which shows it as every error of the program.
+  PutFile(0, SlotFileBytes({Saved("A", 10, 20)}));
+  const std::optional<Bytes> before = FileBytes(0);
+  desktop_.icons = {{"A", {1, 2}}};
+  user_.screen = {800, 600};
+  desktop_.atPosition = [] { throw std::runtime_error("no memory left"); };
+
+  EXPECT_THROW(Save(0), std::runtime_error);
+
+  EXPECT_EQ(FileBytes(0), before);
+  EXPECT_TRUE(user_.messages.empty());
+  // The command is over: the next one runs.
+  desktop_.atPosition = nullptr;
+  Save(0);
+  EXPECT_EQ(FileBytes(0), SlotFileBytes({Saved("A", 1, 2)}));
 }
 
 
