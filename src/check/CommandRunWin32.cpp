@@ -6,13 +6,10 @@
 
 #include "commands/Commands.h"
 #include "desktop/FolderViewWayWin32.h"
-#include "desktop/LabelConversionWin32.h"
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
 #include "platform/Services.h"
-#include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
-#include "slots/Utf16LabelBlock.h"
 
 namespace pelmora::check {
 
@@ -81,39 +78,13 @@ std::unique_ptr<DesktopIcons> LocateFolderViewWay() {
 
 std::vector<std::string> RunCommand(Command command, DesktopAccess& desktop, const std::string& dataFolder,
                                     int slotIndex) {
-  // The commands read their inputs from the program's registrations: set here for the one
-  // command and put back as they were before it returns, however it returns.
   ReportingUser user;
   NoGrid grid;
-  const Win32LabelCodePage codePage;
-  struct Registrations {
-    Registrations(ReportingUser& user, SlotGrid& grid, DesktopAccess& desktop, const LabelCodePage& codePage,
-                  const std::string& dataFolder)
-        : dataFolder_(std::exchange(DataFolderPath, dataFolder)), codePage_(SystemLabelCodePage()) {
-      SetServices(nullptr, &user);
-      SetSlotGrid(&grid);
-      SetDesktop(&desktop);
-      SetSystemLabelCodePage(&codePage);
-    }
-    ~Registrations() {
-      SetSystemLabelCodePage(codePage_);
-      SetDesktop(nullptr);
-      SetSlotGrid(nullptr);
-      SetServices(nullptr, nullptr);
-      DataFolderPath = dataFolder_;
-    }
-    Registrations(const Registrations&) = delete;
-    Registrations& operator=(const Registrations&) = delete;
-    std::string dataFolder_;
-    const LabelCodePage* codePage_;
-  };
-  {
-    const Registrations registrations(user, grid, desktop, codePage, dataFolder);
-    if (command == Command::Save) {
-      SaveLayout(slotIndex);
-    } else {
-      RestoreLayout(slotIndex);
-    }
+  CommandContext context{PlatformFileServices(), user, desktop, grid, &PlatformCodePage(), dataFolder};
+  if (command == Command::Save) {
+    SaveLayout(context, slotIndex);
+  } else {
+    RestoreLayout(context, slotIndex);
   }
   return std::move(user.told);
 }

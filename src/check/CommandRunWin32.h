@@ -17,8 +17,9 @@ namespace pelmora::check {
 enum class Command { Save, Load };
 
 // Runs one command on slot slotIndex of dataFolder (an 8-bit path in the system code
-// page) with desktop; returns the texts of the messages that the program would have
-// shown, in order (UTF-8), empty when it had nothing to say.
+// page) with desktop, the platform's files and code page; returns the texts of the
+// messages that the program would have shown, in order (UTF-8), empty when it had
+// nothing to say. An error inside a desktop request reaches the caller.
 std::vector<std::string> RunCommand(Command command, DesktopAccess& desktop, const std::string& dataFolder,
                                     int slotIndex);
 

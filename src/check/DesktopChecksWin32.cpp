@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
@@ -218,7 +219,12 @@ class DesktopChecks {
     }
     Step("folder-view", &DesktopChecks::FolderView);
     if (!Stopped()) {
-      start_ = ReadItems(*list_, true);
+      try {
+        start_ = ReadItems(*list_, true);
+      } catch (const std::exception&) {
+        // The checks that need the icons say that they could not be read.
+        start_ = Items{Reply::Unsupported, {}};
+      }
       NoteAnswer(start_.reply);
     }
     Step("same-icons", &DesktopChecks::SameIcons);
@@ -226,8 +232,10 @@ class DesktopChecks {
     Step("list-view-move-lasts", &DesktopChecks::ListViewMoveLasts);
     Step("folder-view-move-lasts", &DesktopChecks::FolderViewMoveLasts);
     Step("load-lasts", &DesktopChecks::LoadLasts);
-    // Runs whatever happened before: it is what puts the desktop back.
-    PutBack();
+    // Runs whatever happened before, Ctrl-C included: it is what puts the desktop back.
+    const std::atomic<bool>* stop = std::exchange(settings_.stop, nullptr);
+    Step("put-back", &DesktopChecks::PutBack);
+    settings_.stop = stop;
     return true;
   }
 
@@ -239,7 +247,15 @@ class DesktopChecks {
       report_.Add(Verdict::Skip, name, "stopped by the user (Ctrl-C)");
       return;
     }
-    (this->*check)();
+    // An error inside a request ends this check only: the others still run, and the
+    // put-back after them.
+    try {
+      (this->*check)();
+    } catch (const std::exception& error) {
+      report_.Add(Verdict::Fail, name, std::string("error: ") + error.what());
+    } catch (...) {
+      report_.Add(Verdict::Fail, name, "error of an unknown kind");
+    }
   }
 
   // Remembers a shell that stopped answering: nothing more is asked of it but the put-back.
@@ -764,7 +780,7 @@ class DesktopChecks {
   }
 
   Report& report_;
-  const CheckSettings& settings_;
+  CheckSettings settings_;
   HWND listView_ = nullptr;
   std::unique_ptr<ListViewWay> list_;
   // The road to the folder view as it went; refresher_ once it led to the desktop's view,
