@@ -5,6 +5,7 @@
 #   desktop    the shell's icons, over the platform; it knows no slot file
 #   commands   save and load: slots and desktop together, and what the user is told
 #   app        the window, over everything
+#   check      the testers' check, over the commands beside the window; it knows no window
 # Script mode: cmake -DROOT=<a src folder> -P CheckLayers.cmake; it fails, naming every
 # crossing include, when there is one.
 
@@ -15,6 +16,7 @@ set(pelmora_layer_slots platform slots)
 set(pelmora_layer_desktop platform desktop)
 set(pelmora_layer_commands platform slots desktop commands)
 set(pelmora_layer_app platform slots desktop commands app)
+set(pelmora_layer_check platform slots desktop commands check)
 
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers.cmake: ROOT names the src folder to check")
