@@ -81,6 +81,8 @@ check() {  # check NAME COMMAND...: one counted check; its output goes to build/
 # 0x5C in code page 932), then saved into slot 1 through the window.
 unpacked_zip_run() {
   local zip top folder="build/unpacked zip/ソフト 置き場"
+  # Only the users' zip: a testers' check zip of an earlier build stays out of the way.
+  rm -f build/win64/Pelmora-*.zip
   cmake --build --preset win64 --target package || return 1
   zip=$(ls build/win64/Pelmora-*-win64.zip) || return 1
   rm -rf "build/unpacked zip"
