@@ -336,18 +336,9 @@ class QuietStandIn {
     }
     const std::wstring iconFile = folder_.File(L"icons.txt");
     test_support::WriteFileBytes(iconFile, lines);
-    const std::wstring executable = test_support::StandInDesktop::Executable();
-    std::wstring commandLine =
-        L"\"" + executable + L"\" --quiet --dump \"" + dumpFile_ + L"\" --icons \"" + iconFile + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &started) == FALSE) {
-      throw std::runtime_error("cannot start the stand-in desktop");
-    }
-    process_.reset(started.hProcess);
-    CloseHandle(started.hThread);
+    process_ = test_support::StartProgram(test_support::StandInDesktop::Executable(),
+                                          L"--quiet --dump \"" + dumpFile_ + L"\" --icons \"" + iconFile + L"\"")
+                   .process;
     const Clock::time_point start = Clock::now();
     // Ready when its control window exists: the stand-in makes it last.
     while ((control_ = Control()) == nullptr) {
