@@ -8,7 +8,6 @@
 #include <optional>
 #include <utility>
 
-#include "desktop/ExchangeBufferWin32.h"
 #include "desktop/ItemRecord.h"
 #include "desktop/ListViewRequestsWin32.h"
 #include "desktop/ListViewWayWin32.h"
@@ -256,7 +255,8 @@ Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
 }
 
 std::unique_ptr<DesktopIcons> FolderViewWay::Fallback() {
-  return std::make_unique<ListViewWay>(TargetOf(listView_));
+  // The folder view is reached on the NT family only.
+  return std::make_unique<ListViewWay>(TargetOf(listView_, kNtFamily));
 }
 
 }  // namespace pelmora

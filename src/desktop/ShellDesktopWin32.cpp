@@ -2,7 +2,6 @@
 
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
-#include "desktop/PlatformId.h"
 
 namespace pelmora {
 
@@ -14,21 +13,22 @@ constexpr std::uint32_t kFirstFolderViewMajorVersion = 6;
 
 }  // namespace
 
-bool ShellDesktop::PlatformKnown() const { return PlatformId == kWindows95Family || PlatformId == kNtFamily; }
+bool ShellDesktop::PlatformKnown() const { return KnownPlatform(platform_.PlatformId); }
 
 std::unique_ptr<DesktopIcons> ShellDesktop::LocateIcons() {
-  HWND window = LocateDesktopListView();
+  platform_ = CheckPlatform();
+  HWND window = LocateDesktopListView(platform_.PlatformId);
   if (window == nullptr) {
     return nullptr;
   }
-  if (PlatformId == kNtFamily && SystemMajorVersion() >= kFirstFolderViewMajorVersion) {
+  if (platform_.PlatformId == kNtFamily && platform_.majorVersion >= kFirstFolderViewMajorVersion) {
     auto folderView = std::make_unique<FolderViewWay>(window);
     // A shell that does not answer is not asked again on another way: the command says so.
     if (folderView->Reach() != Reply::Unsupported) {
       return folderView;
     }
   }
-  return ListViewWayTo(window);
+  return ListViewWayTo(window, platform_.PlatformId);
 }
 
 }  // namespace pelmora

@@ -10,6 +10,7 @@
 
 #include "desktop/DesktopAccess.h"
 #include "desktop/ListViewWayWin32.h"
+#include "desktop/SystemPlatform.h"
 
 namespace pelmora {
 
@@ -20,6 +21,10 @@ class ShellDesktop final : public DesktopAccess {
   // list view itself.
   std::unique_ptr<DesktopIcons> LocateIcons() override;
   bool PlatformKnown() const override;
+
+ private:
+  // What the last locate's platform query reported; nothing before the first locate.
+  SystemPlatform platform_;
 };
 
 }  // namespace pelmora

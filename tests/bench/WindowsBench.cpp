@@ -210,7 +210,10 @@ const char* WayName(Way way) { return way == Way::ListView ? "list view" : "fold
 // The list-view way, also where the desktop serves a folder view.
 class ListViewWay final : public DesktopAccess {
  public:
-  std::unique_ptr<DesktopIcons> LocateIcons() override { return ListViewWayTo(LocateDesktopListView()); }
+  std::unique_ptr<DesktopIcons> LocateIcons() override {
+    const SystemPlatform platform = CheckPlatform();
+    return ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
+  }
 };
 
 // Wraps a way of the program's desktop: times the parts of a command (printed when asked
