@@ -130,7 +130,7 @@ DesktopAnswer<std::string> GetIconLabel(const ListViewTarget& target, RequestBuf
   // The record crosses with as much of the text area as comes back. A label is read no
   // further than that: the rest of the local text area may hold a UTF-16 answer's bytes,
   // since the buffer is large enough for one.
-  const std::size_t crossing = record.size + target.labelBytes;
+  const std::size_t crossing = LabelRequestBytes(record, target.labelBytes);
   if (const Reply reply = RequestThrough(target.window, LVM_GETITEMA, 0, buffer, crossing, crossing);
       reply != Reply::Done) {
     return {reply, {}};

@@ -122,6 +122,10 @@ TEST(ShellCallThreadTest, CallsRunOnTheThreadWithOneContextThatItAlsoReleases) {
     const std::optional<int> count =
         calls.Call(std::function<int(Witness&)>([](Witness& context) { return context.calls; }), 5000);
     EXPECT_EQ(count, 2);
+    // The context was made on that thread too.
+    const std::optional<DWORD> madeOn =
+        calls.Call(std::function<DWORD(Witness&)>([](Witness& context) { return context.madeOn; }), 5000);
+    EXPECT_EQ(madeOn, first);
   }
   // The thread ends by itself once it is let go, and releases its context there.
   for (int i = 0; i < 500 && Witness::releasedOn == 0; ++i) {
