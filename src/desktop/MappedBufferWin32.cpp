@@ -19,8 +19,6 @@ std::unique_ptr<ExchangeBuffer> MappedBuffer::Open(DWORD, std::size_t size) {
   return std::make_unique<MappedBuffer>(size);
 }
 
-bool MappedBuffer::Usable() const { return mapping_ != nullptr && view_ != nullptr; }
-
 std::uint64_t MappedBuffer::Address() const { return reinterpret_cast<std::uintptr_t>(view_.get()); }
 
 std::span<std::byte> MappedBuffer::Bytes() const {

@@ -33,8 +33,6 @@ std::unique_ptr<ExchangeBuffer> ProcessMemoryBuffer::Open(DWORD processId, std::
   return std::make_unique<ProcessMemoryBuffer>(processId, size);
 }
 
-bool ProcessMemoryBuffer::Usable() const { return memory_ != nullptr; }
-
 std::uint64_t ProcessMemoryBuffer::Address() const { return reinterpret_cast<std::uintptr_t>(memory_.get()); }
 
 bool ProcessMemoryBuffer::Inside(std::size_t offset, std::size_t count) const {

@@ -28,7 +28,7 @@ class ProcessMemoryBuffer final : public ExchangeBuffer {
 
   static std::unique_ptr<ExchangeBuffer> Open(DWORD processId, std::size_t size);
 
-  bool Usable() const override;
+  bool Usable() const override { return memory_ != nullptr; }
   std::uint64_t Address() const override;
   bool Write(std::size_t offset, std::span<const std::byte> bytes) override;
   bool Read(std::size_t offset, std::span<std::byte> bytes) override;
