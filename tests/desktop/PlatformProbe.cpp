@@ -20,9 +20,6 @@
 #include "desktop/LocatorWin32.h"
 #include "desktop/MappedBufferWin32.h"
 #include "desktop/SystemPlatform.h"
-#include "fakes/RecordingServices.h"
-#include "platform/Services.h"
-#include "standin-desktop/HexCodec.h"
 
 namespace pelmora {
 
@@ -43,8 +40,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: desktop_probe OUTPUT [--move INDEX X Y]\n");
     return 2;
   }
-  RecordingUser user;
-  SetServices(nullptr, &user);
   const SystemPlatform platform = CheckPlatform();
   const std::unique_ptr<ListViewWay> listView =
       ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
@@ -55,11 +50,6 @@ int main(int argc, char** argv) {
   out << "platform " << platform.PlatformId << " " << KnownPlatform(platform.PlatformId) << "\n";
   out << "window " << reinterpret_cast<std::uintptr_t>(target.window) << "\n";
   out << "count " << (listView ? listView->GetIconCount().value : 0) << "\n";
-  // The last message, if any: its text, caption and buttons.
-  const ShownMessage last = user.messages.empty() ? ShownMessage{"", "", MessageButtons::Ok} : user.messages.back();
-  out << "messages " << user.messages.size() << " " << standin::ToHex(last.text) << " "
-      << standin::ToHex(last.caption) << " "
-      << (user.messages.empty() ? -1 : static_cast<int>(last.buttons)) << "\n";
   const RequestBuffer position = OpenRequestBuffer(target, kPositionBufferSize);
   out << "positionBuffer " << WayName(*position.shared) << " " << position.shared->Usable() << "\n";
   const RequestBuffer label = OpenRequestBuffer(target, kLabelBufferSize);
@@ -69,6 +59,5 @@ int main(int argc, char** argv) {
         SetIconPosition(target.window, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])) == Reply::Done;
     out << "moved " << moved << "\n";
   }
-  SetServices(nullptr, nullptr);
   return out.good() ? 0 : 1;
 }
