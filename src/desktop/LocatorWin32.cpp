@@ -10,8 +10,9 @@ namespace {
 constexpr DWORD kVersionRecordSize = 148;
 static_assert(sizeof(OSVERSIONINFOA) == kVersionRecordSize);
 
-// What the last platform query reported as the system's major version.
+// What the last platform query reported as the system's version.
 std::uint32_t majorVersion = 0;
+std::uint32_t minorVersion = 0;
 
 // The first top-level "WorkerW" window, in window order, that holds the desktop's view
 // window; null when none does. Windows 10 and 11 keep several of them (one draws the
@@ -42,9 +43,12 @@ void CheckPlatform() {
 #endif
   PlatformId = static_cast<std::int32_t>(info.dwPlatformId);
   majorVersion = info.dwMajorVersion;
+  minorVersion = info.dwMinorVersion;
 }
 
 std::uint32_t SystemMajorVersion() { return majorVersion; }
+
+std::uint32_t SystemMinorVersion() { return minorVersion; }
 
 HWND LocateDesktopListView() {
   CheckPlatform();
