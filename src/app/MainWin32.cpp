@@ -11,7 +11,7 @@
 
 #include "app/SupportWin32.h"
 #include "desktop/DesktopAccess.h"
-#include "desktop/DesktopWin32.h"
+#include "desktop/ShellDesktopWin32.h"
 #include "desktop/LabelConversionWin32.h"
 #include "slots/SlotListing.h"
 
@@ -57,7 +57,7 @@ int RunApplication(HINSTANCE instance, int showCommand) {
     controls.dwICC = ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES;
     InitCommonControlsEx(&controls);
 
-    Win32Desktop desktop;
+    ShellDesktop desktop;
     const Win32LabelCodePage codePage;
     TForm1 form(instance);
     Form1 = &form;

@@ -133,7 +133,7 @@ std::string_view LabelBytes(const std::string& delivered) {
 // Reads every item's position through the position buffer. An item that the list view
 // no longer has is marked as missing, so that it does not keep whatever the buffer held
 // before.
-DesktopRead ReadPositions(DesktopListView& desktop, std::vector<bool>& missing) {
+DesktopRead ReadPositions(DesktopIcons& desktop, std::vector<bool>& missing) {
   const bool opened = desktop.OpenPositionBuffer();
   const ScopeExit close([&desktop] { desktop.ClosePositionBuffer(); });
   if (!opened) {
@@ -157,7 +157,7 @@ DesktopRead ReadPositions(DesktopListView& desktop, std::vector<bool>& missing) 
 
 // Reads every item's label through the label buffer into its entry, zero byte included;
 // items that the list view no longer has are marked as missing.
-DesktopRead ReadLabels(DesktopListView& desktop, std::vector<bool>& missing) {
+DesktopRead ReadLabels(DesktopIcons& desktop, std::vector<bool>& missing) {
   const bool opened = desktop.OpenLabelBuffer();
   const ScopeExit close([&desktop] { desktop.CloseLabelBuffer(); });
   if (!opened) {
@@ -211,12 +211,12 @@ void DropMissing(const std::vector<bool>& missing) {
 // both are had.
 struct CountedDesktop {
   DesktopRead read = DesktopRead::Unreadable;
-  std::unique_ptr<DesktopListView> listView;
+  std::unique_ptr<DesktopIcons> listView;
   std::uint16_t itemCount = 0;
 };
 
 // Asks a desktop that a locate found for its item count.
-CountedDesktop Count(std::unique_ptr<DesktopListView> listView) {
+CountedDesktop Count(std::unique_ptr<DesktopIcons> listView) {
   CountedDesktop found;
   found.listView = std::move(listView);
   if (!found.listView) {
@@ -238,7 +238,7 @@ CountedDesktop Count(std::unique_ptr<DesktopListView> listView) {
 // first.
 template <typename Work>
 DesktopRead WithDesktop(DesktopAccess& access, Work work) {
-  std::unique_ptr<DesktopListView> located = access.LocateDesktopListView();
+  std::unique_ptr<DesktopIcons> located = access.LocateIcons();
   if (!access.PlatformKnown()) {
     Tell(Failure::UnknownPlatform);
   }
@@ -251,7 +251,7 @@ DesktopRead WithDesktop(DesktopAccess& access, Work work) {
     if (read != DesktopRead::Unsupported) {
       return read;
     }
-    std::unique_ptr<DesktopListView> other = found.listView ? found.listView->Fallback() : nullptr;
+    std::unique_ptr<DesktopIcons> other = found.listView ? found.listView->Fallback() : nullptr;
     if (!other) {
       return DesktopRead::Unreadable;
     }
@@ -260,7 +260,7 @@ DesktopRead WithDesktop(DesktopAccess& access, Work work) {
 }
 
 // Fills CurrentLayout with the desktop's icons: positions first, then labels.
-DesktopRead ReadDesktop(DesktopListView& desktop, std::uint16_t itemCount) {
+DesktopRead ReadDesktop(DesktopIcons& desktop, std::uint16_t itemCount) {
   // A way that gives up part of the way through leaves nothing behind for the next.
   ClearLayout();
   CurrentLayout.count = itemCount;
@@ -284,7 +284,7 @@ DesktopRead ReadDesktop(DesktopListView& desktop, std::uint16_t itemCount) {
 
 // Pairs every desktop item with the first saved entry of its label (-1: no partner). An
 // item whose label the list view refused stays without a partner.
-DesktopRead PairItems(DesktopListView& desktop, std::vector<std::int32_t>& labelMap) {
+DesktopRead PairItems(DesktopIcons& desktop, std::vector<std::int32_t>& labelMap) {
   const bool opened = desktop.OpenLabelBuffer();
   const ScopeExit close([&desktop] { desktop.CloseLabelBuffer(); });
   if (!opened) {
@@ -308,7 +308,7 @@ DesktopRead PairItems(DesktopListView& desktop, std::vector<std::int32_t>& label
 // screen may change size meanwhile, so its width is asked for at every move of the first
 // pass. Moves go to the desktop as many at a time as its way carries in one request. A
 // move that the desktop refuses does not stop the others.
-DesktopRead MoveItems(DesktopListView& desktop, const std::vector<std::int32_t>& labelMap) {
+DesktopRead MoveItems(DesktopIcons& desktop, const std::vector<std::int32_t>& labelMap) {
   // Sets the screen questions up once for both passes instead of once for every move.
   const ScreenQueryScope screenQueries = User().HoldScreenQueries();
   const std::size_t perRequest = std::max<std::size_t>(1, desktop.MovesPerRequest());
@@ -354,7 +354,7 @@ DesktopRead MoveItems(DesktopListView& desktop, const std::vector<std::int32_t>&
 }
 
 // Moves every desktop icon whose label the slot in CurrentLayout holds to its saved place.
-DesktopRead PutIconsBack(DesktopListView& desktop, std::uint16_t itemCount) {
+DesktopRead PutIconsBack(DesktopIcons& desktop, std::uint16_t itemCount) {
   // A desktop that arranges its icons itself puts every moved icon straight back: the
   // load would only make the desktop flicker. It is asked before any label request or
   // move, so that such a desktop is sent nothing more, and the user learns why.

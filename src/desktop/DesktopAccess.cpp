@@ -9,7 +9,7 @@ namespace {
 // Stands in until the program sets its own desktop: there is no list view to find.
 class NoDesktop final : public DesktopAccess {
  public:
-  std::unique_ptr<DesktopListView> LocateDesktopListView() override { return nullptr; }
+  std::unique_ptr<DesktopIcons> LocateIcons() override { return nullptr; }
 };
 
 NoDesktop noDesktop;
@@ -17,7 +17,7 @@ DesktopAccess* currentDesktop = &noDesktop;
 
 }  // namespace
 
-DesktopAnswer<IconLabel> DesktopListView::GetIconLabelAndName(int index) {
+DesktopAnswer<IconLabel> DesktopIcons::GetIconLabelAndName(int index) {
   DesktopAnswer<std::string> label = GetIconLabel(index);
   return {label.reply, {std::move(label.value), std::nullopt}};
 }

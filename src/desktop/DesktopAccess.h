@@ -61,9 +61,9 @@ struct IconMove {
 // The desktop that a search found, on one way to its icons, with everything that talking
 // to it needs. A command holds one from its locate to its end; nothing of it outlives
 // the command.
-class DesktopListView {
+class DesktopIcons {
  public:
-  virtual ~DesktopListView() = default;
+  virtual ~DesktopIcons() = default;
 
   // The item count as the desktop answers it.
   virtual DesktopAnswer<std::int64_t> GetIconCount() = 0;
@@ -99,7 +99,7 @@ class DesktopListView {
 
   // The other way to the same desktop, for a command that this way cannot serve (it
   // answered Unsupported); null when there is none.
-  virtual std::unique_ptr<DesktopListView> Fallback() { return nullptr; }
+  virtual std::unique_ptr<DesktopIcons> Fallback() { return nullptr; }
 };
 
 class DesktopAccess {
@@ -108,7 +108,7 @@ class DesktopAccess {
 
   // Finds the desktop afresh (the platform query included) and chooses the way to its
   // icons. Every command calls it once, first. Null when no desktop list view was found.
-  virtual std::unique_ptr<DesktopListView> LocateDesktopListView() = 0;
+  virtual std::unique_ptr<DesktopIcons> LocateIcons() = 0;
 
   // Whether the last locate found a platform that the program knows (the Windows 95
   // family or NT); on any other it finds nothing.

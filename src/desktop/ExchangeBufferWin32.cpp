@@ -9,7 +9,7 @@
 
 #include "desktop/LabelConversionWin32.h"
 #include "desktop/ListViewRequestsWin32.h"
-#include "desktop/Platform.h"
+#include "desktop/PlatformId.h"
 #include "platform/Bytes.h"
 #include "platform/SystemFunctionsWin32.h"
 

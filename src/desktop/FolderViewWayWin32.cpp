@@ -169,10 +169,10 @@ HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>&
   return S_OK;
 }
 
-FolderViewListView::FolderViewListView(HWND listView, bool viewOrderKnown)
+FolderViewWay::FolderViewWay(HWND listView, bool viewOrderKnown)
     : listView_(listView), viewOrderKnown_(viewOrderKnown) {}
 
-Reply FolderViewListView::Reach() {
+Reply FolderViewWay::Reach() {
   if (!calls_.Started()) {
     return Reply::Unsupported;
   }
@@ -186,7 +186,7 @@ Reply FolderViewListView::Reach() {
   return *reached == S_OK ? Reply::Done : Reply::Unsupported;
 }
 
-DesktopAnswer<std::int64_t> FolderViewListView::GetIconCount() {
+DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
   const std::optional<CallResult<int>> count = calls_.Call<CallResult<int>>(
       [](FolderViewObjects& objects) {
         CallResult<int> call;
@@ -223,7 +223,7 @@ DesktopAnswer<std::int64_t> FolderViewListView::GetIconCount() {
   return {Reply::Done, count->value};
 }
 
-DesktopAnswer<bool> FolderViewListView::ArrangesAutomatically() {
+DesktopAnswer<bool> FolderViewWay::ArrangesAutomatically() {
   const std::optional<HRESULT> arranges = calls_.Call<HRESULT>(
       [](FolderViewObjects& objects) { return objects.view->GetAutoArrange(); }, kRequestTimeoutMs);
   if (!arranges) {
@@ -234,7 +234,7 @@ DesktopAnswer<bool> FolderViewListView::ArrangesAutomatically() {
   return {reply == Reply::Refused ? Reply::Unsupported : reply, *arranges == S_OK};
 }
 
-DesktopAnswer<IconPoint> FolderViewListView::GetIconPosition(int index) {
+DesktopAnswer<IconPoint> FolderViewWay::GetIconPosition(int index) {
   const std::optional<CallResult<POINT>> position = calls_.Call<CallResult<POINT>>(
       [index](FolderViewObjects& objects) {
         CallResult<POINT> call;
@@ -250,12 +250,12 @@ DesktopAnswer<IconPoint> FolderViewListView::GetIconPosition(int index) {
   return {ReplyToResult(position->result), {position->value.x, position->value.y}};
 }
 
-DesktopAnswer<std::string> FolderViewListView::GetIconLabel(int index) {
+DesktopAnswer<std::string> FolderViewWay::GetIconLabel(int index) {
   DesktopAnswer<IconLabel> label = GetIconLabelAndName(index);
   return {label.reply, std::move(label.value.bytes)};
 }
 
-DesktopAnswer<IconLabel> FolderViewListView::GetIconLabelAndName(int index) {
+DesktopAnswer<IconLabel> FolderViewWay::GetIconLabelAndName(int index) {
   const std::optional<CallResult<std::wstring>> name = calls_.Call<CallResult<std::wstring>>(
       [index](FolderViewObjects& objects) {
         CallResult<std::wstring> call;
@@ -287,7 +287,7 @@ DesktopAnswer<IconLabel> FolderViewListView::GetIconLabelAndName(int index) {
   return {Reply::Done, LabelOfName(name->value)};
 }
 
-Reply FolderViewListView::MoveIcons(std::span<const IconMove> moves) {
+Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
   if (moves.empty()) {
     return Reply::Done;
   }
@@ -324,8 +324,8 @@ Reply FolderViewListView::MoveIcons(std::span<const IconMove> moves) {
   return reply == Reply::Refused ? Reply::Done : reply;
 }
 
-std::unique_ptr<DesktopListView> FolderViewListView::Fallback() {
-  return std::make_unique<Win32DesktopListView>(TargetOf(listView_));
+std::unique_ptr<DesktopIcons> FolderViewWay::Fallback() {
+  return std::make_unique<ListViewWay>(TargetOf(listView_));
 }
 
 }  // namespace pelmora

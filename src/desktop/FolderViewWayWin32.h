@@ -57,7 +57,7 @@ Reply ReplyToResult(HRESULT result);
 // failed. Makes calls across processes: on the call thread only.
 HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow);
 
-class FolderViewListView final : public DesktopListView {
+class FolderViewWay final : public DesktopIcons {
  public:
   // Moves that one SelectAndPositionItems call carries.
   static constexpr std::size_t kMovesPerCall = 100;
@@ -65,7 +65,7 @@ class FolderViewListView final : public DesktopListView {
   // For the desktop whose list view the locator found; Reach connects. viewOrderKnown:
   // whether the view hands out its items in view order (SVGIO_FLAG_VIEWORDER, from
   // Windows 7 on); without it every ID is asked for by its index.
-  FolderViewListView(HWND listView, bool viewOrderKnown);
+  FolderViewWay(HWND listView, bool viewOrderKnown);
 
   // Reaches the desktop's folder view. Done only when every step succeeded and the view's
   // window is the one that holds the located list view; Unsupported otherwise (another
@@ -96,7 +96,7 @@ class FolderViewListView final : public DesktopListView {
   Reply MoveIcons(std::span<const IconMove> moves) override;
 
   // The list-view way to the same list view.
-  std::unique_ptr<DesktopListView> Fallback() override;
+  std::unique_ptr<DesktopIcons> Fallback() override;
 
  private:
   HWND listView_;

@@ -23,16 +23,6 @@ inline constexpr UINT kRequestTimeoutMs = 5000;
 // when no answer came (also when the window is gone or there is none).
 std::optional<LRESULT> SendRequest(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Asks the system for its platform family and stores it in PlatformId.
-void CheckPlatform();
-
-// The desktop list view, or null. Queries the platform first, every time, then walks the
-// family's three window searches; on an unknown platform it shows a message instead. On
-// the NT family, a "Progman" window without a view sends the search through the top-level
-// "WorkerW" windows, where Windows 10 and 11 keep the view while a slideshow or a live
-// wallpaper is the background.
-HWND LocateDesktopListView();
-
 // How the list view took a request that answers TRUE or FALSE: no answer at all, carried
 // out, or refused (the item is not there).
 Reply ReplyTo(const std::optional<LRESULT>& answer);

@@ -6,19 +6,26 @@
 
 namespace pelmora {
 
-DesktopAnswer<std::int64_t> Win32DesktopListView::GetIconCount() { return pelmora::GetIconCount(target_.window); }
+std::unique_ptr<ListViewWay> ListViewWayTo(HWND window) {
+  if (window == nullptr) {
+    return nullptr;
+  }
+  return std::make_unique<ListViewWay>(TargetOf(window));
+}
 
-DesktopAnswer<bool> Win32DesktopListView::ArrangesAutomatically() {
+DesktopAnswer<std::int64_t> ListViewWay::GetIconCount() { return pelmora::GetIconCount(target_.window); }
+
+DesktopAnswer<bool> ListViewWay::ArrangesAutomatically() {
   // The style lives with the window itself: reading it sends the shell nothing.
   return {Reply::Done, (::GetWindowLongPtrA(target_.window, GWL_STYLE) & LVS_AUTOARRANGE) != 0};
 }
 
-bool Win32DesktopListView::OpenPositionBuffer() {
+bool ListViewWay::OpenPositionBuffer() {
   position_ = ExchangeBuffer(target_, kPositionBufferSize);
   return position_.Usable();
 }
 
-DesktopAnswer<IconPoint> Win32DesktopListView::GetIconPosition(int index) {
+DesktopAnswer<IconPoint> ListViewWay::GetIconPosition(int index) {
   const Reply reply = position_.GetIconPosition(index);
   if (reply != Reply::Done) {
     return {reply, {}};
@@ -26,9 +33,9 @@ DesktopAnswer<IconPoint> Win32DesktopListView::GetIconPosition(int index) {
   return {Reply::Done, ReadPoint(position_.Local())};
 }
 
-void Win32DesktopListView::ClosePositionBuffer() { position_.Close(); }
+void ListViewWay::ClosePositionBuffer() { position_.Close(); }
 
-bool Win32DesktopListView::OpenLabelBuffer() {
+bool ListViewWay::OpenLabelBuffer() {
   // The UTF-16 answer needs two bytes a character; the 8-bit requests of the mapping way
   // keep the buffer they always had.
   label_ = ExchangeBuffer(target_, target_.way == ExchangeWay::ProcessMemory ? kNameBufferSize : kLabelBufferSize);
@@ -42,20 +49,20 @@ bool Win32DesktopListView::OpenLabelBuffer() {
   return true;
 }
 
-DesktopAnswer<std::string> Win32DesktopListView::GetIconLabel(int index) {
+DesktopAnswer<std::string> ListViewWay::GetIconLabel(int index) {
   return label_.GetIconLabel(index, kLabelTextCapacity);
 }
 
-DesktopAnswer<IconLabel> Win32DesktopListView::GetIconLabelAndName(int index) {
+DesktopAnswer<IconLabel> ListViewWay::GetIconLabelAndName(int index) {
   if (label_.Way() == ExchangeWay::ProcessMemory) {
     return label_.GetIconName(index);
   }
-  return DesktopListView::GetIconLabelAndName(index);
+  return DesktopIcons::GetIconLabelAndName(index);
 }
 
-void Win32DesktopListView::CloseLabelBuffer() { label_.Close(); }
+void ListViewWay::CloseLabelBuffer() { label_.Close(); }
 
-Reply Win32DesktopListView::MoveIcons(std::span<const IconMove> moves) {
+Reply ListViewWay::MoveIcons(std::span<const IconMove> moves) {
   for (const IconMove& move : moves) {
     // A refused move does not stop the others; a shell that does not answer is sent
     // nothing more.
@@ -66,7 +73,7 @@ Reply Win32DesktopListView::MoveIcons(std::span<const IconMove> moves) {
   return Reply::Done;
 }
 
-Reply Win32DesktopListView::SetIconPosition(int index, std::int32_t x, std::int32_t y) {
+Reply ListViewWay::SetIconPosition(int index, std::int32_t x, std::int32_t y) {
   return pelmora::SetIconPosition(target_.window, index, x, y);
 }
 

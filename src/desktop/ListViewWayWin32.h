@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "desktop/DesktopAccess.h"
 #include "desktop/ExchangeBufferWin32.h"
 
@@ -14,9 +16,9 @@ namespace pelmora {
 
 // The list view that a locate found: its window, process, way and record layout travel
 // together, and its buffers are opened for exactly that target.
-class Win32DesktopListView final : public DesktopListView {
+class ListViewWay final : public DesktopIcons {
  public:
-  explicit Win32DesktopListView(const ListViewTarget& target) : target_(target) {}
+  explicit ListViewWay(const ListViewTarget& target) : target_(target) {}
 
   DesktopAnswer<std::int64_t> GetIconCount() override;
   // The list view's style (LVS_AUTOARRANGE): a plain question about the window, which the
@@ -52,5 +54,8 @@ class Win32DesktopListView final : public DesktopListView {
   ExchangeBuffer position_;
   ExchangeBuffer label_;
 };
+
+// The list-view way to a list view that a search found; null for no window.
+std::unique_ptr<ListViewWay> ListViewWayTo(HWND window);
 
 }  // namespace pelmora

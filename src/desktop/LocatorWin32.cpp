@@ -1,6 +1,6 @@
 #include "desktop/LocatorWin32.h"
 
-#include "desktop/Platform.h"
+#include "desktop/PlatformId.h"
 
 namespace pelmora {
 

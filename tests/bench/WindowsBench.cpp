@@ -51,12 +51,14 @@
 
 #include "commands/Commands.h"
 #include "desktop/DesktopAccess.h"
-#include "desktop/DesktopWin32.h"
 #include "desktop/FolderViewWayWin32.h"
+#include "desktop/ListViewWayWin32.h"
+#include "desktop/LocatorWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
-#include "slots/IconLayout.h"
+#include "desktop/ShellDesktopWin32.h"
 #include "platform/ComWin32.h"
 #include "platform/Services.h"
+#include "slots/IconLayout.h"
 #include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
 #include "standin-desktop/StandInProtocol.h"
@@ -209,7 +211,7 @@ const char* WayName(Way way) { return way == Way::ListView ? "list view" : "fold
 // The list-view way, also where the desktop serves a folder view.
 class ListViewWay final : public DesktopAccess {
  public:
-  std::unique_ptr<DesktopListView> LocateDesktopListView() override { return Win32Desktop::Locate(); }
+  std::unique_ptr<DesktopIcons> LocateIcons() override { return ListViewWayTo(LocateDesktopListView()); }
 };
 
 // Wraps a way of the program's desktop: times the parts of a command (printed when asked
@@ -243,7 +245,7 @@ class TimedDesktop final : public DesktopAccess {
     }
   }
 
-  std::unique_ptr<DesktopListView> LocateDesktopListView() override;
+  std::unique_ptr<DesktopIcons> LocateIcons() override;
 
  private:
   DesktopAccess& inner_;
@@ -254,9 +256,9 @@ class TimedDesktop final : public DesktopAccess {
 };
 
 // The located list view, with the time of each part of a command noted on the desktop.
-class TimedDesktop::TimedListView final : public DesktopListView {
+class TimedDesktop::TimedListView final : public DesktopIcons {
  public:
-  TimedListView(std::unique_ptr<DesktopListView> inner, TimedDesktop& timer)
+  TimedListView(std::unique_ptr<DesktopIcons> inner, TimedDesktop& timer)
       : inner_(std::move(inner)), timer_(timer) {}
 
   DesktopAnswer<std::int64_t> GetIconCount() override {
@@ -292,8 +294,8 @@ class TimedDesktop::TimedListView final : public DesktopListView {
   }
   std::size_t MovesPerRequest() const override { return inner_->MovesPerRequest(); }
   Reply MoveIcons(std::span<const IconMove> moves) override { return inner_->MoveIcons(moves); }
-  std::unique_ptr<DesktopListView> Fallback() override {
-    std::unique_ptr<DesktopListView> other = inner_->Fallback();
+  std::unique_ptr<DesktopIcons> Fallback() override {
+    std::unique_ptr<DesktopIcons> other = inner_->Fallback();
     if (!other) {
       return nullptr;
     }
@@ -302,18 +304,18 @@ class TimedDesktop::TimedListView final : public DesktopListView {
   }
 
  private:
-  std::unique_ptr<DesktopListView> inner_;
+  std::unique_ptr<DesktopIcons> inner_;
   TimedDesktop& timer_;
 };
 
-std::unique_ptr<DesktopListView> TimedDesktop::LocateDesktopListView() {
+std::unique_ptr<DesktopIcons> TimedDesktop::LocateIcons() {
   Mark("until locate");
-  std::unique_ptr<DesktopListView> found = inner_.LocateDesktopListView();
+  std::unique_ptr<DesktopIcons> found = inner_.LocateIcons();
   Mark("locate");
   if (!found) {
     return nullptr;
   }
-  if ((dynamic_cast<FolderViewListView*>(found.get()) != nullptr) != (way_ == Way::FolderView)) {
+  if ((dynamic_cast<FolderViewWay*>(found.get()) != nullptr) != (way_ == Way::FolderView)) {
     ++otherWay;
   }
   return std::make_unique<TimedListView>(std::move(found), *this);
@@ -545,8 +547,8 @@ class BareFolderViewCalls final : public Floor {
     std::vector<PCUITEMID_CHILD> batch;
     std::vector<POINT> points;
     for (const bool toPlace : {false, true}) {
-      for (std::size_t start = 0; start < ids.size(); start += FolderViewListView::kMovesPerCall) {
-        const std::size_t end = std::min(ids.size(), start + FolderViewListView::kMovesPerCall);
+      for (std::size_t start = 0; start < ids.size(); start += FolderViewWay::kMovesPerCall) {
+        const std::size_t end = std::min(ids.size(), start + FolderViewWay::kMovesPerCall);
         batch.clear();
         points.clear();
         for (std::size_t i = start; i < end; ++i) {
@@ -669,7 +671,7 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
   RecordingUser user;
   NoGrid grid;
   ListViewWay listViewWay;
-  Win32Desktop win32;
+  ShellDesktop win32;
   std::vector<std::unique_ptr<WayRun>> runs;
   // The floor's road to the folder view, taken once; -1: not taken.
   double reachMs = -1;

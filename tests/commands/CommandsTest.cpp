@@ -70,7 +70,7 @@ struct Icon {
 
 // A desktop list view held in memory. Items past the listed icons (for item counts
 // beyond them) all carry fillerLabel at (0, 0), so that huge counts cost nothing.
-class SimulatedDesktop final : public DesktopListView {
+class SimulatedDesktop final : public DesktopIcons {
  public:
   explicit SimulatedDesktop(Journal& journal) : journal_(journal) {}
 
@@ -253,7 +253,7 @@ class SimulatedAccess final : public DesktopAccess {
 
   bool PlatformKnown() const override { return platformKnown; }
 
-  std::unique_ptr<DesktopListView> LocateDesktopListView() override {
+  std::unique_ptr<DesktopIcons> LocateIcons() override {
     journal_.push_back("locate");
     if (!desktop_.listViewFound) {
       return nullptr;
@@ -262,7 +262,7 @@ class SimulatedAccess final : public DesktopAccess {
   }
 
  private:
-  class Lent final : public DesktopListView {
+  class Lent final : public DesktopIcons {
    public:
     Lent(SimulatedDesktop& desktop, SimulatedDesktop* otherWay, Journal& journal)
         : desktop_(desktop), otherWay_(otherWay), journal_(journal) {}
@@ -277,7 +277,7 @@ class SimulatedAccess final : public DesktopAccess {
     void CloseLabelBuffer() override { desktop_.CloseLabelBuffer(); }
     std::size_t MovesPerRequest() const override { return desktop_.MovesPerRequest(); }
     Reply MoveIcons(std::span<const IconMove> moves) override { return desktop_.MoveIcons(moves); }
-    std::unique_ptr<DesktopListView> Fallback() override {
+    std::unique_ptr<DesktopIcons> Fallback() override {
       journal_.push_back("fallback");
       if (otherWay_ == nullptr) {
         return nullptr;

@@ -307,10 +307,10 @@ TEST(ShellCallThreadTest, TheWaitingThreadAnswersWhatOtherThreadsSendIt) {
 
 TEST(FolderViewReachTest, AListViewThatIsNotTheDesktopsIsNotReachedThroughTheShell) {
   const OwnListView listView(400, 300);
-  FolderViewListView folderView(listView.Get(), true);
+  FolderViewWay folderView(listView.Get(), true);
   EXPECT_EQ(folderView.Reach(), Reply::Unsupported);
   // Its other way is the list view itself.
-  std::unique_ptr<DesktopListView> other = folderView.Fallback();
+  std::unique_ptr<DesktopIcons> other = folderView.Fallback();
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(other->GetIconCount().reply, Reply::Done);
 }

@@ -125,7 +125,7 @@ TEST(ItemRecord, PointIsTwoSignedLittleEndianNumbers) {
 }
 
 TEST(DesktopAccess, WithoutADesktopSetThereIsNoListView) {
-  EXPECT_EQ(Desktop().LocateDesktopListView(), nullptr);
+  EXPECT_EQ(Desktop().LocateIcons(), nullptr);
 }
 
 

@@ -13,7 +13,7 @@
 #include "desktop/ListViewRequestsWin32.h"
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
-#include "desktop/Platform.h"
+#include "desktop/PlatformId.h"
 #include "support/WindowsProcess.h"
 
 namespace pelmora {
@@ -107,7 +107,7 @@ TEST_F(MappingWayTest, LabelsAreCutTo259BytesAndTheBufferEndsInZero) {
 TEST_F(MappingWayTest, LabelsStayEightBitWithoutAUtf16Name) {
   AddItem(L"\U0001F363\u30e1\u30e2", 10, 10);  // 🍣メモ
   AddItem(L"\u3054\u307f\u7bb1", 10, 100);     // ごみ箱
-  Win32DesktopListView view(TargetOf(listView_));
+  ListViewWay view(TargetOf(listView_));
   ASSERT_TRUE(view.OpenLabelBuffer());
   EXPECT_EQ(view.LabelBuffer().Local().size(), view.LabelBuffer().Record().size + 260);
   for (int i = 0; i < 2; ++i) {

@@ -15,13 +15,14 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/Platform.h"
-#include "standin-desktop/HexCodec.h"
-#include "fakes/RecordingServices.h"
-#include "desktop/DesktopWin32.h"
 #include "desktop/ListViewRequestsWin32.h"
+#include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
+#include "desktop/PlatformId.h"
+#include "desktop/ShellDesktopWin32.h"
+#include "fakes/RecordingServices.h"
 #include "platform/Services.h"
+#include "standin-desktop/HexCodec.h"
 
 namespace pelmora {
 
@@ -44,12 +45,12 @@ int main(int argc, char** argv) {
   }
   RecordingUser user;
   SetServices(nullptr, &user);
-  const std::unique_ptr<Win32DesktopListView> listView = Win32Desktop::Locate();
+  const std::unique_ptr<ListViewWay> listView = ListViewWayTo(LocateDesktopListView());
   // Without a list view, what a buffer would be for the platform the search found.
   const ListViewTarget target = listView ? listView->Target() : TargetOf(nullptr);
 
   std::ofstream out(argv[1], std::ios::binary);
-  out << "platform " << PlatformId << " " << Win32Desktop().PlatformKnown() << "\n";
+  out << "platform " << PlatformId << " " << ShellDesktop().PlatformKnown() << "\n";
   out << "window " << reinterpret_cast<std::uintptr_t>(target.window) << "\n";
   out << "count " << (listView ? listView->GetIconCount().value : 0) << "\n";
   // The last message, if any: its text, caption and buttons.

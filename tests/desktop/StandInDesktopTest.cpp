@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "desktop/ItemRecord.h"
 #include "desktop/ExchangeBufferWin32.h"
+#include "desktop/ItemRecord.h"
 #include "desktop/ListViewRequestsWin32.h"
+#include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
-#include "desktop/Platform.h"
-#include "desktop/DesktopWin32.h"
+#include "desktop/PlatformId.h"
 #include "support/StandInDesktop.h"
 
 namespace pelmora {
@@ -74,12 +74,12 @@ class StandInDesktopTest : public ::testing::Test {
  protected:
   // Locates the list view as the program does; the code under test is what it finds.
   bool Locate() {
-    view = Win32Desktop::Locate();
+    view = ListViewWayTo(LocateDesktopListView());
     return view != nullptr;
   }
   HWND Found() const { return view ? view->Window() : nullptr; }
 
-  std::unique_ptr<Win32DesktopListView> view;
+  std::unique_ptr<ListViewWay> view;
 };
 
 TEST_F(StandInDesktopTest, FindsTheListViewAndReadsCountAndPositions) {
@@ -278,7 +278,7 @@ TEST_F(StandInDesktopTest, WithoutAWindowTheBuffersOpenAndCloseAndNothingIsReque
   EXPECT_FALSE(Locate());
   EXPECT_EQ(Found(), nullptr);
   // A target without a window, as a search that found nothing would give.
-  Win32DesktopListView none(TargetOf(nullptr));
+  ListViewWay none(TargetOf(nullptr));
   EXPECT_EQ(none.Target().processId, 0u);
   EXPECT_EQ(none.GetIconCount().reply, Reply::NoAnswer);
   // No process owns no window, so the process-memory way cannot be made.
@@ -353,14 +353,14 @@ struct HangRequest {
   const char* name;
   // Requests answered before the list view hangs: the count, then the loop's.
   int answered;
-  Reply (*request)(Win32DesktopListView& view);
+  Reply (*request)(ListViewWay& view);
 };
 
 TEST_F(StandInDesktopTest, AnUnansweredRequestEndsWithinTheLimit) {
   const HangRequest requests[] = {
-      {"count", 0, [](Win32DesktopListView& a) { return a.GetIconCount().reply; }},
+      {"count", 0, [](ListViewWay& a) { return a.GetIconCount().reply; }},
       {"position", 2,
-       [](Win32DesktopListView& a) {
+       [](ListViewWay& a) {
          a.GetIconCount();
          a.OpenPositionBuffer();
          a.GetIconPosition(0);
@@ -369,7 +369,7 @@ TEST_F(StandInDesktopTest, AnUnansweredRequestEndsWithinTheLimit) {
          return reply;
        }},
       {"label", 1,
-       [](Win32DesktopListView& a) {
+       [](ListViewWay& a) {
          a.GetIconCount();
          a.OpenLabelBuffer();
          const Reply reply = a.GetIconLabel(0).reply;
@@ -377,7 +377,7 @@ TEST_F(StandInDesktopTest, AnUnansweredRequestEndsWithinTheLimit) {
          return reply;
        }},
       {"move", 1,
-       [](Win32DesktopListView& a) {
+       [](ListViewWay& a) {
          a.GetIconCount();
          return a.SetIconPosition(0, 5, 5);
        }},

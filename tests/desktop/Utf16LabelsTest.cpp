@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "desktop/DesktopWin32.h"
 #include "desktop/ItemRecord.h"
 #include "desktop/LabelConversionWin32.h"
-#include "standin-desktop/HexCodec.h"
 #include "desktop/ListViewWayWin32.h"
+#include "desktop/LocatorWin32.h"
 #include "platform/Utf16Win32.h"
+#include "standin-desktop/HexCodec.h"
 #include "support/StandInDesktop.h"
 
 namespace pelmora {
@@ -75,7 +75,7 @@ StandInOptions NameDesktop() {
 
 TEST(Utf16Labels, TheEightBitLabelFromTheNameIsTheListViewsEightBitAnswerByteForByte) {
   const StandInDesktop desktop(NameDesktop());
-  const std::unique_ptr<Win32DesktopListView> view = Win32Desktop::Locate();
+  const std::unique_ptr<ListViewWay> view = ListViewWayTo(LocateDesktopListView());
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->Target().way, ExchangeWay::ProcessMemory);
   ASSERT_EQ(view->GetIconCount().value, static_cast<std::int64_t>(Names().size()));
@@ -96,7 +96,7 @@ TEST(Utf16Labels, TheEightBitLabelFromTheNameIsTheListViewsEightBitAnswerByteFor
 
 TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
   const StandInDesktop desktop(NameDesktop());
-  const std::unique_ptr<Win32DesktopListView> view = Win32Desktop::Locate();
+  const std::unique_ptr<ListViewWay> view = ListViewWayTo(LocateDesktopListView());
   ASSERT_NE(view, nullptr);
   desktop.ResetLog();
   const auto count = static_cast<int>(Names().size());

@@ -6,7 +6,7 @@
 // a test fails or throws.
 //
 //   StandInDesktop desktop(StandInOptions::Icons({{20, 10, "ごみ箱"}, {20, 100, "100%"}}));
-//   auto view = Win32Desktop::Locate();  // the code under test, in this process
+//   auto view = ListViewWayTo(LocateDesktopListView());  // the code under test, in this process
 //   EXPECT_EQ(view->Window(), desktop.ListView());
 //   StandInDump dump = desktop.Dump();   // read inside the stand-in's process
 //

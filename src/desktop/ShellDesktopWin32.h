@@ -13,16 +13,13 @@
 
 namespace pelmora {
 
-class Win32Desktop final : public DesktopAccess {
+class ShellDesktop final : public DesktopAccess {
  public:
   // Finds the desktop's list view, then chooses the way: on the NT family from Windows
   // Vista on, the folder view of that very desktop when it can be reached; otherwise the
   // list view itself.
-  std::unique_ptr<DesktopListView> LocateDesktopListView() override;
+  std::unique_ptr<DesktopIcons> LocateIcons() override;
   bool PlatformKnown() const override;
-
-  // The same search, with the list-view way alone (null: no list view).
-  static std::unique_ptr<Win32DesktopListView> Locate();
 };
 
 }  // namespace pelmora

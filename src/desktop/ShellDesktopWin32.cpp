@@ -1,8 +1,8 @@
-#include "desktop/DesktopWin32.h"
+#include "desktop/ShellDesktopWin32.h"
 
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
-#include "desktop/Platform.h"
+#include "desktop/PlatformId.h"
 
 namespace pelmora {
 
@@ -16,31 +16,23 @@ constexpr std::uint32_t kFirstViewOrderMinorVersion = 1;
 
 }  // namespace
 
-std::unique_ptr<Win32DesktopListView> Win32Desktop::Locate() {
-  HWND window = pelmora::LocateDesktopListView();
-  if (window == nullptr) {
-    return nullptr;
-  }
-  return std::make_unique<Win32DesktopListView>(TargetOf(window));
-}
+bool ShellDesktop::PlatformKnown() const { return PlatformId == kWindows95Family || PlatformId == kNtFamily; }
 
-bool Win32Desktop::PlatformKnown() const { return PlatformId == kWindows95Family || PlatformId == kNtFamily; }
-
-std::unique_ptr<DesktopListView> Win32Desktop::LocateDesktopListView() {
-  HWND window = pelmora::LocateDesktopListView();
+std::unique_ptr<DesktopIcons> ShellDesktop::LocateIcons() {
+  HWND window = LocateDesktopListView();
   if (window == nullptr) {
     return nullptr;
   }
   if (PlatformId == kNtFamily && SystemMajorVersion() >= kFirstFolderViewMajorVersion) {
     const bool viewOrderKnown = SystemMajorVersion() > kFirstFolderViewMajorVersion ||
                                 SystemMinorVersion() >= kFirstViewOrderMinorVersion;
-    auto folderView = std::make_unique<FolderViewListView>(window, viewOrderKnown);
+    auto folderView = std::make_unique<FolderViewWay>(window, viewOrderKnown);
     // A shell that does not answer is not asked again on another way: the command says so.
     if (folderView->Reach() != Reply::Unsupported) {
       return folderView;
     }
   }
-  return std::make_unique<Win32DesktopListView>(TargetOf(window));
+  return ListViewWayTo(window);
 }
 
 }  // namespace pelmora

@@ -1,4 +1,4 @@
-#include "desktop/Platform.h"
+#include "desktop/PlatformId.h"
 
 namespace pelmora {
 
