@@ -8,7 +8,7 @@
 
 namespace pelmora {
 
-// Asks the system for its platform family and stores it in PlatformId; keeps its major
+// Asks the system for its platform family and stores it in PlatformId; keeps its
 // version for SystemMajorVersion and SystemMinorVersion.
 void CheckPlatform();
 
