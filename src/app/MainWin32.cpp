@@ -10,32 +10,12 @@
 #include <exception>
 
 #include "app/SupportWin32.h"
-#include "desktop/DesktopAccess.h"
 #include "desktop/ShellDesktopWin32.h"
-#include "desktop/LabelConversionWin32.h"
-#include "slots/SlotListing.h"
+#include "platform/Services.h"
 
 namespace pelmora {
 
 namespace {
-
-// Hands the main window's grid, the desktop and the system code page to the core for as
-// long as they live.
-class Registrations {
- public:
-  Registrations(SlotGrid& grid, DesktopAccess& desktop, const LabelCodePage& codePage) {
-    SetSlotGrid(&grid);
-    SetDesktop(&desktop);
-    SetSystemLabelCodePage(&codePage);
-  }
-  ~Registrations() {
-    SetSystemLabelCodePage(nullptr);
-    SetDesktop(nullptr);
-    SetSlotGrid(nullptr);
-  }
-  Registrations(const Registrations&) = delete;
-  Registrations& operator=(const Registrations&) = delete;
-};
 
 void RunMessageLoop(HWND mainWindow) {
   MSG message{};
@@ -58,19 +38,13 @@ int RunApplication(HINSTANCE instance, int showCommand) {
     InitCommonControlsEx(&controls);
 
     ShellDesktop desktop;
-    const Win32LabelCodePage codePage;
-    TForm1 form(instance);
-    Form1 = &form;
-    const Registrations registrations(form.StrGridHaichi, desktop, codePage);
+    TForm1 form(instance, PlatformFileServices(), PlatformUserServices(), desktop, PlatformCodePage());
     form.Create();
     form.Show(showCommand);
     RunMessageLoop(form.Handle());
-    Form1 = nullptr;
   } catch (const std::exception& error) {
-    Form1 = nullptr;
     ShowException(nullptr, error);
   } catch (...) {
-    Form1 = nullptr;
     ShowUnknownException(nullptr);
   }
   return 0;

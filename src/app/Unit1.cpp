@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "commands/Commands.h"
 #include "slots/SlotFolder.h"
+#include "slots/SlotListing.h"
 
 namespace pelmora {
 
@@ -51,10 +51,17 @@ void ClickButton(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
 
 }  // namespace
 
-TForm1::TForm1(HINSTANCE instance) : instance_(instance) {}
+TForm1::TForm1(HINSTANCE instance, FileServices& files, UserServices& user, DesktopAccess& desktop,
+               const CodePage& codePage)
+    : instance_(instance),
+      codePage_(codePage),
+      commands_{files, user, desktop, StrGridHaichi, &codePage, {}, false} {
+  Form1 = this;
+}
 
 TForm1::~TForm1() {
   if (handle_ != nullptr && IsWindow(handle_)) DestroyWindow(handle_);
+  if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::Create() {
@@ -249,8 +256,8 @@ void TForm1::FormCreate(HWND) {
     }
     exePath.resize(exePath.size() * 2);
   }
-  SetDataFolderFromExecutable(exePath);
-  RefreshSlotList();
+  commands_.DataFolderPath = DataFolderFor(exePath, codePage_);
+  RefreshSlotList(DataFolder{commands_.files, commands_.DataFolderPath}, StrGridHaichi);
 }
 
 void TForm1::FormResize(HWND) {
@@ -261,8 +268,8 @@ void TForm1::FormResize(HWND) {
 
 void TForm1::BtnEndClick(HWND) { SendMessageW(handle_, WM_CLOSE, 0, 0); }
 
-void TForm1::BtnSaveClick(HWND) { SaveLayout(StrGridHaichi.SelectedRow() - 1); }
+void TForm1::BtnSaveClick(HWND) { SaveLayout(commands_, StrGridHaichi.SelectedRow() - 1); }
 
-void TForm1::BtnLoadClick(HWND) { RestoreLayout(StrGridHaichi.SelectedRow() - 1); }
+void TForm1::BtnLoadClick(HWND) { RestoreLayout(commands_, StrGridHaichi.SelectedRow() - 1); }
 
 }  // namespace pelmora

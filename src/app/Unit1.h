@@ -8,12 +8,18 @@
 
 #include "app/GridRules.h"
 #include "app/SupportWin32.h"
+#include "commands/Commands.h"
+#include "desktop/DesktopAccess.h"
+#include "platform/Services.h"
 
 namespace pelmora {
 
 class TForm1 {
  public:
-  explicit TForm1(HINSTANCE instance);
+  // The commands behind the buttons work with these services, this desktop and this code
+  // page. The one main window: Form1 names it for as long as it lives.
+  TForm1(HINSTANCE instance, FileServices& files, UserServices& user, DesktopAccess& desktop,
+         const CodePage& codePage);
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
   ~TForm1();
@@ -47,6 +53,9 @@ class TForm1 {
   void MoveFocus(WPARAM wParam, LPARAM lParam);
 
   HINSTANCE instance_;
+  const CodePage& codePage_;
+  // What the save and load buttons' commands work with; FormCreate sets its data folder.
+  CommandContext commands_;
   HWND handle_ = nullptr;
   FontHandle formFont_;
   FontHandle gridFont_;

@@ -10,12 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "commands/Messages.h"
 #include "desktop/DesktopAccess.h"
+#include "desktop/ItemRecord.h"
 #include "platform/Bytes.h"
-#include "platform/Messages.h"
 #include "platform/Services.h"
 #include "slots/IconLayout.h"
 #include "slots/SlotFile.h"
+#include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
 
 namespace pelmora {
@@ -35,20 +37,14 @@ class ScopeExit {
   Action action_;
 };
 
-// Whether a command is running. While a command waits for the shell, the window's thread
-// still takes the messages that other threads send it (a shell that asks this program
-// something meanwhile must get its answer); a click sent that way must not start a second
-// command over the first one's layout.
-bool commandRunning = false;
-
 // Marks a command as running for as long as it lives; Started is false for a command
 // that would have begun inside another.
 class RunningCommand {
  public:
-  RunningCommand() : started_(!commandRunning) { commandRunning = true; }
+  explicit RunningCommand(bool& running) : running_(running), started_(!running) { running = true; }
   ~RunningCommand() {
     if (started_) {
-      commandRunning = false;
+      running_ = false;
     }
   }
   RunningCommand(const RunningCommand&) = delete;
@@ -56,6 +52,7 @@ class RunningCommand {
   bool Started() const { return started_; }
 
  private:
+  bool& running_;
   bool started_;
 };
 
@@ -63,10 +60,10 @@ class RunningCommand {
 // in 16 bits with that zero byte.
 constexpr std::size_t kMaxLabelBytes = 0xFFFE;
 
-// How far a command got with the desktop.
-enum class DesktopRead {
-  // Everything that was asked for was read.
-  Read,
+// How far a command's step got with the desktop.
+enum class DesktopOutcome {
+  // Everything that was asked for was read or done.
+  Done,
   // No list view was found, or a buffer could not be made: nothing can be read.
   Unreadable,
   // The list view stopped answering; nothing more was sent to it.
@@ -78,40 +75,40 @@ enum class DesktopRead {
 };
 
 // What a reply that was not Done ends a loop with.
-DesktopRead EndedBy(Reply reply) {
-  return reply == Reply::Unsupported ? DesktopRead::Unsupported : DesktopRead::NoAnswer;
+DesktopOutcome EndedBy(Reply reply) {
+  return reply == Reply::Unsupported ? DesktopOutcome::Unsupported : DesktopOutcome::NoAnswer;
 }
 
 // Tells the user why a command could not do its work with the desktop.
-void TellAbout(DesktopRead failure) {
+void TellAbout(UserServices& user, DesktopOutcome failure) {
   Failure told = Failure::DesktopUnreadable;
-  if (failure == DesktopRead::NoAnswer) {
+  if (failure == DesktopOutcome::NoAnswer) {
     told = Failure::DesktopNotAnswering;
-  } else if (failure == DesktopRead::ArrangesItself) {
+  } else if (failure == DesktopOutcome::ArrangesItself) {
     told = Failure::DesktopArrangesItself;
   }
-  Tell(told);
+  Tell(user, told);
 }
 
 // Tells the user what went wrong in writing a slot: the folder first, then the file.
-void TellAbout(const SlotWrite& outcome) {
+void TellAbout(UserServices& user, const SlotWrite& outcome) {
   if (!outcome.dataFolderThere) {
-    Tell(Failure::DataFolderNotMade);
+    Tell(user, Failure::DataFolderNotMade);
   }
   if (!outcome.written) {
-    Tell(Failure::SlotNotWritten);
+    Tell(user, Failure::SlotNotWritten);
   }
 }
 
 // Tells the user what went wrong in reading a slot; a missing file is an empty slot.
-void TellAbout(SlotRead outcome) {
+void TellAbout(UserServices& user, SlotRead outcome) {
   switch (outcome) {
     case SlotRead::NotOpened:
     case SlotRead::Damaged:
-      Tell(Failure::SlotNotRead);
+      Tell(user, Failure::SlotNotRead);
       return;
     case SlotRead::HeaderWrong:
-      Tell(Failure::SlotHeaderWrong);
+      Tell(user, Failure::SlotHeaderWrong);
       return;
     case SlotRead::Missing:
     case SlotRead::Read:
@@ -133,13 +130,13 @@ std::string_view LabelBytes(const std::string& delivered) {
 // Reads every item's position through the position buffer. An item that the list view
 // no longer has is marked as missing, so that it does not keep whatever the buffer held
 // before.
-DesktopRead ReadPositions(DesktopIcons& desktop, std::vector<bool>& missing) {
+DesktopOutcome ReadPositions(DesktopIcons& desktop, IconLayout& layout, std::vector<bool>& missing) {
   const bool opened = desktop.OpenPositionBuffer();
   const ScopeExit close([&desktop] { desktop.ClosePositionBuffer(); });
   if (!opened) {
-    return DesktopRead::Unreadable;
+    return DesktopOutcome::Unreadable;
   }
-  for (std::uint16_t i = 0; i < CurrentLayout.count; ++i) {
+  for (std::uint16_t i = 0; i < layout.count; ++i) {
     const DesktopAnswer<IconPoint> answer = desktop.GetIconPosition(i);
     if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
       return EndedBy(answer.reply);
@@ -148,23 +145,23 @@ DesktopRead ReadPositions(DesktopIcons& desktop, std::vector<bool>& missing) {
       missing[i] = true;
       continue;
     }
-    IconEntry& entry = CurrentLayout.entries[i];
+    IconEntry& entry = layout.entries[i];
     entry.x = answer.value.x;
     entry.y = answer.value.y;
   }
-  return DesktopRead::Read;
+  return DesktopOutcome::Done;
 }
 
 // Reads every item's label through the label buffer into its entry, zero byte included;
 // items that the list view no longer has are marked as missing.
-DesktopRead ReadLabels(DesktopIcons& desktop, std::vector<bool>& missing) {
+DesktopOutcome ReadLabels(DesktopIcons& desktop, IconLayout& layout, std::vector<bool>& missing) {
   const bool opened = desktop.OpenLabelBuffer();
   const ScopeExit close([&desktop] { desktop.CloseLabelBuffer(); });
   if (!opened) {
-    return DesktopRead::Unreadable;
+    return DesktopOutcome::Unreadable;
   }
   bool allUtf16 = true;
-  for (std::uint16_t i = 0; i < CurrentLayout.count; ++i) {
+  for (std::uint16_t i = 0; i < layout.count; ++i) {
     // The next request reuses the buffer, so the label is copied out at once.
     DesktopAnswer<IconLabel> answer = desktop.GetIconLabelAndName(i);
     if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
@@ -175,7 +172,7 @@ DesktopRead ReadLabels(DesktopIcons& desktop, std::vector<bool>& missing) {
       continue;
     }
     const std::string_view text = LabelBytes(answer.value.bytes);
-    IconEntry& entry = CurrentLayout.entries[i];
+    IconEntry& entry = layout.entries[i];
     entry.labelLength = static_cast<std::uint16_t>(text.size() + 1);
     entry.label.assign(text.begin(), text.end());
     entry.label.push_back('\0');
@@ -187,30 +184,30 @@ DesktopRead ReadLabels(DesktopIcons& desktop, std::vector<bool>& missing) {
   }
   // A way gives UTF-16 names for all its items or for none; the slot can use them only
   // when every entry has one.
-  CurrentLayout.hasUtf16Labels = allUtf16;
-  return DesktopRead::Read;
+  layout.hasUtf16Labels = allUtf16;
+  return DesktopOutcome::Done;
 }
 
 // Leaves out the entries of items that went away while the desktop was read; the others
 // keep their item order.
-void DropMissing(const std::vector<bool>& missing) {
+void DropMissing(IconLayout& layout, const std::vector<bool>& missing) {
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < CurrentLayout.entries.size(); ++i) {
+  for (std::size_t i = 0; i < layout.entries.size(); ++i) {
     if (!missing[i]) {
       if (kept != i) {
-        CurrentLayout.entries[kept] = std::move(CurrentLayout.entries[i]);
+        layout.entries[kept] = std::move(layout.entries[i]);
       }
       ++kept;
     }
   }
-  CurrentLayout.entries.resize(kept);
-  CurrentLayout.count = static_cast<std::uint16_t>(kept);
+  layout.entries.resize(kept);
+  layout.count = static_cast<std::uint16_t>(kept);
 }
 
 // The desktop that a command talks to, on the way it takes, and its item count once
 // both are had.
 struct CountedDesktop {
-  DesktopRead read = DesktopRead::Unreadable;
+  DesktopOutcome read = DesktopOutcome::Unreadable;
   std::unique_ptr<DesktopIcons> listView;
   std::uint16_t itemCount = 0;
 };
@@ -227,7 +224,7 @@ CountedDesktop Count(std::unique_ptr<DesktopIcons> listView) {
     found.read = EndedBy(count.reply);
     return found;
   }
-  found.read = DesktopRead::Read;
+  found.read = DesktopOutcome::Done;
   found.itemCount = ItemCount(count.value);
   return found;
 }
@@ -237,60 +234,60 @@ CountedDesktop Count(std::unique_ptr<DesktopIcons> listView) {
 // Every command's first two steps, finding the desktop and counting its icons, come
 // first.
 template <typename Work>
-DesktopRead WithDesktop(DesktopAccess& access, Work work) {
+DesktopOutcome WithDesktop(DesktopAccess& access, UserServices& user, Work work) {
   std::unique_ptr<DesktopIcons> located = access.LocateIcons();
   if (!access.PlatformKnown()) {
-    Tell(Failure::UnknownPlatform);
+    Tell(user, Failure::UnknownPlatform);
   }
   CountedDesktop found = Count(std::move(located));
   for (;;) {
-    DesktopRead read = found.read;
-    if (read == DesktopRead::Read) {
+    DesktopOutcome read = found.read;
+    if (read == DesktopOutcome::Done) {
       read = work(*found.listView, found.itemCount);
     }
-    if (read != DesktopRead::Unsupported) {
+    if (read != DesktopOutcome::Unsupported) {
       return read;
     }
     std::unique_ptr<DesktopIcons> other = found.listView ? found.listView->Fallback() : nullptr;
     if (!other) {
-      return DesktopRead::Unreadable;
+      return DesktopOutcome::Unreadable;
     }
     found = Count(std::move(other));
   }
 }
 
-// Fills CurrentLayout with the desktop's icons: positions first, then labels.
-DesktopRead ReadDesktop(DesktopIcons& desktop, std::uint16_t itemCount) {
+// Fills the layout with the desktop's icons: positions first, then labels.
+DesktopOutcome ReadDesktop(DesktopIcons& desktop, std::uint16_t itemCount, IconLayout& layout) {
   // A way that gives up part of the way through leaves nothing behind for the next.
-  ClearLayout();
-  CurrentLayout.count = itemCount;
-  CurrentLayout.entries.resize(CurrentLayout.count);
-  std::vector<bool> missing(CurrentLayout.count, false);
+  ClearLayout(layout);
+  layout.count = itemCount;
+  layout.entries.resize(layout.count);
+  std::vector<bool> missing(layout.count, false);
 
   // A desktop without icons needs neither buffer, but both are opened and closed all the
   // same, as for any other desktop.
-  const bool noItems = CurrentLayout.count == 0;
-  const DesktopRead positions = ReadPositions(desktop, missing);
-  if (positions != DesktopRead::Read && !noItems) {
+  const bool noItems = layout.count == 0;
+  const DesktopOutcome positions = ReadPositions(desktop, layout, missing);
+  if (positions != DesktopOutcome::Done && !noItems) {
     return positions;
   }
-  const DesktopRead labels = ReadLabels(desktop, missing);
-  if (labels != DesktopRead::Read && !noItems) {
+  const DesktopOutcome labels = ReadLabels(desktop, layout, missing);
+  if (labels != DesktopOutcome::Done && !noItems) {
     return labels;
   }
-  DropMissing(missing);
-  return DesktopRead::Read;
+  DropMissing(layout, missing);
+  return DesktopOutcome::Done;
 }
 
 // Pairs every desktop item with the first saved entry of its label (-1: no partner). An
 // item whose label the list view refused stays without a partner.
-DesktopRead PairItems(DesktopIcons& desktop, std::vector<std::int32_t>& labelMap) {
+DesktopOutcome PairItems(DesktopIcons& desktop, const IconLayout& layout, std::vector<std::int32_t>& labelMap) {
   const bool opened = desktop.OpenLabelBuffer();
   const ScopeExit close([&desktop] { desktop.CloseLabelBuffer(); });
   if (!opened) {
-    return DesktopRead::Unreadable;
+    return DesktopOutcome::Unreadable;
   }
-  const SavedLabels saved(CurrentLayout);
+  const SavedLabels saved(layout);
   for (std::size_t i = 0; i < labelMap.size(); ++i) {
     const DesktopAnswer<IconLabel> answer = desktop.GetIconLabelAndName(static_cast<int>(i));
     if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
@@ -301,60 +298,62 @@ DesktopRead PairItems(DesktopIcons& desktop, std::vector<std::int32_t>& labelMap
                                     answer.value.utf16 ? &*answer.value.utf16 : nullptr);
     }
   }
-  return DesktopRead::Read;
+  return DesktopOutcome::Done;
 }
 
 // Moves every paired item to the left of the screen first, then to its saved place; the
 // screen may change size meanwhile, so its width is asked for at every move of the first
 // pass. Moves go to the desktop as many at a time as its way carries in one request. A
 // move that the desktop refuses does not stop the others.
-DesktopRead MoveItems(DesktopIcons& desktop, const std::vector<std::int32_t>& labelMap) {
+DesktopOutcome MoveItems(DesktopIcons& desktop, UserServices& user, const IconLayout& layout,
+                         const std::vector<std::int32_t>& labelMap) {
   // Sets the screen questions up once for both passes instead of once for every move.
-  const ScreenQueryScope screenQueries = User().HoldScreenQueries();
+  const ScreenQueryScope screenQueries = user.HoldScreenQueries();
   const std::size_t perRequest = std::max<std::size_t>(1, desktop.MovesPerRequest());
   std::vector<IconMove> batch;
   batch.reserve(std::min(perRequest, labelMap.size()));
   bool movedAny = false;
   // Sends the moves gathered so far.
-  const auto send = [&]() -> DesktopRead {
+  const auto send = [&]() -> DesktopOutcome {
     if (batch.empty()) {
-      return DesktopRead::Read;
+      return DesktopOutcome::Done;
     }
     const Reply reply = desktop.MoveIcons(batch);
     batch.clear();
     if (reply == Reply::NoAnswer) {
-      return DesktopRead::NoAnswer;
+      return DesktopOutcome::NoAnswer;
     }
     if (reply == Reply::Unsupported && !movedAny) {
-      return DesktopRead::Unsupported;
+      return DesktopOutcome::Unsupported;
     }
     movedAny = true;
-    return DesktopRead::Read;
+    return DesktopOutcome::Done;
   };
   for (const bool toSavedPlace : {false, true}) {
     for (std::size_t i = 0; i < labelMap.size(); ++i) {
       if (labelMap[i] < 0) {
         continue;
       }
-      const IconEntry& entry = CurrentLayout.entries[static_cast<std::size_t>(labelMap[i])];
-      const std::int32_t x = toSavedPlace ? entry.x : -User().GetScreenSize().width;
+      const IconEntry& entry = layout.entries[static_cast<std::size_t>(labelMap[i])];
+      const std::int32_t x = toSavedPlace ? entry.x : -user.GetScreenSize().width;
       batch.push_back({static_cast<int>(i), x, entry.y});
       if (batch.size() == perRequest) {
-        if (const DesktopRead sent = send(); sent != DesktopRead::Read) {
+        if (const DesktopOutcome sent = send(); sent != DesktopOutcome::Done) {
           return sent;
         }
       }
     }
     // The first pass ends before the second begins.
-    if (const DesktopRead sent = send(); sent != DesktopRead::Read) {
+    if (const DesktopOutcome sent = send(); sent != DesktopOutcome::Done) {
       return sent;
     }
   }
-  return DesktopRead::Read;
+  return DesktopOutcome::Done;
 }
 
-// Moves every desktop icon whose label the slot in CurrentLayout holds to its saved place.
-DesktopRead PutIconsBack(DesktopIcons& desktop, std::uint16_t itemCount) {
+// Moves every desktop icon whose label the slot in layout holds to its saved place.
+DesktopOutcome PutIconsBack(DesktopIcons& desktop, std::uint16_t itemCount, UserServices& user,
+                            const IconLayout& layout) {
   // A desktop that arranges its icons itself puts every moved icon straight back: the
   // load would only make the desktop flicker. It is asked before any label request or
   // move, so that such a desktop is sent nothing more, and the user learns why.
@@ -363,14 +362,14 @@ DesktopRead PutIconsBack(DesktopIcons& desktop, std::uint16_t itemCount) {
     return EndedBy(arranges.reply);
   }
   if (arranges.reply == Reply::Done && arranges.value) {
-    return DesktopRead::ArrangesItself;
+    return DesktopOutcome::ArrangesItself;
   }
   std::vector<std::int32_t> labelMap(itemCount, -1);
-  const DesktopRead paired = PairItems(desktop, labelMap);
-  if (paired != DesktopRead::Read) {
+  const DesktopOutcome paired = PairItems(desktop, layout, labelMap);
+  if (paired != DesktopOutcome::Done) {
     return paired;
   }
-  return MoveItems(desktop, labelMap);
+  return MoveItems(desktop, user, layout, labelMap);
 }
 
 }  // namespace
@@ -419,38 +418,45 @@ std::int32_t SavedLabels::FirstWith(std::string_view text) const {
   return -1;
 }
 
-void SaveLayout(int slotIndex) {
-  const RunningCommand running;
+void SaveLayout(CommandContext& context, int slotIndex) {
+  const RunningCommand running(context.commandRunning);
   if (!running.Started()) {
     return;
   }
-  // The layout is empty again when the command ends, even when a step throws.
-  const ScopeExit release([] { ClearLayout(); });
+  const DataFolder folder{context.files, context.DataFolderPath};
+  IconLayout layout;
   // Only a desktop that was read replaces what the slot holds: a slot is never emptied
   // because the icons could not be read.
-  const DesktopRead read = WithDesktop(Desktop(), ReadDesktop);
-  if (read == DesktopRead::Read) {
-    TellAbout(WriteSlotFile(slotIndex));
+  const DesktopOutcome read =
+      WithDesktop(context.desktop, context.user, [&layout](DesktopIcons& desktop, std::uint16_t itemCount) {
+        return ReadDesktop(desktop, itemCount, layout);
+      });
+  if (read == DesktopOutcome::Done) {
+    // Labels reach at most kCopiedLabelBytes bytes on the way that reads names in UTF-16.
+    TellAbout(context.user, WriteSlotFile(folder, slotIndex, layout, context.user, context.codePage,
+                                          kCopiedLabelBytes));
   }
-  ClearLayout();
-  if (read != DesktopRead::Read) {
-    TellAbout(read);
+  ClearLayout(layout);
+  if (read != DesktopOutcome::Done) {
+    TellAbout(context.user, read);
   }
-  RefreshSlotList();
+  RefreshSlotList(folder, context.grid);
 }
 
-void RestoreLayout(int slotIndex) {
-  const RunningCommand running;
+void RestoreLayout(CommandContext& context, int slotIndex) {
+  const RunningCommand running(context.commandRunning);
   if (!running.Started()) {
     return;
   }
-  // The layout is empty again when the command ends, even when a step throws.
-  const ScopeExit release([] { ClearLayout(); });
-  TellAbout(ReadSlotFile(slotIndex));
-  const DesktopRead read = WithDesktop(Desktop(), PutIconsBack);
-  ClearLayout();
-  if (read != DesktopRead::Read) {
-    TellAbout(read);
+  IconLayout layout;
+  TellAbout(context.user, ReadSlotFile(DataFolder{context.files, context.DataFolderPath}, slotIndex, layout));
+  const DesktopOutcome moved =
+      WithDesktop(context.desktop, context.user, [&](DesktopIcons& desktop, std::uint16_t itemCount) {
+        return PutIconsBack(desktop, itemCount, context.user, layout);
+      });
+  ClearLayout(layout);
+  if (moved != DesktopOutcome::Done) {
+    TellAbout(context.user, moved);
   }
 }
 

@@ -22,17 +22,13 @@ class SavedLabels {
   // The index of the first saved entry whose label is text, or -1: no partner.
   std::int32_t FirstWith(std::string_view text) const;
 
-  // Whether the slot holds every entry's label in UTF-16.
-  bool HasUtf16() const { return hasUtf16_; }
   // The index of the first saved entry whose UTF-16 label is label, or -1: no partner.
-  // Only for a slot that holds them (HasUtf16).
+  // Only for a slot that holds every entry's label in UTF-16.
   std::int32_t FirstWithUtf16(std::u16string_view label) const;
 
   // The partner of a desktop item: by the UTF-16 labels where the slot and the desktop
   // both have them, otherwise by the 8-bit bytes.
   std::int32_t PartnerOf(std::string_view bytes, const std::u16string* utf16) const;
-
-  std::size_t Size() const { return labels_.size(); }
 
  private:
   std::vector<std::string_view> labels_;

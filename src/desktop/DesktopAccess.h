@@ -115,8 +115,4 @@ class DesktopAccess {
   virtual bool PlatformKnown() const { return true; }
 };
 
-// Where the commands find the desktop; the program sets its own at start-up.
-DesktopAccess& Desktop();
-void SetDesktop(DesktopAccess* desktop);
-
 }  // namespace pelmora

@@ -2,14 +2,12 @@
 
 // The one conversion a label goes through: a name in UTF-16, as the folder view and the
 // list view's UTF-16 answer give it, into the system code page exactly as the list view's
-// 8-bit answer would give it. And the system code page as the slot files need it. Win32
-// only.
+// 8-bit answer would give it. Win32 only.
 
 #include <string>
 #include <string_view>
 
 #include "desktop/DesktopAccess.h"
-#include "slots/Utf16LabelBlock.h"
 
 namespace pelmora {
 
@@ -19,16 +17,7 @@ namespace pelmora {
 // conversion reaches past the cut.
 std::string ListViewLabelOf(std::wstring_view name);
 
-// A Windows UTF-16 text as the core holds it (wchar_t is two bytes here).
-std::u16string ToUtf16Units(std::wstring_view text);
-
 // Both forms of an item's label from its name in UTF-16.
 IconLabel LabelOfName(std::wstring_view name);
-
-// The system code page (CP_ACP), read with MultiByteToWideChar.
-class Win32LabelCodePage final : public LabelCodePage {
- public:
-  std::u16string ToUtf16(std::string_view bytes) const override;
-};
 
 }  // namespace pelmora

@@ -1,8 +1,9 @@
 #pragma once
 
 // The platform services that the portable core needs: files, the message box, the
-// screen size and the system code page's lead bytes. The Win32 implementation is the program's; the POSIX one serves the
-// native tests. Tests may put their own in place with SetServices.
+// screen size and the system code page. The Win32 implementation is the program's; the
+// POSIX one serves the native tests. Whoever uses them is handed them; tests hand in their
+// own.
 
 #include <cstddef>
 #include <cstdint>
@@ -91,22 +92,25 @@ class UserServices {
   virtual ScreenQueryScope HoldScreenQueries() { return nullptr; }
 };
 
-FileServices& Files();
-UserServices& User();
-// Puts other services in place (null: the platform's own again).
-void SetServices(FileServices* files, UserServices* user);
+// The system code page, in which paths and icon labels are 8-bit texts.
+class CodePage {
+ public:
+  virtual ~CodePage() = default;
+  // Whether byte starts a double-byte character.
+  virtual bool IsLeadByte(unsigned char byte) const = 0;
+  // The bytes read in the code page, as UTF-16.
+  virtual std::u16string ToUtf16(std::string_view bytes) const = 0;
+};
 
 // The platform's own services.
 FileServices& PlatformFileServices();
 UserServices& PlatformUserServices();
+// On Windows the system's own code page, whichever it is; natively Shift_JIS (code page
+// 932), the code page the program is made for and the tests under Wine run with.
+const CodePage& PlatformCodePage();
 
 // This process's id, so that names of temporary files differ between copies of the
 // program that run at the same time.
 std::uint32_t CurrentProcessId();
-
-// Whether byte starts a double-byte character of the system code page: on Windows the
-// system's own answer, whichever code page it has; natively the lead bytes of Shift_JIS
-// (code page 932), the code page the program is made for and the tests under Wine run with.
-bool IsSystemLeadByte(unsigned char byte);
 
 }  // namespace pelmora

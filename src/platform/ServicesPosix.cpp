@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,9 +188,59 @@ std::uint32_t CurrentProcessId() {
   return static_cast<std::uint32_t>(::getpid());
 }
 
-// There is no system code page here: the one the program is made for stands in for it.
-bool IsSystemLeadByte(unsigned char byte) {
-  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+const CodePage& PlatformCodePage() {
+  // There is no system code page here: the one the program is made for stands in for it,
+  // read by the C library's own converter.
+  class ShiftJis final : public CodePage {
+   public:
+    bool IsLeadByte(unsigned char byte) const override {
+      return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    }
+    std::u16string ToUtf16(std::string_view bytes) const override {
+      const std::unique_ptr<void, IconvCloser> converter(::iconv_open("UTF-16LE", "CP932"));
+      if (converter.get() == reinterpret_cast<void*>(-1) || bytes.empty()) {
+        return {};
+      }
+      std::string in(bytes);
+      std::string out(in.size() * 4 + 4, '\0');
+      char* inAt = in.data();
+      std::size_t inLeft = in.size();
+      char* outAt = out.data();
+      std::size_t outLeft = out.size();
+      std::u16string text;
+      while (inLeft > 0) {
+        if (::iconv(converter.get(), &inAt, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1)) {
+          break;
+        }
+        // A byte that is not valid here reads as the replacement character, as on Windows.
+        AppendUnits(out.data(), outAt, text);
+        outAt = out.data();
+        outLeft = out.size();
+        text.push_back(u'\uFFFD');
+        ++inAt;
+        --inLeft;
+      }
+      AppendUnits(out.data(), outAt, text);
+      return text;
+    }
+
+   private:
+    struct IconvCloser {
+      void operator()(void* converter) const noexcept {
+        if (converter != reinterpret_cast<void*>(-1)) {
+          ::iconv_close(static_cast<iconv_t>(converter));
+        }
+      }
+    };
+    static void AppendUnits(const char* from, const char* to, std::u16string& text) {
+      for (const char* at = from; at + 1 < to; at += 2) {
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(at[0]) |
+                                             (static_cast<unsigned char>(at[1]) << 8)));
+      }
+    }
+  };
+  static const ShiftJis codePage;
+  return codePage;
 }
 
 }  // namespace pelmora

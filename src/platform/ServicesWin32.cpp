@@ -188,8 +188,17 @@ std::uint32_t CurrentProcessId() {
   return ::GetCurrentProcessId();
 }
 
-bool IsSystemLeadByte(unsigned char byte) {
-  return ::IsDBCSLeadByteEx(CP_ACP, byte) != 0;
+const CodePage& PlatformCodePage() {
+  // The system code page (CP_ACP), as the system itself reads it.
+  class SystemCodePage final : public CodePage {
+   public:
+    bool IsLeadByte(unsigned char byte) const override { return ::IsDBCSLeadByteEx(CP_ACP, byte) != 0; }
+    std::u16string ToUtf16(std::string_view bytes) const override {
+      return ToUtf16Units(WideFromCodePage(bytes, CP_ACP).value_or(std::wstring()));
+    }
+  };
+  static const SystemCodePage codePage;
+  return codePage;
 }
 
 }  // namespace pelmora

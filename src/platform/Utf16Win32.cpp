@@ -50,4 +50,9 @@ std::string ToUtf8(std::wstring_view text) {
   return CodePageFromWide(text, CP_UTF8);
 }
 
+std::u16string ToUtf16Units(std::wstring_view text) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  return std::u16string(text.begin(), text.end());
+}
+
 }  // namespace pelmora

@@ -7,12 +7,10 @@
 
 namespace pelmora {
 
-IconLayout CurrentLayout;
-
-void ClearLayout() {
+void ClearLayout(IconLayout& layout) {
   // Swapping with a fresh list gives the memory back; clear() would keep the capacity.
   IconLayout empty;
-  std::swap(CurrentLayout, empty);
+  std::swap(layout, empty);
 }
 
 std::string_view LabelText(const IconEntry& entry) {

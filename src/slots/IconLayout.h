@@ -30,11 +30,8 @@ struct IconLayout {
   bool hasUtf16Labels = false;
 };
 
-// The one program-wide layout, filled and emptied again by each command.
-extern IconLayout CurrentLayout;
-
-// Empties CurrentLayout and releases what it owns.
-void ClearLayout();
+// Empties the layout and releases what it owns.
+void ClearLayout(IconLayout& layout);
 
 // The label's text: its bytes up to the first zero byte, or all of its stored bytes when
 // none of them is zero.

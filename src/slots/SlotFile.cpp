@@ -6,9 +6,8 @@
 #include <vector>
 #include <utility>
 
-#include "desktop/ItemRecord.h"
-#include "slots/IconLayout.h"
 #include "platform/Services.h"
+#include "slots/IconLayout.h"
 #include "slots/SlotCodec.h"
 #include "slots/SlotFolder.h"
 #include "slots/Utf16LabelBlock.h"
@@ -19,50 +18,50 @@ namespace {
 
 // A name in the data folder that no other slot and no other running copy of the
 // program uses at the same time: the slot file's own, with this process's id after it.
-std::string TemporaryPathFor(int slotIndex) {
-  return SlotFilePath(slotIndex) + "." + std::to_string(CurrentProcessId()) + ".tmp";
+std::string TemporaryPathFor(const DataFolder& folder, int slotIndex) {
+  return SlotFilePath(folder, slotIndex) + "." + std::to_string(CurrentProcessId()) + ".tmp";
 }
 
 }  // namespace
 
-SlotWrite WriteSlotFile(int slotIndex) {
+SlotWrite WriteSlotFile(const DataFolder& folder, int slotIndex, const IconLayout& layout, UserServices& user,
+                        const CodePage* codePage, std::size_t labelCutBytes) {
   // The file is tried even where the folder could not be made: that fails as well, and
   // the user learns of both.
   SlotWrite outcome;
-  outcome.dataFolderThere = EnsureDataFolder(DataFolderPath) == 1;
+  outcome.dataFolderThere = EnsureDataFolder(folder) == 1;
 
-  const std::string path = SlotFilePath(slotIndex);
-  const std::string temporary = TemporaryPathFor(slotIndex);
+  const std::string path = SlotFilePath(folder, slotIndex);
+  const std::string temporary = TemporaryPathFor(folder, slotIndex);
 
   // The new content goes to a file of its own first: the slot's previous file is
   // replaced only once every byte of the new one is on the disk.
-  std::unique_ptr<OpenFile> file = Files().CreateForWriting(temporary);
+  std::unique_ptr<OpenFile> file = folder.files.CreateForWriting(temporary);
   if (!file) {
     return outcome;
   }
-  // Labels reach at most kCopiedLabelBytes bytes on the way that reads names in UTF-16.
   const std::vector<std::byte> content =
-      EncodeSlotFileWithLabels(CurrentLayout, User().GetScreenSize(), SystemLabelCodePage(), kCopiedLabelBytes);
+      EncodeSlotFileWithLabels(layout, user.GetScreenSize(), codePage, labelCutBytes);
   const bool written = file->Write(content) && file->Flush();
   // Windows renames no file that is still open.
   file.reset();
-  if (!written || !Files().MoveReplacing(temporary, path)) {
-    Files().RemoveFile(temporary);
+  if (!written || !folder.files.MoveReplacing(temporary, path)) {
+    folder.files.RemoveFile(temporary);
     return outcome;
   }
   outcome.written = true;
   return outcome;
 }
 
-SlotRead ReadSlotFile(int slotIndex) {
-  const std::string path = SlotFilePath(slotIndex);
-  if (!Files().Exists(path)) {
+SlotRead ReadSlotFile(const DataFolder& folder, int slotIndex, IconLayout& layout) {
+  const std::string path = SlotFilePath(folder, slotIndex);
+  if (!folder.files.Exists(path)) {
     return SlotRead::Missing;
   }
 
   SlotDecodeResult result;
   {
-    std::unique_ptr<OpenFile> file = Files().OpenForReading(path);
+    std::unique_ptr<OpenFile> file = folder.files.OpenForReading(path);
     if (!file) {
       return SlotRead::NotOpened;
     }
@@ -76,12 +75,12 @@ SlotRead ReadSlotFile(int slotIndex) {
       return SlotRead::HeaderWrong;
     case SlotDecodeStatus::Damaged:
       // The complete records before the damage are kept for the restore.
-      CurrentLayout = std::move(result.layout);
+      layout = std::move(result.layout);
       return SlotRead::Damaged;
     case SlotDecodeStatus::Complete:
       break;
   }
-  CurrentLayout = std::move(result.layout);
+  layout = std::move(result.layout);
   return SlotRead::Read;
 }
 

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <cstddef>
+
+#include "platform/Services.h"
+#include "slots/IconLayout.h"
+#include "slots/SlotFolder.h"
+
 namespace pelmora {
 
 // Slot files: one saved layout each, "zt001.ztd" to "zt100.ztd" in the data folder. The
@@ -12,10 +18,13 @@ struct SlotWrite {
   bool written = false;
 };
 
-// Writes CurrentLayout, with the screen size of this moment, as the slot file of slot
-// number slotIndex + 1. The slot's previous file stays as it was unless the new one was
-// written completely. CurrentLayout is left unchanged.
-SlotWrite WriteSlotFile(int slotIndex);
+// Writes the layout, with the screen size that user gives at this moment, as the slot file
+// of slot number slotIndex + 1 in the data folder. The slot's previous file stays as it was unless the
+// new one was written completely. Labels in the layout reach at most labelCutBytes bytes
+// where the desktop cut them; codePage judges which of them lost characters (null: none
+// is judged, and no UTF-16 labels are written).
+SlotWrite WriteSlotFile(const DataFolder& folder, int slotIndex, const IconLayout& layout, UserServices& user,
+                        const CodePage* codePage, std::size_t labelCutBytes);
 
 enum class SlotRead {
   // No file: an empty slot, which is no failure.
@@ -31,8 +40,8 @@ enum class SlotRead {
   Damaged,
 };
 
-// Fills the empty CurrentLayout from the slot file of slot number slotIndex + 1, or
-// leaves it empty when the file is missing, cannot be opened or has a wrong header.
-SlotRead ReadSlotFile(int slotIndex);
+// Fills the empty layout from the slot file of slot number slotIndex + 1, or leaves it
+// empty when the file is missing, cannot be opened or has a wrong header.
+SlotRead ReadSlotFile(const DataFolder& folder, int slotIndex, IconLayout& layout);
 
 }  // namespace pelmora

@@ -4,11 +4,8 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/Services.h"
 
 namespace pelmora {
-
-std::string DataFolderPath;
 
 std::string SlotFileName(int slotNumber) {
   char name[32];
@@ -16,26 +13,18 @@ std::string SlotFileName(int slotNumber) {
   return name;
 }
 
-std::string SlotFilePath(int slotIndex) {
-  return DataFolderPath + SlotFileName(slotIndex + 1);
+std::string SlotFilePath(const DataFolder& folder, int slotIndex) {
+  return folder.path + SlotFileName(slotIndex + 1);
 }
 
-int EnsureDataFolder(const std::string& path) {
-  if (Files().FolderEntryExists(path)) {
+int EnsureDataFolder(const DataFolder& folder) {
+  if (folder.files.FolderEntryExists(folder.path)) {
     return 1;
   }
-  return Files().MakeFolder(path) ? 1 : 0;
+  return folder.files.MakeFolder(folder.path) ? 1 : 0;
 }
 
-std::string DataFolderFor(std::string_view exePath) {
-  return DataFolderFor(exePath, IsSystemLeadByte);
-}
-
-void SetDataFolderFromExecutable(std::string_view exePath) {
-  DataFolderPath = DataFolderFor(exePath);
-}
-
-std::string DataFolderFor(std::string_view exePath, LeadBytePredicate isLeadByte) {
+std::string DataFolderFor(std::string_view exePath, const CodePage& codePage) {
   // Walk the path character by character so that the second byte of a double-byte
   // character is never taken for a separator.
   std::optional<std::size_t> last;
@@ -44,7 +33,7 @@ std::string DataFolderFor(std::string_view exePath, LeadBytePredicate isLeadByte
   std::size_t i = 0;
   while (i < exePath.size()) {
     const auto byte = static_cast<unsigned char>(exePath[i]);
-    if (isLeadByte(byte) && i + 1 < exePath.size()) {
+    if (codePage.IsLeadByte(byte) && i + 1 < exePath.size()) {
       previousIsDelimiter = false;
       i += 2;
       continue;

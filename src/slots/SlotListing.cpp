@@ -11,15 +11,6 @@ namespace pelmora {
 
 namespace {
 
-// Stands in until the program sets its grid; the texts go nowhere.
-class NoGrid final : public SlotGrid {
- public:
-  void SetCellText(int, int, std::string_view) override {}
-};
-
-NoGrid noGrid;
-SlotGrid* currentGrid = &noGrid;
-
 // "なし"
 constexpr const char* kNoFile = "\u306A\u3057";
 
@@ -33,14 +24,6 @@ std::string StoredScreenSizeText(OpenFile& file) {
 }
 
 }  // namespace
-
-SlotGrid& Grid() {
-  return *currentGrid;
-}
-
-void SetSlotGrid(SlotGrid* grid) {
-  currentGrid = grid != nullptr ? grid : &noGrid;
-}
 
 std::string FormatSlotTime(const LocalTimeStamp& time) {
   char text[64];
@@ -56,17 +39,17 @@ std::string FormatScreenSize(std::int32_t width, std::int32_t height) {
   return text;
 }
 
-void RefreshSlotList() {
+void RefreshSlotList(const DataFolder& folder, SlotGrid& grid) {
   for (int n = 1; n <= kSlotCount; ++n) {
-    const std::string path = SlotFilePath(n - 1);
-    if (!Files().Exists(path)) {
-      Grid().SetCellText(kDateColumn, n, kNoFile);
+    const std::string path = SlotFilePath(folder, n - 1);
+    if (!folder.files.Exists(path)) {
+      grid.SetCellText(kDateColumn, n, kNoFile);
       continue;
     }
     std::string timeText;
     std::string sizeText;
     {
-      std::unique_ptr<OpenFile> file = Files().OpenForReading(path);
+      std::unique_ptr<OpenFile> file = folder.files.OpenForReading(path);
       if (!file) {
         // A folder under the slot's name or a file locked elsewhere: the row stays as it was.
         continue;
@@ -76,8 +59,8 @@ void RefreshSlotList() {
       }
       sizeText = StoredScreenSizeText(*file);
     }
-    Grid().SetCellText(kDateColumn, n, timeText);
-    Grid().SetCellText(kSizeColumn, n, sizeText);
+    grid.SetCellText(kDateColumn, n, timeText);
+    grid.SetCellText(kSizeColumn, n, sizeText);
   }
 }
 

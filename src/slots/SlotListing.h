@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/Services.h"
+#include "slots/SlotFolder.h"
 
 namespace pelmora {
 
@@ -23,13 +24,9 @@ class SlotGrid {
   virtual void SetCellText(int column, int row, std::string_view text) = 0;
 };
 
-// The main window's grid; the program sets it at start-up.
-SlotGrid& Grid();
-void SetSlotGrid(SlotGrid* grid);
-
-// Lists every slot in the grid: the date and time of its file and its stored screen
-// size, or "なし" for a slot without a file.
-void RefreshSlotList();
+// Lists every slot of the data folder in the grid: the date and time of its file and its
+// stored screen size, or "なし" for a slot without a file.
+void RefreshSlotList(const DataFolder& folder, SlotGrid& grid);
 
 // Column 1's text for a time of last writing, as "2009/03/07  14:05:08".
 std::string FormatSlotTime(const LocalTimeStamp& time);

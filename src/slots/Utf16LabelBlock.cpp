@@ -10,8 +10,6 @@ namespace pelmora {
 
 namespace {
 
-const LabelCodePage* systemCodePage = nullptr;
-
 bool StartsWith(std::u16string_view text, std::u16string_view beginning) {
   return text.substr(0, beginning.size()) == beginning;
 }
@@ -38,11 +36,7 @@ std::size_t EntriesOf(const IconLayout& layout) {
 
 }  // namespace
 
-const LabelCodePage* SystemLabelCodePage() { return systemCodePage; }
-
-void SetSystemLabelCodePage(const LabelCodePage* codePage) { systemCodePage = codePage; }
-
-bool LabelLostCharacters(std::string_view bytes, std::u16string_view label, const LabelCodePage& codePage,
+bool LabelLostCharacters(std::string_view bytes, std::u16string_view label, const CodePage& codePage,
                          std::size_t cutBytes) {
   const std::u16string back = codePage.ToUtf16(bytes);
   if (back == label) {
@@ -56,7 +50,7 @@ bool LabelLostCharacters(std::string_view bytes, std::u16string_view label, cons
   return !StartsWith(label, back) && !StartsWith(label, codePage.ToUtf16(bytes.substr(0, bytes.size() - 1)));
 }
 
-bool NeedsUtf16LabelBlock(const IconLayout& layout, const LabelCodePage& codePage, std::size_t cutBytes) {
+bool NeedsUtf16LabelBlock(const IconLayout& layout, const CodePage& codePage, std::size_t cutBytes) {
   if (!layout.hasUtf16Labels) {
     return false;
   }
@@ -87,7 +81,7 @@ std::vector<std::byte> EncodeUtf16LabelBlock(const IconLayout& layout) {
 }
 
 std::vector<std::byte> EncodeSlotFileWithLabels(const IconLayout& layout, ScreenSize screenSize,
-                                                const LabelCodePage* codePage, std::size_t cutBytes) {
+                                                const CodePage* codePage, std::size_t cutBytes) {
   std::vector<std::byte> file = EncodeSlotFile(layout, screenSize);
   if (codePage != nullptr && NeedsUtf16LabelBlock(layout, *codePage, cutBytes)) {
     const std::vector<std::byte> block = EncodeUtf16LabelBlock(layout);

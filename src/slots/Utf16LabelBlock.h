@@ -32,39 +32,26 @@ inline constexpr std::array<std::byte, 8> kUtf16LabelMagic = {
     std::byte{'Z'}, std::byte{'T'}, std::byte{'U'}, std::byte{'T'},
     std::byte{'F'}, std::byte{'1'}, std::byte{'6'}, std::byte{0}};
 
-// Reads label bytes in the system code page. The slot code needs no more of the code
-// page than this, to see whether a label lost characters on its way to 8 bits.
-class LabelCodePage {
- public:
-  virtual ~LabelCodePage() = default;
-  // The bytes read in the code page, as UTF-16.
-  virtual std::u16string ToUtf16(std::string_view bytes) const = 0;
-};
-
-// The code page in use; null until the program sets the system's. Without one no label
-// can be judged, and a slot is written as before, without the block.
-const LabelCodePage* SystemLabelCodePage();
-void SetSystemLabelCodePage(const LabelCodePage* codePage);
-
 // Whether the 8-bit bytes lost characters of the UTF-16 label: the bytes read back in the
 // code page do not give the label again ("?" for a character the code page lacks, "e" for
 // "é"). A label whose bytes reach cutBytes was cut on its way to 8 bits; it lost nothing
 // when its bytes read back, but for a double-byte character that the cut split, give the
 // beginning of the label.
-bool LabelLostCharacters(std::string_view bytes, std::u16string_view label, const LabelCodePage& codePage,
+bool LabelLostCharacters(std::string_view bytes, std::u16string_view label, const CodePage& codePage,
                          std::size_t cutBytes);
 
 // Whether the layout needs the block: it holds UTF-16 labels and one of them lost
 // characters in its 8-bit form.
-bool NeedsUtf16LabelBlock(const IconLayout& layout, const LabelCodePage& codePage, std::size_t cutBytes);
+bool NeedsUtf16LabelBlock(const IconLayout& layout, const CodePage& codePage, std::size_t cutBytes);
 
 // The block for the layout's first count entries.
 std::vector<std::byte> EncodeUtf16LabelBlock(const IconLayout& layout);
 
 // The slot file for layout (EncodeSlotFile) and, when the layout needs it and a code page
-// is given, the block after it.
+// is given, the block after it. Without a code page no label can be judged, and the slot
+// is written as before, without the block.
 std::vector<std::byte> EncodeSlotFileWithLabels(const IconLayout& layout, ScreenSize screenSize,
-                                                const LabelCodePage* codePage, std::size_t cutBytes);
+                                                const CodePage* codePage, std::size_t cutBytes);
 
 // Reads what follows the last entry record of a complete decode. Takes the block into the
 // layout (utf16Label of every entry, hasUtf16Labels) only when it is whole and agrees with

@@ -8,15 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "fakes/ExpectedTexts.h"
+#include "fakes/SlotBytes.h"
 #include "support/PelmoraProcess.h"
 #include "support/RemoteWindow.h"
 #include "support/WindowsProcess.h"
@@ -53,25 +52,10 @@ SIZE ClientSizeOf(HWND window) {
   return {rect.right, rect.bottom};
 }
 
-// A slot file as the program writes it, with no icons: the header with the screen size.
-std::vector<char> SlotFileBytes(std::int32_t width, std::int32_t height) {
-  std::vector<char> bytes = {'Z', 'T', 'D', 'A', 'T', 'A', 0, 'z', 1, 0, 0, 0, 2, 0};
-  for (const std::int32_t value : {width, height}) {
-    const auto v = static_cast<std::uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((v >> shift) & 0xFF));
-  }
-  bytes.push_back(0);
-  bytes.push_back(0);
-  return bytes;
-}
-
+// A slot file with no icons, the header with the screen size, written at localTime.
 void WriteSlotFile(const std::filesystem::path& path, std::int32_t width, std::int32_t height,
                    const SYSTEMTIME& localTime) {
-  {
-    std::ofstream out(path, std::ios::binary);
-    const std::vector<char> bytes = SlotFileBytes(width, height);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  test_support::WriteFileBytes(path.wstring(), SlotBytes(width, height, 0).Bytes());
   FILETIME local{};
   FILETIME utc{};
   ASSERT_TRUE(SystemTimeToFileTime(&localTime, &local));
@@ -91,12 +75,6 @@ constexpr wchar_t kSmallScreenSize[] = L" 800\u00d7 600";
 class PelmoraWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> counter{0};
-    std::array<wchar_t, MAX_PATH + 1> temp{};
-    GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
-    folder_ = std::filesystem::path(temp.data()) /
-              (L"pelmora-window-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++));
-    std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / L"Data");
     WriteSlotFile(folder_ / L"Data" / L"zt003.ztd", 1024, 768, SYSTEMTIME{2021, 6, 2, 15, 13, 45, 27, 0});
     WriteSlotFile(folder_ / L"Data" / L"zt100.ztd", 800, 600, SYSTEMTIME{2020, 2, 6, 29, 0, 0, 0, 0});
@@ -110,11 +88,8 @@ class PelmoraWindow : public ::testing::Test {
     header_ = pelmora_->Header();
   }
 
-  void TearDown() override {
-    pelmora_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  // The program ends before its folder goes.
+  void TearDown() override { pelmora_.reset(); }
 
   HANDLE Process() const { return pelmora_->Process(); }
   std::wstring CellText(int column, int row) const { return pelmora_->CellText(column, row); }
@@ -163,7 +138,8 @@ class PelmoraWindow : public ::testing::Test {
     ASSERT_EQ(WindowRectOf(form_).right - WindowRectOf(form_).left, width);
   }
 
-  std::filesystem::path folder_;
+  const test_support::TemporaryFolder temporary_;
+  const std::filesystem::path folder_{temporary_.Path()};
   std::optional<PelmoraProcess> pelmora_;
   HWND form_ = nullptr;
   HWND btnSave_ = nullptr;

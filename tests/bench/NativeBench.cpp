@@ -27,6 +27,7 @@
 
 #include <unistd.h>
 
+#include "fakes/RecordingServices.h"
 #include "fakes/TemporaryFolder.h"
 #include "commands/LabelPairing.h"
 #include "slots/IconLayout.h"
@@ -41,33 +42,24 @@ namespace {
 constexpr std::size_t kLargestSlot = 65535;
 constexpr std::size_t kPairedItems = 10000;
 
-// Counts the messages that the slot code shows, which would mean that it failed.
-class CountingUser final : public UserServices {
- public:
-  void ShowMessage(std::string_view, std::string_view, MessageButtons) override { ++messages; }
-  ScreenSize GetScreenSize() override { return {1920, 1080}; }
-
-  int messages = 0;
-};
-
-// Puts the slot code's data folder and message box in place for as long as it lives.
+// Slot 1 of a data folder in folder, written and read through the slot code with the
+// platform's files and the tests' recording screen.
 class SlotSetting {
  public:
-  explicit SlotSetting(const std::filesystem::path& folder) {
-    DataFolderPath = (folder / "Data").string();
-    SetServices(nullptr, &user_);
-  }
-  ~SlotSetting() {
-    SetServices(nullptr, nullptr);
-    ClearLayout();
-  }
-  SlotSetting(const SlotSetting&) = delete;
-  SlotSetting& operator=(const SlotSetting&) = delete;
+  explicit SlotSetting(const std::filesystem::path& folder) : path_((folder / "Data").string()) {}
 
-  int Messages() const { return user_.messages; }
+  // Whether the layout's file is in place.
+  bool Write(const IconLayout& layout) {
+    return WriteSlotFile(Folder(), 0, layout, user_, nullptr, 0).written;
+  }
+  // Whether the file was read whole.
+  bool Read(IconLayout& layout) const { return ReadSlotFile(Folder(), 0, layout) == SlotRead::Read; }
 
  private:
-  CountingUser user_;
+  DataFolder Folder() const { return {PlatformFileServices(), path_}; }
+
+  RecordingUser user_;
+  std::string path_;
 };
 
 // Shift_JIS texts, as the list view of a Japanese system answers them.
@@ -163,25 +155,23 @@ std::vector<std::int32_t> Pair(const IconLayout& layout, const std::vector<std::
 int RunOnce(const std::string& operation, const std::filesystem::path& folder) {
   if (operation == "write-input" || operation == "write") {
     const TemporaryFolder own;
-    const SlotSetting setting(own.Path());
+    SlotSetting setting(own.Path());
     // The labels stay alive, so that the input's peak is not freed memory that the
     // write would merely reuse.
     const std::vector<std::string> labels = MakeLabels(kLargestSlot);
-    CurrentLayout = MakeLayout(labels);
-    if (operation == "write") {
-      WriteSlotFile(0);
+    const IconLayout layout = MakeLayout(labels);
+    if (operation == "write" && !setting.Write(layout)) {
+      return 1;
     }
-    return setting.Messages();
+    return 0;
   }
   if (operation == "read-input" || operation == "read") {
     const SlotSetting setting(folder);
-    if (operation == "read") {
-      ReadSlotFile(0);
-      if (CurrentLayout.count != kLargestSlot) {
-        return 1;
-      }
+    IconLayout layout;
+    if (operation == "read" && (!setting.Read(layout) || layout.count != kLargestSlot)) {
+      return 1;
     }
-    return setting.Messages();
+    return 0;
   }
   if (operation == "pairing-input" || operation == "pairing") {
     const std::vector<std::string> saved = MakeLabels(kPairedItems);
@@ -243,12 +233,13 @@ void ReportPeak(benchmark::State& state, const std::string& operation, const std
 
 void BM_WriteSlotFile65535(benchmark::State& state) {
   const TemporaryFolder folder;
-  const SlotSetting setting(folder.Path());
-  CurrentLayout = MakeLayout(MakeLabels(kLargestSlot));
+  SlotSetting setting(folder.Path());
+  const IconLayout layout = MakeLayout(MakeLabels(kLargestSlot));
+  bool written = true;
   for (auto _ : state) {
-    WriteSlotFile(0);
+    written = setting.Write(layout) && written;
   }
-  if (setting.Messages() != 0) {
+  if (!written) {
     state.SkipWithError("the slot file could not be written");
     return;
   }
@@ -260,17 +251,15 @@ void BM_WriteSlotFile65535(benchmark::State& state) {
 
 void BM_ReadSlotFile65535(benchmark::State& state) {
   const TemporaryFolder folder;
-  const SlotSetting setting(folder.Path());
-  CurrentLayout = MakeLayout(MakeLabels(kLargestSlot));
-  WriteSlotFile(0);
-  ClearLayout();
+  SlotSetting setting(folder.Path());
+  bool whole = setting.Write(MakeLayout(MakeLabels(kLargestSlot)));
   std::size_t entries = 0;
   for (auto _ : state) {
-    ReadSlotFile(0);
-    entries = CurrentLayout.count;
-    ClearLayout();
+    IconLayout layout;
+    whole = setting.Read(layout) && whole;
+    entries = layout.count;
   }
-  if (setting.Messages() != 0 || entries != kLargestSlot) {
+  if (!whole || entries != kLargestSlot) {
     state.SkipWithError("the slot file did not read back whole");
     return;
   }

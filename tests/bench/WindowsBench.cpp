@@ -173,7 +173,7 @@ std::vector<IconPoint> PlacesAfterLoad(const std::vector<DesktopIcon>& icons) {
 
 // The message box seam: records instead of showing, so that a failure shows up in the
 // results and never waits for a user.
-class RecordingUser final : public UserServices {
+class TimingUser final : public UserServices {
  public:
   void ShowMessage(std::string_view text, std::string_view caption, MessageButtons) override {
     messages.push_back(std::string(caption) + ": " + std::string(text));
@@ -209,7 +209,7 @@ enum class Way { ListView, FolderView };
 const char* WayName(Way way) { return way == Way::ListView ? "list view" : "folder view"; }
 
 // The list-view way, also where the desktop serves a folder view.
-class ListViewWay final : public DesktopAccess {
+class ListViewOnly final : public DesktopAccess {
  public:
   std::unique_ptr<DesktopIcons> LocateIcons() override { return ListViewWayTo(LocateDesktopListView()); }
 };
@@ -667,10 +667,10 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
   std::fflush(stdout);
 
   const test_support::TemporaryFolder folder;
-  DataFolderPath = test_support::ToUtf8(folder.Path()) + "\\Data";
-  RecordingUser user;
+  const std::string dataFolder = test_support::ToUtf8(folder.Path()) + "\\Data";
+  TimingUser user;
   NoGrid grid;
-  ListViewWay listViewWay;
+  ListViewOnly listViewWay;
   ShellDesktop win32;
   std::vector<std::unique_ptr<WayRun>> runs;
   // The floor's road to the folder view, taken once; -1: not taken.
@@ -685,8 +685,6 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
       runs.push_back(std::make_unique<WayRun>(way, win32, std::move(bare), 1));
     }
   }
-  SetServices(nullptr, &user);
-  SetSlotGrid(&grid);
   const int count = static_cast<int>(size);
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int repeats = settings.repeats > 0 ? settings.repeats : size >= 10000 ? 5 : size >= 1000 ? 9 : 15;
@@ -699,10 +697,10 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
   };
   for (int r = 0; r < repeats; ++r) {
     for (const std::unique_ptr<WayRun>& run : runs) {
-      SetDesktop(&run->timed);
+      CommandContext context{PlatformFileServices(), user, run->timed, grid, nullptr, dataFolder};
       run->timed.Begin("save");
       Clock::time_point start = Clock::now();
-      SaveLayout(run->slot);
+      SaveLayout(context, run->slot);
       run->saves.push_back(MillisecondsSince(start));
       run->timed.Mark("file, listing");
       run->timed.End();
@@ -720,7 +718,7 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
       run->timed.Begin("load");
       user.screenSizeMs = 0;
       start = Clock::now();
-      RestoreLayout(run->slot);
+      RestoreLayout(context, run->slot);
       run->loads.push_back(MillisecondsSince(start));
       run->timed.Mark("moves");
       run->timed.End();
@@ -738,9 +736,6 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
       CheckPlaces(standIn, places, run->way);
     }
   }
-  SetDesktop(nullptr);
-  SetServices(nullptr, nullptr);
-  SetSlotGrid(nullptr);
 
   std::vector<Row> rows;
   if (settings.breakdown && reachMs >= 0) {

@@ -17,20 +17,20 @@
 #include <ostream>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "commands/Commands.h"
+#include "commands/Messages.h"
 #include "desktop/DesktopAccess.h"
 #include "fakes/ExpectedTexts.h"
 #include "fakes/FakeCodePage.h"
 #include "fakes/RecordingServices.h"
 #include "fakes/SlotBytes.h"
 #include "fakes/TemporaryFolder.h"
-#include "slots/IconLayout.h"
-#include "platform/Messages.h"
 #include "platform/Services.h"
 #include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
@@ -353,44 +353,16 @@ const std::vector<std::string> kDesktopRequests = {"locate", "count", "open", "p
 
 class CommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-#ifdef _WIN32
-    DataFolderPath = folder_.Path().string() + "\\Data";
-#else
-    DataFolderPath = folder_.Path().string() + "/Data";
-#endif
-    ClearLayout();
-    SetServices(&files_, &user_);
-    SetSlotGrid(&grid_);
-    SetDesktop(&access_);
-  }
+  // Runs a command on the fixture's context.
+  void Save(int slotIndex) { SaveLayout(context_, slotIndex); }
+  void Restore(int slotIndex) { RestoreLayout(context_, slotIndex); }
 
-  void TearDown() override {
-    SetServices(nullptr, nullptr);
-    SetSlotGrid(nullptr);
-    SetDesktop(nullptr);
+  std::string PathOf(int slotIndex) const {
+    return SlotFilePath(DataFolder{PlatformFileServices(), context_.DataFolderPath}, slotIndex);
   }
-
-  // Runs a command and checks that it leaves the layout empty.
-  void Save(int slotIndex) {
-    SaveLayout(slotIndex);
-    ExpectLayoutEmpty();
-  }
-
-  void Restore(int slotIndex) {
-    RestoreLayout(slotIndex);
-    ExpectLayoutEmpty();
-  }
-
-  static void ExpectLayoutEmpty() {
-    EXPECT_EQ(CurrentLayout.count, 0);
-    EXPECT_TRUE(CurrentLayout.entries.empty());
-  }
-
-  static std::string PathOf(int slotIndex) { return SlotFilePath(slotIndex); }
 
   // The slot file's bytes, or nothing when it cannot be opened. Read past the journal.
-  static std::optional<Bytes> FileBytes(int slotIndex) {
+  std::optional<Bytes> FileBytes(int slotIndex) const {
     std::unique_ptr<OpenFile> file = PlatformFileServices().OpenForReading(PathOf(slotIndex));
     if (!file) {
       return std::nullopt;
@@ -408,10 +380,10 @@ class CommandsTest : public ::testing::Test {
     }
   }
 
-  static void PutFile(int slotIndex, const Bytes& content) {
+  void PutFile(int slotIndex, const Bytes& content) const {
     FileServices& files = PlatformFileServices();
-    if (!files.Exists(DataFolderPath)) {
-      ASSERT_TRUE(files.MakeFolder(DataFolderPath));
+    if (!files.Exists(context_.DataFolderPath)) {
+      ASSERT_TRUE(files.MakeFolder(context_.DataFolderPath));
     }
     std::unique_ptr<OpenFile> file = files.CreateForWriting(PathOf(slotIndex));
     ASSERT_TRUE(file);
@@ -439,6 +411,13 @@ class CommandsTest : public ::testing::Test {
   RecordingUser user_{&journal_};
   ObservedFiles files_{&journal_};
   RecordingGrid grid_{&journal_};
+  // What the commands work with: the recording services, the simulated desktop, and a
+  // data folder in the temporary folder that does not exist yet.
+#ifdef _WIN32
+  CommandContext context_{files_, user_, access_, grid_, nullptr, folder_.Path().string() + "\\Data"};
+#else
+  CommandContext context_{files_, user_, access_, grid_, nullptr, folder_.Path().string() + "/Data"};
+#endif
 };
 
 // ---- Save ----
@@ -907,8 +886,8 @@ TEST_P(SlotNumberTest, SlotIndexNamesFileAndRow) {
 
   Save(slotIndex);
 
-  EXPECT_TRUE(PlatformFileServices().Exists(DataFolderPath + GetParam().fileName));
-  EXPECT_FALSE(PlatformFileServices().Exists(DataFolderPath + GetParam().otherFileName));
+  EXPECT_TRUE(PlatformFileServices().Exists(context_.DataFolderPath + GetParam().fileName));
+  EXPECT_FALSE(PlatformFileServices().Exists(context_.DataFolderPath + GetParam().otherFileName));
   EXPECT_EQ(grid_.Cell(2, GetParam().row), "1024\u00d7 768");
   EXPECT_EQ(grid_.Cell(1, GetParam().otherRow), kNone);
 
@@ -971,7 +950,7 @@ Bytes Joined(Bytes first, const Bytes& second) {
 
 TEST_F(CommandsTest, SaveWritesTheUtf16LabelsOnlyWhenALabelLostCharacters) {
   const FakeCodePage codePage;
-  const CodePageInUse inUse(codePage);
+  context_.codePage = &codePage;
   user_.screen = {800, 600};
   desktop_.icons = {{"readme", {1, 2}}, {"Caf\xE9", {3, 4}}};
   desktop_.names = {u"readme", u"Caf\u00E9"};
@@ -1005,7 +984,7 @@ class Utf16Pairing : public CommandsTest, public ::testing::WithParamInterface<U
 TEST_P(Utf16Pairing, PairsByUtf16WhereBothSidesHaveItAndByTheBytesOtherwise) {
   const Utf16PairingCase& c = GetParam();
   const FakeCodePage codePage;
-  const CodePageInUse inUse(codePage);
+  context_.codePage = &codePage;
   const Bytes records = SlotFileBytes({Saved(kDishBytes, 10, 20), Saved(kDishBytes, 30, 40)});
   PutFile(0, c.slotHoldsUtf16 ? Joined(records, Utf16Block({kSushi, kRamen})) : records);
   desktop_.icons = {{kDishBytes, {500, 500}}, {kDishBytes, {600, 600}}};
@@ -1272,8 +1251,8 @@ TEST_F(CommandsTest, ACommandStartedWhileAnotherRunsDoesNothing) {
   int nested = 0;
   desktop_.atPosition = [&] {
     if (nested++ == 0) {
-      RestoreLayout(1);
-      SaveLayout(2);
+      RestoreLayout(context_, 1);
+      SaveLayout(context_, 2);
     }
   };
 
@@ -1289,6 +1268,27 @@ TEST_F(CommandsTest, ACommandStartedWhileAnotherRunsDoesNothing) {
   // Once it has ended, the next command runs.
   Restore(1);
   EXPECT_EQ(desktop_.moves.size(), 2u);
+}
+
+// ---- An error of the program ----
+
+TEST_F(CommandsTest, AnErrorInsideADesktopRequestReachesTheCallerAndNothingElseIsTold) {
+  // An error inside a request (out of memory in the shell's call, say) is no silence of
+  // the shell: it goes on to the window, which shows it as every error of the program.
+  PutFile(0, SlotFileBytes({Saved("A", 10, 20)}));
+  const std::optional<Bytes> before = FileBytes(0);
+  desktop_.icons = {{"A", {1, 2}}};
+  user_.screen = {800, 600};
+  desktop_.atPosition = [] { throw std::runtime_error("no memory left"); };
+
+  EXPECT_THROW(Save(0), std::runtime_error);
+
+  EXPECT_EQ(FileBytes(0), before);
+  EXPECT_TRUE(user_.messages.empty());
+  // The command is over: the next one runs.
+  desktop_.atPosition = nullptr;
+  Save(0);
+  EXPECT_EQ(FileBytes(0), SlotFileBytes({Saved("A", 1, 2)}));
 }
 
 
@@ -1344,9 +1344,9 @@ TEST_F(CommandsTest, ASaveOnAnUnknownPlatformSaysSoThenThatTheDesktopCannotBeRea
 TEST_F(CommandsTest, ASaveWhoseDataFolderCannotBeMadeSaysBothThenRefreshes) {
   // A folder whose parent is missing: only the last part of the path is ever made.
 #ifdef _WIN32
-  DataFolderPath = folder_.Path().string() + "\\missing\\Data";
+  context_.DataFolderPath = folder_.Path().string() + "\\missing\\Data";
 #else
-  DataFolderPath = folder_.Path().string() + "/missing/Data";
+  context_.DataFolderPath = folder_.Path().string() + "/missing/Data";
 #endif
   desktop_.icons = {{"A", {1, 2}}};
 

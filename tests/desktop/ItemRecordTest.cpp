@@ -124,11 +124,6 @@ TEST(ItemRecord, PointIsTwoSignedLittleEndianNumbers) {
   EXPECT_EQ(point.y, 65536);
 }
 
-TEST(DesktopAccess, WithoutADesktopSetThereIsNoListView) {
-  EXPECT_EQ(Desktop().LocateIcons(), nullptr);
-}
-
-
 }  // namespace
 
 }  // namespace pelmora

@@ -20,9 +20,6 @@
 #include "desktop/LocatorWin32.h"
 #include "desktop/PlatformId.h"
 #include "desktop/ShellDesktopWin32.h"
-#include "fakes/RecordingServices.h"
-#include "platform/Services.h"
-#include "standin-desktop/HexCodec.h"
 
 namespace pelmora {
 
@@ -43,8 +40,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: desktop_probe OUTPUT [--move INDEX X Y]\n");
     return 2;
   }
-  RecordingUser user;
-  SetServices(nullptr, &user);
   const std::unique_ptr<ListViewWay> listView = ListViewWayTo(LocateDesktopListView());
   // Without a list view, what a buffer would be for the platform the search found.
   const ListViewTarget target = listView ? listView->Target() : TargetOf(nullptr);
@@ -53,11 +48,6 @@ int main(int argc, char** argv) {
   out << "platform " << PlatformId << " " << ShellDesktop().PlatformKnown() << "\n";
   out << "window " << reinterpret_cast<std::uintptr_t>(target.window) << "\n";
   out << "count " << (listView ? listView->GetIconCount().value : 0) << "\n";
-  // The last message, if any: its text, caption and buttons.
-  const ShownMessage last = user.messages.empty() ? ShownMessage{"", "", MessageButtons::Ok} : user.messages.back();
-  out << "messages " << user.messages.size() << " " << standin::ToHex(last.text) << " "
-      << standin::ToHex(last.caption) << " "
-      << (user.messages.empty() ? -1 : static_cast<int>(last.buttons)) << "\n";
   const ExchangeBuffer position(target, kPositionBufferSize);
   out << "positionBuffer " << WayName(position) << " " << position.Usable() << "\n";
   const ExchangeBuffer label(target, kLabelBufferSize);
@@ -67,6 +57,5 @@ int main(int argc, char** argv) {
         SetIconPosition(target.window, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])) == Reply::Done;
     out << "moved " << moved << "\n";
   }
-  SetServices(nullptr, nullptr);
   return out.good() ? 0 : 1;
 }

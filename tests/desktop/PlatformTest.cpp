@@ -10,7 +10,6 @@
 #include <string>
 
 #include "fakes/ExpectedTexts.h"
-#include "standin-desktop/HexCodec.h"
 #include "support/StandInDesktop.h"
 
 namespace pelmora {
@@ -26,10 +25,6 @@ struct ProbeResult {
   int known = -1;
   std::uint64_t window = 0;
   long long count = -1;
-  int messages = -1;
-  std::string text;
-  std::string caption;
-  int buttons = -1;
   std::string positionWay;
   int positionUsable = -1;
   std::string labelWay;
@@ -58,12 +53,6 @@ ProbeResult RunProbe(const std::wstring& version, const std::wstring& moreArgume
       lines >> result.window;
     } else if (key == "count") {
       lines >> result.count;
-    } else if (key == "messages") {
-      std::string text;
-      std::string caption;
-      lines >> result.messages >> text >> caption >> result.buttons;
-      result.text = standin::FromHex(text);
-      result.caption = standin::FromHex(caption);
     } else if (key == "positionBuffer") {
       lines >> result.positionWay >> result.positionUsable;
     } else if (key == "labelBuffer") {
@@ -84,7 +73,6 @@ TEST(Platform, Windows98FindsProgmanByClassAndTitleAndTakesTheMappingWay) {
   ASSERT_NE(desktop.ListView(), nullptr);
   EXPECT_EQ(result.window, Handle(desktop.ListView()));
   EXPECT_EQ(result.count, 10);
-  EXPECT_EQ(result.messages, 0);
   EXPECT_EQ(result.positionWay, "mapping");
   EXPECT_EQ(result.positionUsable, 1);
   EXPECT_EQ(result.labelWay, "mapping");
@@ -124,7 +112,6 @@ TEST(Platform, UnknownPlatformIsSaidAndFindsNothing) {
   EXPECT_EQ(result.platform, 0);
   // The locate says what it found; telling the user is the command's (end-to-end tests).
   EXPECT_EQ(result.known, 0);
-  EXPECT_EQ(result.messages, 0);
   EXPECT_EQ(result.window, 0u);
   EXPECT_EQ(result.count, 0);
   // Not platform 1: the process-memory way, which no window cannot make.
@@ -142,7 +129,6 @@ TEST(Platform, NtFamilyIgnoresTheTitle) {
   EXPECT_EQ(result.platform, 2);
   EXPECT_EQ(result.known, 1);
   EXPECT_EQ(result.window, Handle(desktop.ListView()));
-  EXPECT_EQ(result.messages, 0);
   EXPECT_EQ(result.positionWay, "process-memory");
   EXPECT_EQ(result.positionUsable, 1);
 }

@@ -14,7 +14,9 @@
 #include "desktop/LabelConversionWin32.h"
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
+#include "platform/Services.h"
 #include "platform/Utf16Win32.h"
+#include "slots/Utf16LabelBlock.h"
 #include "standin-desktop/HexCodec.h"
 #include "support/StandInDesktop.h"
 
@@ -123,7 +125,7 @@ TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
 }
 
 TEST(Utf16Labels, TheSystemCodePageTellsWhichLabelsLostCharacters) {
-  const Win32LabelCodePage codePage;
+  const CodePage& codePage = PlatformCodePage();
   for (const Name& name : Names()) {
     SCOPED_TRACE(name.what);
     const IconLabel label = LabelOfName(name.text);

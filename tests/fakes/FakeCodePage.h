@@ -13,13 +13,15 @@
 #include <string>
 #include <string_view>
 
-#include "slots/Utf16LabelBlock.h"
+#include "platform/Services.h"
 
 namespace pelmora {
 
-class FakeCodePage final : public LabelCodePage {
+class FakeCodePage final : public CodePage {
  public:
   static constexpr unsigned char kLeadByte = 0x82;
+
+  bool IsLeadByte(unsigned char byte) const override { return byte == kLeadByte; }
 
   std::u16string ToUtf16(std::string_view bytes) const override {
     std::u16string text;
@@ -35,15 +37,6 @@ class FakeCodePage final : public LabelCodePage {
     }
     return text;
   }
-};
-
-// Sets a code page for the core for as long as it lives.
-class CodePageInUse {
- public:
-  explicit CodePageInUse(const LabelCodePage& codePage) { SetSystemLabelCodePage(&codePage); }
-  ~CodePageInUse() { SetSystemLabelCodePage(nullptr); }
-  CodePageInUse(const CodePageInUse&) = delete;
-  CodePageInUse& operator=(const CodePageInUse&) = delete;
 };
 
 }  // namespace pelmora

@@ -8,16 +8,16 @@
 namespace pelmora {
 
 TEST(ClearLayout, EmptiesTheListAndGivesItsMemoryBack) {
-  CurrentLayout = Layout({Entry(std::string("Trash\0", 6), 20, -3), Entry(std::string("a\0", 2), 1, 2)});
-  ClearLayout();
-  EXPECT_EQ(CurrentLayout.count, 0);
-  EXPECT_TRUE(CurrentLayout.entries.empty());
-  EXPECT_EQ(CurrentLayout.entries.capacity(), 0u);
+  IconLayout layout = Layout({Entry(std::string("Trash\0", 6), 20, -3), Entry(std::string("a\0", 2), 1, 2)});
+  ClearLayout(layout);
+  EXPECT_EQ(layout.count, 0);
+  EXPECT_TRUE(layout.entries.empty());
+  EXPECT_EQ(layout.entries.capacity(), 0u);
 
   // A second call on the empty list changes nothing.
-  ClearLayout();
-  EXPECT_EQ(CurrentLayout.count, 0);
-  EXPECT_TRUE(CurrentLayout.entries.empty());
+  ClearLayout(layout);
+  EXPECT_EQ(layout.count, 0);
+  EXPECT_TRUE(layout.entries.empty());
 }
 
 TEST(LabelText, StaysWithinTheStoredBytes) {

@@ -28,85 +28,85 @@ IconLayout Various() {
 }  // namespace
 
 TEST_F(SlotFolderTest, WritesTheSlotFileByteForByte) {
-  CurrentLayout = Layout({Entry(std::string("Trash\0", 6), 20, -3)});
-  const IconLayout before = CurrentLayout;
-  WriteSlotFile(4);
+  layout_ = Layout({Entry(std::string("Trash\0", 6), 20, -3)});
+  const IconLayout before = layout_;
+  Write(4);
 
   EXPECT_EQ(ReadBytes(SlotPath(5)), kTrashFile);
   // The temporary file is gone, and the layout is as it was.
-  EXPECT_EQ(NamesIn(DataFolder()), std::vector<std::string>{"zt005.ztd"});
-  ExpectSameLayout(CurrentLayout, before);
+  EXPECT_EQ(NamesIn(DataFolderOnDisk()), std::vector<std::string>{"zt005.ztd"});
+  ExpectSameLayout(layout_, before);
   EXPECT_TRUE(user_.messages.empty());
 }
 
 TEST_F(SlotFolderTest, AnEmptyListGivesTheBareHeaderAndReadsBackEmpty) {
   user_.screen = {800, 600};
-  WriteSlotFile(99);
+  Write(99);
   EXPECT_EQ(ReadBytes(SlotPath(100)), EncodeSlotFile(IconLayout{}, {800, 600}));
   EXPECT_EQ(ReadBytes(SlotPath(100)).size(), 24u);
 
-  ReadSlotFile(99);
-  EXPECT_EQ(CurrentLayout.count, 0);
-  EXPECT_TRUE(CurrentLayout.entries.empty());
+  Read(99);
+  EXPECT_EQ(layout_.count, 0);
+  EXPECT_TRUE(layout_.entries.empty());
   EXPECT_TRUE(user_.messages.empty());
 }
 
 TEST_F(SlotFolderTest, ReadsBackWhatItWrote) {
-  CurrentLayout = Various();
-  WriteSlotFile(2);
-  ClearLayout();
-  ReadSlotFile(2);
-  ExpectSameLayout(CurrentLayout, Various());
+  layout_ = Various();
+  Write(2);
+  ClearLayout(layout_);
+  Read(2);
+  ExpectSameLayout(layout_, Various());
   EXPECT_TRUE(user_.messages.empty());
 }
 
 TEST_F(SlotFolderTest, ASaveReplacesTheWholeOldFile) {
-  CurrentLayout = Various();
-  WriteSlotFile(0);
-  ClearLayout();
-  CurrentLayout = Layout({Entry(std::string("Trash\0", 6), 20, -3)});
-  WriteSlotFile(0);
+  layout_ = Various();
+  Write(0);
+  ClearLayout(layout_);
+  layout_ = Layout({Entry(std::string("Trash\0", 6), 20, -3)});
+  Write(0);
   EXPECT_EQ(ReadBytes(SlotPath(1)), kTrashFile);
-  EXPECT_EQ(NamesIn(DataFolder()), std::vector<std::string>{"zt001.ztd"});
+  EXPECT_EQ(NamesIn(DataFolderOnDisk()), std::vector<std::string>{"zt001.ztd"});
 }
 
 TEST_F(SlotFolderTest, AMissingSlotIsNoError) {
   // Neither the folder nor the file exists.
-  EXPECT_EQ(ReadSlotFile(0), SlotRead::Missing);
-  std::filesystem::create_directory(DataFolder());
-  EXPECT_EQ(ReadSlotFile(1), SlotRead::Missing);
-  EXPECT_EQ(CurrentLayout.count, 0);
+  EXPECT_EQ(Read(0), SlotRead::Missing);
+  std::filesystem::create_directory(DataFolderOnDisk());
+  EXPECT_EQ(Read(1), SlotRead::Missing);
+  EXPECT_EQ(layout_.count, 0);
   EXPECT_TRUE(user_.messages.empty());
 }
 
 TEST_F(SlotFolderTest, AFolderUnderTheSlotsNameCannotBeReadOrReplaced) {
   std::filesystem::create_directories(SlotPath(3));
-  EXPECT_EQ(ReadSlotFile(2), SlotRead::NotOpened);
-  EXPECT_EQ(CurrentLayout.count, 0);
+  EXPECT_EQ(Read(2), SlotRead::NotOpened);
+  EXPECT_EQ(layout_.count, 0);
 
-  CurrentLayout = Various();
-  const SlotWrite written = WriteSlotFile(2);
+  layout_ = Various();
+  const SlotWrite written = Write(2);
   EXPECT_TRUE(written.dataFolderThere);
   EXPECT_FALSE(written.written);
   // The slots say what happened; the commands tell the user.
   EXPECT_TRUE(user_.messages.empty());
   EXPECT_TRUE(std::filesystem::is_directory(SlotPath(3)));
-  EXPECT_EQ(NamesIn(DataFolder()), std::vector<std::string>{"zt003.ztd"});
+  EXPECT_EQ(NamesIn(DataFolderOnDisk()), std::vector<std::string>{"zt003.ztd"});
 }
 
 TEST_F(SlotFolderTest, APlainFileNamedDataGivesTheWriteFailure) {
-  WriteBytes(DataFolder(), TextBytes("in the way"));
-  CurrentLayout = Various();
-  const SlotWrite written = WriteSlotFile(0);
+  WriteBytes(DataFolderOnDisk(), TextBytes("in the way"));
+  layout_ = Various();
+  const SlotWrite written = Write(0);
   // A plain file counts as the folder; the slot file then cannot be made in it.
   EXPECT_TRUE(written.dataFolderThere);
   EXPECT_FALSE(written.written);
-  EXPECT_EQ(ReadBytes(DataFolder()), TextBytes("in the way"));
+  EXPECT_EQ(ReadBytes(DataFolderOnDisk()), TextBytes("in the way"));
 }
 
 TEST_F(SlotFolderTest, ADataFolderThatCannotBeMadeFailsTheFolderAndTheFile) {
   DataFolderPath = RootText() + "\\missing\\Data";
-  const SlotWrite written = WriteSlotFile(0);
+  const SlotWrite written = Write(0);
   EXPECT_FALSE(written.dataFolderThere);
   EXPECT_FALSE(written.written);
   EXPECT_FALSE(std::filesystem::exists(Root() / "missing"));
@@ -127,29 +127,29 @@ TEST_F(SlotFolderTest, AFailedSaveKeepsTheOldSlot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::create_directories(DataFolder());
+    std::filesystem::create_directories(DataFolderOnDisk());
     WriteBytes(SlotPath(7), kTrashFile);
     user_.messages.clear();
     files_.failWritesAfter = c.failWritesAfter;
     files_.failFlush = c.failFlush;
     files_.failReplace = c.failReplace;
 
-    CurrentLayout = Various();
-    const SlotWrite written = WriteSlotFile(6);
+    layout_ = Various();
+    const SlotWrite written = Write(6);
     files_.failWritesAfter.reset();
     files_.failFlush = false;
     files_.failReplace = false;
 
     EXPECT_EQ(ReadBytes(SlotPath(7)), kTrashFile);
-    EXPECT_EQ(NamesIn(DataFolder()), std::vector<std::string>{"zt007.ztd"});
+    EXPECT_EQ(NamesIn(DataFolderOnDisk()), std::vector<std::string>{"zt007.ztd"});
     EXPECT_TRUE(written.dataFolderThere);
     EXPECT_FALSE(written.written);
-    ClearLayout();
+    ClearLayout(layout_);
   }
 }
 
 TEST_F(SlotFolderTest, AWrongHeaderIsReportedAndNothingIsKept) {
-  std::filesystem::create_directories(DataFolder());
+  std::filesystem::create_directories(DataFolderOnDisk());
   const std::vector<std::byte> files[] = {
       {},
       TextBytes("ZTDATA"),
@@ -160,24 +160,24 @@ TEST_F(SlotFolderTest, AWrongHeaderIsReportedAndNothingIsKept) {
   for (const auto& bytes : files) {
     SCOPED_TRACE(std::to_string(bytes.size()) + " bytes");
     WriteBytes(SlotPath(1), bytes);
-    EXPECT_EQ(ReadSlotFile(0), SlotRead::HeaderWrong);
-    EXPECT_EQ(CurrentLayout.count, 0);
-    EXPECT_TRUE(CurrentLayout.entries.empty());
+    EXPECT_EQ(Read(0), SlotRead::HeaderWrong);
+    EXPECT_EQ(layout_.count, 0);
+    EXPECT_TRUE(layout_.entries.empty());
   }
 }
 
 TEST_F(SlotFolderTest, AShortButGoodHeaderIsAnEmptySlot) {
-  std::filesystem::create_directories(DataFolder());
+  std::filesystem::create_directories(DataFolderOnDisk());
   for (std::size_t length : {7u, 8u, 14u, 22u}) {
     SCOPED_TRACE(std::to_string(length) + " bytes");
     WriteBytes(SlotPath(1), std::vector<std::byte>(kTrashFile.begin(), kTrashFile.begin() + length));
-    EXPECT_EQ(ReadSlotFile(0), SlotRead::Read);
-    EXPECT_EQ(CurrentLayout.count, 0);
+    EXPECT_EQ(Read(0), SlotRead::Read);
+    EXPECT_EQ(layout_.count, 0);
   }
 }
 
 TEST_F(SlotFolderTest, ADamagedFileKeepsItsCompleteRecordsAndSaysSo) {
-  std::filesystem::create_directories(DataFolder());
+  std::filesystem::create_directories(DataFolderOnDisk());
   const auto full = EncodeSlotFile(Various(), {1024, 768});
   // Cut inside the count, at the start of the third record and inside its label.
   const std::size_t third = 24 + 17 + 17;
@@ -188,12 +188,12 @@ TEST_F(SlotFolderTest, ADamagedFileKeepsItsCompleteRecordsAndSaysSo) {
   for (const Case& c : {Case{23, 0}, Case{third, 2}, Case{third + 5, 2}, Case{full.size() - 1, 5}}) {
     SCOPED_TRACE(std::to_string(c.length) + " bytes");
     WriteBytes(SlotPath(1), std::vector<std::byte>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.length)));
-    EXPECT_EQ(ReadSlotFile(0), SlotRead::Damaged);
+    EXPECT_EQ(Read(0), SlotRead::Damaged);
     IconLayout expected = Various();
     expected.entries.resize(c.kept);
     expected.count = static_cast<std::uint16_t>(c.kept);
-    ExpectSameLayout(CurrentLayout, expected);
-    ClearLayout();
+    ExpectSameLayout(layout_, expected);
+    ClearLayout(layout_);
   }
 }
 
@@ -205,13 +205,13 @@ TEST_F(SlotFolderTest, ReadsTheLargestListInLargeBlocks) {
     large.entries.push_back(Entry(std::string(label) + '\0', i, -i));
   }
   large.count = 65535;
-  CurrentLayout = large;
-  WriteSlotFile(9);
-  ClearLayout();
+  layout_ = large;
+  Write(9);
+  ClearLayout(layout_);
   EXPECT_EQ(std::filesystem::file_size(SlotPath(10)), 24u + 65535u * 20u);
 
-  ReadSlotFile(9);
-  ExpectSameLayout(CurrentLayout, large);
+  Read(9);
+  ExpectSameLayout(layout_, large);
   EXPECT_TRUE(user_.messages.empty());
   // About 1.3 MB: a few dozen reads, not one per field.
   EXPECT_LT(files_.reads, 100u);

@@ -39,35 +39,15 @@ TEST(DataFolderFor, KeepsTheFolderTheWayExtractFileDirDoes) {
       {"C:\\\xBF\\tool.exe", "C:\\\xBF\\Data"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DataFolderFor(c.exePath), c.expected) << c.exePath;
+    EXPECT_EQ(DataFolderFor(c.exePath, PlatformCodePage()), c.expected) << c.exePath;
   }
 }
 
-TEST(DataFolderFor, UsesTheLeadByteTestItIsGiven) {
+TEST(DataFolderFor, UsesTheLeadBytesOfTheCodePageItIsGiven) {
   // Without double-byte knowledge the 0x5C of "ソ" would end a folder name.
-  const auto noLeadBytes = [](unsigned char) { return false; };
+  const LeadBytesOf noLeadBytes([](unsigned char) { return false; });
   EXPECT_EQ(DataFolderFor("C:\\\x83\x5C\\tool.exe", noLeadBytes), "C:\\\x83\x5C\\\\Data");
   EXPECT_EQ(DataFolderFor("D:\\Apps\\tool.exe", noLeadBytes), "D:\\Apps\\Data");
-}
-
-TEST(SetDataFolderFromExecutable, PutsTheSlotsBesideTheExecutable) {
-  struct Case {
-    std::string exePath;
-    std::string dataFolder;
-  };
-  const Case cases[] = {
-      {"D:\\Apps\\tool.exe", "D:\\Apps\\Data"},
-      {"E:\\tool.exe", "E:\\\\Data"},
-      // "ソ" is 83 5C: the Shift_JIS rule applies.
-      {"C:\\\x83\x5C\\tool.exe", "C:\\\x83\x5C\\Data"},
-  };
-  for (const Case& c : cases) {
-    DataFolderPath = "unchanged";
-    SetDataFolderFromExecutable(c.exePath);
-    EXPECT_EQ(DataFolderPath, c.dataFolder) << c.exePath;
-    EXPECT_EQ(SlotFilePath(99), c.dataFolder + "\\zt100.ztd") << c.exePath;
-  }
-  DataFolderPath.clear();
 }
 
 // Code page 932's lead bytes written out, one row per high half-byte: "L" marks a lead
@@ -81,7 +61,7 @@ constexpr std::string_view kCodePage932LeadBytes[16] = {
     "LLLLLLLLLLLLLLLL", "LLLLLLLLLLLLL...",                                          // 0xE0-0xFF
 };
 
-TEST(IsSystemLeadByte, IsCodePage932sTable) {
+TEST(PlatformCodePage, HasCodePage932sLeadBytes) {
 #ifdef _WIN32
   if (::GetACP() != 932) {
     GTEST_SKIP() << "the system code page is " << ::GetACP() << ", not 932";
@@ -89,7 +69,7 @@ TEST(IsSystemLeadByte, IsCodePage932sTable) {
 #endif
   for (int byte = 0; byte < 256; ++byte) {
     const bool expected = kCodePage932LeadBytes[byte / 16][static_cast<std::size_t>(byte % 16)] == 'L';
-    EXPECT_EQ(IsSystemLeadByte(static_cast<unsigned char>(byte)), expected) << std::hex << byte;
+    EXPECT_EQ(PlatformCodePage().IsLeadByte(static_cast<unsigned char>(byte)), expected) << std::hex << byte;
   }
 }
 
@@ -98,37 +78,36 @@ TEST(SlotFileName, AlwaysHasThreeDigits) {
   EXPECT_EQ(SlotFileName(42), "\\zt042.ztd");
   EXPECT_EQ(SlotFileName(100), "\\zt100.ztd");
 
-  DataFolderPath = "D:\\Apps\\Data";
-  EXPECT_EQ(SlotFilePath(0), "D:\\Apps\\Data\\zt001.ztd");
-  EXPECT_EQ(SlotFilePath(99), "D:\\Apps\\Data\\zt100.ztd");
-  DataFolderPath.clear();
+  const DataFolder folder{PlatformFileServices(), "D:\\Apps\\Data"};
+  EXPECT_EQ(SlotFilePath(folder, 0), "D:\\Apps\\Data\\zt001.ztd");
+  EXPECT_EQ(SlotFilePath(folder, 99), "D:\\Apps\\Data\\zt100.ztd");
 }
 
 TEST_F(SlotFolderTest, EnsureDataFolderMakesTheFolderOnce) {
-  EXPECT_EQ(EnsureDataFolder(DataFolderPath), 1);
-  EXPECT_TRUE(std::filesystem::is_directory(DataFolder()));
-  EXPECT_EQ(EnsureDataFolder(DataFolderPath), 1);
+  EXPECT_EQ(EnsureDataFolder(Slots()), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(DataFolderOnDisk()));
+  EXPECT_EQ(EnsureDataFolder(Slots()), 1);
   EXPECT_TRUE(user_.messages.empty());
 }
 
 TEST_F(SlotFolderTest, EnsureDataFolderCountsAPlainFileAsTheFolder) {
-  WriteBytes(DataFolder(), TextBytes("not a folder"));
-  EXPECT_EQ(EnsureDataFolder(DataFolderPath), 1);
-  EXPECT_TRUE(std::filesystem::is_regular_file(DataFolder()));
+  WriteBytes(DataFolderOnDisk(), TextBytes("not a folder"));
+  EXPECT_EQ(EnsureDataFolder(Slots()), 1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(DataFolderOnDisk()));
   EXPECT_TRUE(user_.messages.empty());
 }
 
 TEST_F(SlotFolderTest, EnsureDataFolderSaysSoWhenItCannotMakeTheFolder) {
   // Only the last component is made: a missing parent makes it fail.
   DataFolderPath = RootText() + "\\missing\\Data";
-  EXPECT_EQ(EnsureDataFolder(DataFolderPath), 0);
+  EXPECT_EQ(EnsureDataFolder(Slots()), 0);
   EXPECT_FALSE(std::filesystem::exists(Root() / "missing"));
   EXPECT_TRUE(user_.messages.empty());
 }
 
 #ifdef _WIN32
 
-TEST(IsSystemLeadByte, TheWrittenOutTableIsWindowsOwnCodePage932) {
+TEST(PlatformCodePage, TheWrittenOutTableIsWindowsOwnCodePage932) {
   for (int byte = 0; byte < 256; ++byte) {
     const bool written = kCodePage932LeadBytes[byte / 16][static_cast<std::size_t>(byte % 16)] == 'L';
     EXPECT_EQ(::IsDBCSLeadByteEx(932, static_cast<BYTE>(byte)) != 0, written) << std::hex << byte;
@@ -146,7 +125,7 @@ TEST(DataFolderFor, CutsByTheLeadBytesOfEachDoubleByteCodePage) {
   const std::string exePath = "C:\\\xB3\x5C\\tool.exe";
   struct Case {
     const char* name;
-    LeadBytePredicate isLeadByte;
+    bool (*isLeadByte)(unsigned char);
     std::string expected;
   };
   const Case cases[] = {
@@ -156,16 +135,7 @@ TEST(DataFolderFor, CutsByTheLeadBytesOfEachDoubleByteCodePage) {
       {"950", IsLeadByteOf<950>, "C:\\\xB3\x5C\\Data"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DataFolderFor(exePath, c.isLeadByte), c.expected) << "code page " << c.name;
-  }
-}
-
-TEST(IsSystemLeadByte, AsksTheSystemCodePage) {
-  const UINT systemCodePage = ::GetACP();
-  for (int byte = 0; byte < 256; ++byte) {
-    EXPECT_EQ(IsSystemLeadByte(static_cast<unsigned char>(byte)),
-              ::IsDBCSLeadByteEx(systemCodePage, static_cast<BYTE>(byte)) != 0)
-        << std::hex << byte;
+    EXPECT_EQ(DataFolderFor(exePath, LeadBytesOf(c.isLeadByte)), c.expected) << "code page " << c.name;
   }
 }
 
@@ -173,11 +143,11 @@ TEST_F(SlotFolderTest, EnsureDataFolderPassesOverAHiddenFile) {
   // A hidden or system file named Data does not count as the folder; making the folder
   // then fails because the name is taken.
   for (DWORD attribute : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
-    WriteBytes(DataFolder(), TextBytes("hidden"));
+    WriteBytes(DataFolderOnDisk(), TextBytes("hidden"));
     ASSERT_TRUE(::SetFileAttributesA(DataFolderPath.c_str(), attribute));
-    EXPECT_EQ(EnsureDataFolder(DataFolderPath), 0) << attribute;
+    EXPECT_EQ(EnsureDataFolder(Slots()), 0) << attribute;
     ASSERT_TRUE(::SetFileAttributesA(DataFolderPath.c_str(), FILE_ATTRIBUTE_NORMAL));
-    std::filesystem::remove(DataFolder());
+    std::filesystem::remove(DataFolderOnDisk());
   }
 }
 
@@ -185,22 +155,22 @@ TEST_F(SlotFolderTest, WorksInAFolderWhoseNameHasA5CSecondByte) {
   // The executable stands in a folder named "ソ" (83 5C); every path passes through the
   // 8-bit functions as it stands.
   const std::string exeFolder = RootText() + "\\\x83\x5C";
-  ASSERT_TRUE(Files().MakeFolder(exeFolder));
-  SetDataFolderFromExecutable(exeFolder + "\\tool.exe");
+  ASSERT_TRUE(files_.MakeFolder(exeFolder));
+  DataFolderPath = DataFolderFor(exeFolder + "\\tool.exe", PlatformCodePage());
   EXPECT_EQ(DataFolderPath, exeFolder + "\\Data");
 
-  CurrentLayout = Layout({Entry(std::string("\x83\x5C\x83\x74\x83\x67\0", 7), 4, 5)});
-  const IconLayout saved = CurrentLayout;
-  WriteSlotFile(0);
-  ClearLayout();
+  layout_ = Layout({Entry(std::string("\x83\x5C\x83\x74\x83\x67\0", 7), 4, 5)});
+  const IconLayout saved = layout_;
+  Write(0);
+  ClearLayout(layout_);
   EXPECT_TRUE(std::filesystem::is_regular_file(Root() / L"\u30BD" / "Data" / "zt001.ztd"));
 
-  RefreshSlotList();
+  RefreshSlotList(Slots(), grid_);
   EXPECT_EQ(grid_.Cell(2, 1), "1024× 768");
   EXPECT_EQ(grid_.Cell(1, 2), expected::kNone);
 
-  ReadSlotFile(0);
-  ExpectSameLayout(CurrentLayout, saved);
+  Read(0);
+  ExpectSameLayout(layout_, saved);
   EXPECT_TRUE(user_.messages.empty());
 }
 

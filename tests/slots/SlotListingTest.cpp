@@ -24,7 +24,7 @@ TEST(SlotListingTexts, FormatTheTimeAndTheScreenSize) {
 }
 
 TEST_F(SlotFolderTest, WithoutADataFolderEverySlotReadsNone) {
-  RefreshSlotList();
+  RefreshSlotList(Slots(), grid_);
   for (int row = 1; row <= 100; ++row) {
     EXPECT_EQ(grid_.Cell(1, row), expected::kNone) << row;
   }
@@ -46,27 +46,27 @@ TEST_F(SlotFolderTest, ASlotShowsTheTimeOfItsFileAndItsScreenSize) {
       {1975, 6, 1, 10, 20, 31, "1975/06/01  10:20:30"},
       {2150, 1, 2, 3, 4, 5, "2150/01/02  03:04:04"},
   };
-  std::filesystem::create_directories(DataFolder());
+  std::filesystem::create_directories(DataFolderOnDisk());
   WriteBytes(SlotPath(100), EncodeSlotFile(IconLayout{}, {800, 600}));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    CurrentLayout = Layout({Entry(std::string("Trash\0", 6), 20, -3)});
-    WriteSlotFile(4);
+    layout_ = Layout({Entry(std::string("Trash\0", 6), 20, -3)});
+    Write(4);
     SetLocalWriteTime(SlotPath(5), c.year, c.month, c.day, c.hour, c.minute, c.second);
 
     grid_.cells.clear();
-    RefreshSlotList();
+    RefreshSlotList(Slots(), grid_);
     EXPECT_EQ(grid_.Cell(1, 5), c.expected);
     EXPECT_EQ(grid_.Cell(2, 5), "1024× 768");
     EXPECT_EQ(grid_.Cell(2, 100), " 800× 600");
     EXPECT_EQ(grid_.Cell(1, 4), expected::kNone);
     EXPECT_EQ(grid_.Cell(2, 4), std::nullopt);
-    ClearLayout();
+    ClearLayout(layout_);
   }
 }
 
 TEST_F(SlotFolderTest, TheSizeComesFromBytes14To21Only) {
-  std::filesystem::create_directories(DataFolder());
+  std::filesystem::create_directories(DataFolderOnDisk());
   const std::vector<std::byte> good = SlotBytes(1280, 1024, 0).ByteVector();
   struct Case {
     std::vector<std::byte> bytes;
@@ -85,7 +85,7 @@ TEST_F(SlotFolderTest, TheSizeComesFromBytes14To21Only) {
     WriteBytes(SlotPath(1), c.bytes);
     grid_.cells.clear();
     grid_.SetCellText(2, 1, "old");
-    RefreshSlotList();
+    RefreshSlotList(Slots(), grid_);
     EXPECT_EQ(grid_.Cell(2, 1), c.expected);
     ASSERT_TRUE(grid_.Cell(1, 1).has_value());
     EXPECT_EQ(grid_.Cell(1, 1)->size(), std::string("2009/03/07  14:05:08").size()) << *grid_.Cell(1, 1);
@@ -96,7 +96,7 @@ TEST_F(SlotFolderTest, ASlotThatCannotBeOpenedKeepsItsRow) {
   std::filesystem::create_directories(SlotPath(3));
   grid_.SetCellText(1, 3, "2001/01/01  00:00:00");
   grid_.SetCellText(2, 3, " 640× 480");
-  RefreshSlotList();
+  RefreshSlotList(Slots(), grid_);
   EXPECT_EQ(grid_.Cell(1, 3), "2001/01/01  00:00:00");
   EXPECT_EQ(grid_.Cell(2, 3), " 640× 480");
   EXPECT_EQ(grid_.Cell(1, 2), expected::kNone);
@@ -104,12 +104,12 @@ TEST_F(SlotFolderTest, ASlotThatCannotBeOpenedKeepsItsRow) {
 }
 
 TEST_F(SlotFolderTest, ADeletedSlotReadsNoneAndKeepsItsOldSize) {
-  WriteSlotFile(0);
-  RefreshSlotList();
+  Write(0);
+  RefreshSlotList(Slots(), grid_);
   EXPECT_EQ(grid_.Cell(2, 1), "1024× 768");
 
   std::filesystem::remove(SlotPath(1));
-  RefreshSlotList();
+  RefreshSlotList(Slots(), grid_);
   EXPECT_EQ(grid_.Cell(1, 1), expected::kNone);
   EXPECT_EQ(grid_.Cell(2, 1), "1024× 768");
 }

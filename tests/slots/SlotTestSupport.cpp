@@ -55,23 +55,9 @@ void ExpectSameLayout(const IconLayout& actual, const IconLayout& expected) {
   }
 }
 
-void SlotFolderTest::SetUp() {
-  DataFolderPath = RootText() + "\\Data";
-  SetServices(&files_, &user_);
-  SetSlotGrid(&grid_);
-  ClearLayout();
-}
-
-void SlotFolderTest::TearDown() {
-  ClearLayout();
-  SetSlotGrid(nullptr);
-  SetServices(nullptr, nullptr);
-  DataFolderPath.clear();
-}
-
 std::filesystem::path SlotFolderTest::SlotPath(int slotNumber) const {
   // The program's name without its leading backslash.
-  return DataFolder() / SlotFileName(slotNumber).substr(1);
+  return DataFolderOnDisk() / SlotFileName(slotNumber).substr(1);
 }
 
 void SlotFolderTest::WriteBytes(const std::filesystem::path& path, const std::vector<std::byte>& bytes) {

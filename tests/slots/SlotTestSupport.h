@@ -22,8 +22,10 @@
 #include "fakes/ByteList.h"
 #include "fakes/RecordingServices.h"
 #include "fakes/TemporaryFolder.h"
-#include "slots/IconLayout.h"
 #include "platform/Services.h"
+#include "slots/IconLayout.h"
+#include "slots/SlotFile.h"
+#include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
 
 namespace pelmora {
@@ -39,17 +41,34 @@ IconLayout Layout(std::vector<IconEntry> entries);
 
 void ExpectSameLayout(const IconLayout& actual, const IconLayout& expected);
 
+// A code page known by its lead bytes alone, for the path rules, which read no text.
+class LeadBytesOf final : public CodePage {
+ public:
+  explicit LeadBytesOf(bool (*isLeadByte)(unsigned char)) : isLeadByte_(isLeadByte) {}
+  bool IsLeadByte(unsigned char byte) const override { return isLeadByte_(byte); }
+  std::u16string ToUtf16(std::string_view) const override {
+    ADD_FAILURE() << "the path rules read no text";
+    return {};
+  }
+
+ private:
+  bool (*isLeadByte_)(unsigned char);
+};
+
 // The executable's folder is a fresh temporary folder; DataFolderPath is its "Data"
-// folder, which does not exist yet. Messages and the grid are recorded.
+// folder, which does not exist yet. Messages and the grid are recorded; layout_ is what
+// Write writes and Read fills.
 class SlotFolderTest : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  // The data folder as the slot code is handed it.
+  pelmora::DataFolder Slots() { return {files_, DataFolderPath}; }
+  SlotWrite Write(int slotIndex) { return WriteSlotFile(Slots(), slotIndex, layout_, user_, nullptr, 0); }
+  SlotRead Read(int slotIndex) { return ReadSlotFile(Slots(), slotIndex, layout_); }
 
   // The 8-bit path of the temporary folder, as the program would see it.
   std::string RootText() const { return folder_.Path().string(); }
   const std::filesystem::path& Root() const { return folder_.Path(); }
-  std::filesystem::path DataFolder() const { return folder_.Path() / "Data"; }
+  std::filesystem::path DataFolderOnDisk() const { return folder_.Path() / "Data"; }
   std::filesystem::path SlotPath(int slotNumber) const;
 
   static void WriteBytes(const std::filesystem::path& path, const std::vector<std::byte>& bytes);
@@ -60,12 +79,15 @@ class SlotFolderTest : public ::testing::Test {
   static void SetLocalWriteTime(const std::filesystem::path& path, int year, int month, int day, int hour,
                                 int minute, int second);
 
+ private:
+  const TemporaryFolder folder_;
+
+ protected:
   RecordingUser user_;
   RecordingGrid grid_;
   ObservedFiles files_;
-
- private:
-  const TemporaryFolder folder_;
+  std::string DataFolderPath = RootText() + "\\Data";
+  IconLayout layout_;
 };
 
 }  // namespace pelmora

@@ -1,4 +1,4 @@
-#include "platform/Messages.h"
+#include "commands/Messages.h"
 
 #include <cstddef>
 #include <iterator>
@@ -43,9 +43,9 @@ static_assert(std::size(kMessages) == static_cast<std::size_t>(Failure::DesktopA
 
 const UserMessage& MessageFor(Failure failure) { return kMessages[static_cast<std::size_t>(failure)]; }
 
-void Tell(Failure failure) {
+void Tell(UserServices& user, Failure failure) {
   const UserMessage& message = MessageFor(failure);
-  User().ShowMessage(message.text, message.caption, message.buttons);
+  user.ShowMessage(message.text, message.caption, message.buttons);
 }
 
 }  // namespace pelmora

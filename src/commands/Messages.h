@@ -39,6 +39,6 @@ struct UserMessage {
 const UserMessage& MessageFor(Failure failure);
 
 // Shows the message for a failure and waits until the user has closed it.
-void Tell(Failure failure);
+void Tell(UserServices& user, Failure failure);
 
 }  // namespace pelmora

@@ -1,0 +1,3 @@
+// The slot files take nothing from the desktop.
+#include "desktop/ItemRecord.h"
+#include "platform/Services.h"
