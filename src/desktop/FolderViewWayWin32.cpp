@@ -4,6 +4,7 @@
 #include <shlguid.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -119,7 +120,56 @@ HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow) {
 }
 
 
-FolderViewWay::FolderViewWay(HWND listView) : listView_(listView) {}
+HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>& ids) {
+  ids.clear();
+  if (count < 0) {
+    return E_INVALIDARG;
+  }
+  ComPtr<IEnumIDList> enumerator;
+  HRESULT result = view.Items(SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, IID_PPV_ARGS(&enumerator));
+  if (FAILED(result)) {
+    return result;
+  }
+  if (enumerator == nullptr) {
+    return E_NOINTERFACE;
+  }
+  // One more than the count is asked for, so that the answer that ends the enumeration
+  // (S_FALSE) also shows that no item came after the count: a view that keeps to the
+  // rules gives them all in one call.
+  const std::size_t wanted = static_cast<std::size_t>(count) + 1;
+  std::vector<PITEMID_CHILD> received(wanted, nullptr);
+  // Room for every ID beforehand: taking one over cannot fail and lose the rest.
+  ids.reserve(wanted);
+  do {
+    const auto asked = static_cast<ULONG>(wanted - ids.size());
+    ULONG fetched = 0;
+    result = enumerator->Next(asked, received.data(), &fetched);
+    if (FAILED(result)) {
+      break;
+    }
+    fetched = std::min(fetched, asked);
+    for (ULONG i = 0; i < fetched; ++i) {
+      ids.emplace_back(std::exchange(received[i], nullptr));
+    }
+    // An enumerator that gives nothing and does not end would be asked forever.
+    if (fetched == 0) {
+      break;
+    }
+  } while (result == S_OK && ids.size() < wanted);
+  if (FAILED(result)) {
+    ids.clear();
+    return result;
+  }
+  const bool whole = std::none_of(ids.begin(), ids.end(), [](const UniqueItemIdList& id) { return id == nullptr; });
+  if (ids.size() != static_cast<std::size_t>(count) || !whole) {
+    ids.clear();
+    return S_FALSE;
+  }
+  return S_OK;
+}
+
+FolderViewWay::FolderViewWay(HWND listView, bool viewOrderKnown)
+    : listView_(listView), viewOrderKnown_(viewOrderKnown) {}
 
 Reply FolderViewWay::Reach() {
   if (!calls_.Started()) {
@@ -149,8 +199,27 @@ DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
     return {};
   }
   const Reply reply = ReplyToResult(count->result);
-  // A count that is no count cannot be used at all.
-  return {reply == Reply::Refused ? Reply::Unsupported : reply, count->value};
+  if (reply != Reply::Done) {
+    // A count that is no count cannot be used at all.
+    return {reply == Reply::Refused ? Reply::Unsupported : reply, count->value};
+  }
+  // Before Windows 7 the view knows no view order, and its own order need not be the
+  // list view's: every ID is then asked for by its index, as where the view refuses.
+  if (!viewOrderKnown_ || count->value <= 0) {
+    return {Reply::Done, count->value};
+  }
+  const std::optional<HRESULT> taken = calls_.Call<HRESULT>(
+      [itemCount = count->value](FolderViewObjects& objects) {
+        return TakeItemIds(*objects.view.Get(), itemCount, objects.items);
+      },
+      kRequestTimeoutMs);
+  if (!taken || ReplyToResult(*taken) == Reply::NoAnswer) {
+    return {};
+  }
+  // A view that cannot hand its IDs out at once (Wine's own refuses), or gives another
+  // number of them than it counted, has each one asked for by its index, for the whole
+  // command.
+  return {Reply::Done, count->value};
 }
 
 DesktopAnswer<bool> FolderViewWay::ArrangesAutomatically() {

@@ -36,7 +36,7 @@ SystemPlatform CheckPlatform() {
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-  return SystemPlatform{static_cast<std::int32_t>(info.dwPlatformId), info.dwMajorVersion};
+  return SystemPlatform{static_cast<std::int32_t>(info.dwPlatformId), info.dwMajorVersion, info.dwMinorVersion};
 }
 
 HWND LocateDesktopListView(std::int32_t platformId) {

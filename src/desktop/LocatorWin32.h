@@ -10,7 +10,7 @@
 
 namespace pelmora {
 
-// Asks the system for its platform family and its major version.
+// Asks the system for its platform family and its version.
 SystemPlatform CheckPlatform();
 
 // The desktop list view on the platform with that id, or null: the family's three window

@@ -10,6 +10,8 @@ namespace {
 // Windows Vista is NT 6.0: the first system whose shell serves its desktop's folder view
 // to other programs with everything a load needs.
 constexpr std::uint32_t kFirstFolderViewMajorVersion = 6;
+// Windows 7 is NT 6.1: the first whose folder view hands out its items in view order.
+constexpr std::uint32_t kFirstViewOrderMinorVersion = 1;
 
 }  // namespace
 
@@ -22,7 +24,9 @@ std::unique_ptr<DesktopIcons> ShellDesktop::LocateIcons() {
     return nullptr;
   }
   if (platform_.PlatformId == kNtFamily && platform_.majorVersion >= kFirstFolderViewMajorVersion) {
-    auto folderView = std::make_unique<FolderViewWay>(window);
+    const bool viewOrderKnown = platform_.majorVersion > kFirstFolderViewMajorVersion ||
+                                platform_.minorVersion >= kFirstViewOrderMinorVersion;
+    auto folderView = std::make_unique<FolderViewWay>(window, viewOrderKnown);
     // A shell that does not answer is not asked again on another way: the command says so.
     if (folderView->Reach() != Reply::Unsupported) {
       return folderView;

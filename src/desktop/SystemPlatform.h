@@ -11,6 +11,8 @@ struct SystemPlatform {
   std::int32_t PlatformId = 0;
   // The major version (6 for Windows Vista to 8.1, 10 for Windows 10 and 11).
   std::uint32_t majorVersion = 0;
+  // The minor version (0 for Windows Vista, 1 for Windows 7).
+  std::uint32_t minorVersion = 0;
 };
 
 // The values of PlatformId that the program knows.

@@ -85,6 +85,8 @@ StandInDump ParseStandInDump(const std::string& text) {
       dump.records.push_back(record);
     } else if (kind == "folderview") {
       fields >> dump.folderViewCalls;
+    } else if (kind == "fvids") {
+      fields >> dump.idRequests.item >> dump.idRequests.items >> dump.idRequests.next;
     } else if (kind == "fvmove") {
       StandInFolderViewMove move;
       fields >> move.index >> move.x >> move.y;
@@ -172,6 +174,11 @@ StandInOptions& StandInOptions::WithFolderViewRefusingMoves() {
   return *this;
 }
 
+StandInOptions& StandInOptions::WithFolderViewRefusingItems() {
+  folderViewRefusesItems = true;
+  return *this;
+}
+
 StandInOptions& StandInOptions::WithFolderViewHangAfter(int calls) {
   folderViewHangAfter = calls;
   return *this;
@@ -210,6 +217,7 @@ StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder
       {&StandInOptions::autoArrange, L" --auto-arrange"},
       {&StandInOptions::noFolderView, L" --no-folder-view"},
       {&StandInOptions::folderViewRefusesMoves, L" --folder-view-refuses-moves"},
+      {&StandInOptions::folderViewRefusesItems, L" --folder-view-refuses-items"},
   };
   for (const Switch& option : kSwitches) {
     if (options.*(option.flag)) {

@@ -62,8 +62,10 @@ struct StandInOptions {
   bool noFolderView = false;
   // IFolderView::SelectAndPositionItems answers E_NOTIMPL and moves nothing.
   bool folderViewRefusesMoves = false;
-  // The folder view answers this many IFolderView and IShellFolder calls, then holds the
-  // next one (and the desktop's thread) for a minute.
+  // IFolderView::Items answers E_NOTIMPL and enumerates nothing.
+  bool folderViewRefusesItems = false;
+  // The folder view answers this many IFolderView, IShellFolder and IEnumIDList calls,
+  // then holds the next one (and the desktop's thread) for a minute.
   std::optional<int> folderViewHangAfter;
   // 8-bit label requests are answered with a pointer to the stand-in's own copy of the
   // label, the caller's text area left as it was.
@@ -82,6 +84,7 @@ struct StandInOptions {
   StandInOptions& WithAutoArrange();
   StandInOptions& WithoutFolderView();
   StandInOptions& WithFolderViewRefusingMoves();
+  StandInOptions& WithFolderViewRefusingItems();
   StandInOptions& WithFolderViewHangAfter(int calls);
   StandInOptions& WithLabelsElsewhere();
 };
@@ -97,6 +100,7 @@ struct StandInItem {
 // List-view requests received from other programs since the start or the last reset, and
 // the moves made through the folder view, as the stand-in itself counts and logs them.
 using ::StandInFolderViewMove;
+using ::StandInIdRequests;
 using ::StandInReceived;
 
 // A position that another program asked for.
@@ -132,8 +136,11 @@ struct StandInDump {
   std::vector<StandInItem> items;
   std::vector<StandInMove> moves;
   std::vector<StandInRecord> records;
-  // IFolderView and IShellFolder calls answered since the start or the last reset.
+  // IFolderView, IShellFolder and IEnumIDList calls answered since the start or the last
+  // reset.
   int folderViewCalls = 0;
+  // Of those, the requests for item IDs.
+  StandInIdRequests idRequests;
   std::vector<StandInFolderViewMove> folderViewMoves;
   std::vector<StandInRememberedPosition> remembered;
 };

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <tuple>
@@ -258,6 +259,67 @@ class FolderObject final : public ComObject<FolderObject, IShellFolder> {
   FolderViewHost& host_;
 };
 
+// An enumeration of item IDs, taken when it was made: the items' ids in the order asked
+// for, and how far the caller got.
+class ItemEnumerator final : public ComObject<ItemEnumerator, IEnumIDList> {
+ public:
+  ItemEnumerator(FolderViewHost& host, std::vector<std::uint32_t> ids, std::size_t next = 0)
+      : host_(host), ids_(std::move(ids)), next_(next) {}
+
+  HRESULT STDMETHODCALLTYPE Next(ULONG wanted, PITEMID_CHILD* items, ULONG* fetched) override {
+    const FolderViewCall call(host_);
+    host_.CountIdRequest(&StandInIdRequests::next);
+    if (fetched != nullptr) {
+      *fetched = 0;
+    }
+    if (items == nullptr || (wanted != 1 && fetched == nullptr)) {
+      return items == nullptr ? E_POINTER : E_INVALIDARG;
+    }
+    ULONG given = 0;
+    while (given < wanted && next_ < ids_.size()) {
+      items[given] = MakeItemId(ids_[next_]);
+      if (items[given] == nullptr) {
+        // What was handed out so far is taken back: a failed call gives nothing.
+        while (given > 0) {
+          CoTaskMemFree(items[--given]);
+          items[given] = nullptr;
+        }
+        return E_OUTOFMEMORY;
+      }
+      ++given;
+      ++next_;
+    }
+    if (fetched != nullptr) {
+      *fetched = given;
+    }
+    return given == wanted ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+    const FolderViewCall call(host_);
+    const std::size_t skipped = std::min<std::size_t>(count, ids_.size() - next_);
+    next_ += skipped;
+    return skipped == count ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    const FolderViewCall call(host_);
+    next_ = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(IEnumIDList** copy) override {
+    const FolderViewCall call(host_);
+    if (copy == nullptr) {
+      return E_POINTER;
+    }
+    *copy = Make(host_, ids_, next_).Detach();
+    return *copy != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+
+ private:
+  FolderViewHost& host_;
+  std::vector<std::uint32_t> ids_;
+  std::size_t next_;
+};
+
 class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
  public:
   ViewObject(FolderViewHost& host, ComPtr<FolderObject> folder) : host_(host), folder_(std::move(folder)) {}
@@ -327,6 +389,7 @@ class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
       return E_POINTER;
     }
     *item = nullptr;
+    host_.CountIdRequest(&StandInIdRequests::item);
     const std::optional<std::uint32_t> id = host_.ItemIdAt(index);
     if (!id) {
       return E_INVALIDARG;
@@ -351,12 +414,50 @@ class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
         return E_INVALIDARG;
     }
   }
-  HRESULT STDMETHODCALLTYPE Items(UINT, REFIID, void** object) override {
+  // Every item, or the selected ones: in view order (the list view's item order) with
+  // SVGIO_FLAG_VIEWORDER, otherwise in the folder's own order, which for the stand-in's
+  // names, as for a folder of files, is the order of the names.
+  HRESULT STDMETHODCALLTYPE Items(UINT flags, REFIID iid, void** object) override {
     const FolderViewCall call(host_);
-    if (object != nullptr) {
-      *object = nullptr;
+    host_.CountIdRequest(&StandInIdRequests::items);
+    if (object == nullptr) {
+      return E_POINTER;
     }
-    return E_NOTIMPL;
+    *object = nullptr;
+    if (host_.FolderViewRefusesItems()) {
+      return E_NOTIMPL;
+    }
+    if (!IsEqualIID(iid, IID_IEnumIDList)) {
+      return E_NOINTERFACE;
+    }
+    const UINT type = flags & SVGIO_TYPE_MASK;
+    if (type != SVGIO_ALLVIEW && type != SVGIO_SELECTION) {
+      return E_INVALIDARG;
+    }
+    const int count = static_cast<int>(SendToListView(host_, LVM_GETITEMCOUNT, 0, 0));
+    std::vector<int> indexes;
+    for (int i = 0; i < count; ++i) {
+      if (type == SVGIO_ALLVIEW ||
+          SendToListView(host_, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) != 0) {
+        indexes.push_back(i);
+      }
+    }
+    if ((flags & SVGIO_FLAG_VIEWORDER) == 0) {
+      std::stable_sort(indexes.begin(), indexes.end(),
+                       [this](int left, int right) { return host_.ItemText(left) < host_.ItemText(right); });
+    }
+    std::vector<std::uint32_t> ids;
+    for (const int index : indexes) {
+      if (const std::optional<std::uint32_t> id = host_.ItemIdAt(index)) {
+        ids.push_back(*id);
+      }
+    }
+    ComPtr<ItemEnumerator> enumerator = ItemEnumerator::Make(host_, std::move(ids));
+    if (enumerator == nullptr) {
+      return E_OUTOFMEMORY;
+    }
+    *object = static_cast<IEnumIDList*>(enumerator.Detach());
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetSelectionMarkedItem(int*) override {
     const FolderViewCall call(host_);
