@@ -176,7 +176,7 @@ Reply FolderViewWay::Reach() {
     return Reply::Unsupported;
   }
   HWND viewWindow = ::GetAncestor(listView_, GA_PARENT);
-  const std::optional<HRESULT> reached = calls_.Call<HRESULT>(
+  const std::optional<HRESULT> reached = calls_.Call(
       [viewWindow](FolderViewObjects& objects) { return ReachDesktopView(objects, viewWindow); }, kRequestTimeoutMs);
   if (!reached) {
     return Reply::NoAnswer;
@@ -186,7 +186,7 @@ Reply FolderViewWay::Reach() {
 }
 
 DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
-  const std::optional<CallResult<int>> count = calls_.Call<CallResult<int>>(
+  const std::optional<CallResult<int>> count = calls_.Call(
       [](FolderViewObjects& objects) {
         CallResult<int> call;
         call.result = objects.view->ItemCount(SVGIO_ALLVIEW, &call.value);
@@ -208,7 +208,7 @@ DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
   if (!viewOrderKnown_ || count->value <= 0) {
     return {Reply::Done, count->value};
   }
-  const std::optional<HRESULT> taken = calls_.Call<HRESULT>(
+  const std::optional<HRESULT> taken = calls_.Call(
       [itemCount = count->value](FolderViewObjects& objects) {
         return TakeItemIds(*objects.view.Get(), itemCount, objects.items);
       },
@@ -223,7 +223,7 @@ DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
 }
 
 DesktopAnswer<bool> FolderViewWay::ArrangesAutomatically() {
-  const std::optional<HRESULT> arranges = calls_.Call<HRESULT>(
+  const std::optional<HRESULT> arranges = calls_.Call(
       [](FolderViewObjects& objects) { return objects.view->GetAutoArrange(); }, kRequestTimeoutMs);
   if (!arranges) {
     return {};
@@ -234,7 +234,7 @@ DesktopAnswer<bool> FolderViewWay::ArrangesAutomatically() {
 }
 
 DesktopAnswer<IconPoint> FolderViewWay::GetIconPosition(int index) {
-  const std::optional<CallResult<POINT>> position = calls_.Call<CallResult<POINT>>(
+  const std::optional<CallResult<POINT>> position = calls_.Call(
       [index](FolderViewObjects& objects) {
         CallResult<POINT> call;
         if (const ITEMIDLIST* id = ItemId(objects, index, call.result); id != nullptr) {
@@ -255,7 +255,7 @@ DesktopAnswer<std::string> FolderViewWay::GetIconLabel(int index) {
 }
 
 DesktopAnswer<IconLabel> FolderViewWay::GetIconLabelAndName(int index) {
-  const std::optional<CallResult<std::wstring>> name = calls_.Call<CallResult<std::wstring>>(
+  const std::optional<CallResult<std::wstring>> name = calls_.Call(
       [index](FolderViewObjects& objects) {
         CallResult<std::wstring> call;
         const ITEMIDLIST* id = ItemId(objects, index, call.result);
@@ -291,7 +291,7 @@ Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
     return Reply::Done;
   }
   std::vector<IconMove> requested(moves.begin(), moves.end());
-  const std::optional<HRESULT> moved = calls_.Call<HRESULT>(
+  const std::optional<HRESULT> moved = calls_.Call(
       [requested = std::move(requested)](FolderViewObjects& objects) {
         std::vector<PCUITEMID_CHILD> ids;
         std::vector<POINT> points;

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -284,6 +286,25 @@ TEST(ShellCallThreadTest, AnUnansweredCallIsGivenUpAfterItsLimitAndNothingMoreIs
                           5000));
   EXPECT_FALSE(ran);
   *release = true;
+}
+
+TEST(ShellCallThreadTest, AnErrorInACallIsThrownInTheCallerAndTheThreadGoesOn) {
+  ShellCallThread<Witness> calls;
+  ASSERT_TRUE(calls.Started());
+  // A call that throws did answer: the caller learns what went wrong, not that the shell
+  // was silent, and the next call runs.
+  EXPECT_THROW(calls.Call([](Witness&) -> int { throw std::runtime_error("no memory left"); }, 5000),
+               std::runtime_error);
+  EXPECT_FALSE(calls.Abandoned());
+  EXPECT_EQ(calls.Call([](Witness& context) { return ++context.calls; }, 5000), 1);
+}
+
+TEST(ShellCallThreadTest, TakesACallThatCanOnlyBeMoved) {
+  ShellCallThread<Witness> calls;
+  auto owned = std::make_unique<std::wstring>(L"\u3054\u307f\u7bb1");
+  const std::optional<std::wstring> text =
+      calls.Call([owned = std::move(owned)](Witness&) { return *owned; }, 5000);
+  EXPECT_EQ(text, std::optional<std::wstring>(L"\u3054\u307f\u7bb1"));
 }
 
 LRESULT CALLBACK AnswerFortyTwo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
