@@ -9,16 +9,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "platform/Bytes.h"
 #include "standin-desktop/StandInProtocol.h"
 
 namespace {
 
 using Microsoft::WRL::ComPtr;
+using pelmora::ReadLittleEndian;
+using pelmora::WriteLittleEndian;
 
 // An interface that is, or derives from, IDispatch, on an object with nothing to automate:
 // IDispatch is only the way in to its other interfaces.
@@ -54,14 +59,19 @@ struct InterfaceId<NothingToAutomate<Interface>> : InterfaceId<Interface> {};
 
 // A COM object of the stand-in: it counts its references and answers QueryInterface for
 // the interfaces it lists, and for IUnknown. Derived classes are final and made by Make,
-// which hands out the first reference; the last Release deletes the object.
+// which hands out the first reference; from then on the object owns itself, and its last
+// Release ends it.
 template <typename Derived, typename... Interfaces>
 class ComObject : public Interfaces... {
  public:
   template <typename... Arguments>
   static ComPtr<Derived> Make(Arguments&&... arguments) {
     ComPtr<Derived> object;
-    object.Attach(new (std::nothrow) Derived(std::forward<Arguments>(arguments)...));
+    try {
+      object.Attach(std::make_unique<Derived>(std::forward<Arguments>(arguments)...).release());
+    } catch (const std::bad_alloc&) {
+      // Null, as COM reports memory that is short.
+    }
     return object;
   }
 
@@ -89,7 +99,7 @@ class ComObject : public Interfaces... {
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG left = InterlockedDecrement(&references_);
     if (left == 0) {
-      delete static_cast<Derived*>(this);
+      const std::unique_ptr<Derived> last(static_cast<Derived*>(this));
     }
     return static_cast<ULONG>(left);
   }
@@ -120,32 +130,20 @@ class FolderViewCall {
   FolderViewHost& host_;
 };
 
-void WriteLe(unsigned char* bytes, std::uint32_t value, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-  }
-}
-
-std::uint32_t ReadLe(const unsigned char* bytes, std::size_t size) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
-  }
-  return value;
-}
-
 // A child item ID of the stand-in's format, which the caller frees with CoTaskMemFree;
 // null when memory is short.
 PITEMID_CHILD MakeItemId(std::uint32_t id) {
-  auto* bytes = static_cast<unsigned char*>(CoTaskMemAlloc(kStandInItemIdBytes + sizeof(USHORT)));
-  if (bytes == nullptr) {
+  auto* memory = static_cast<std::byte*>(CoTaskMemAlloc(kStandInItemIdBytes + sizeof(USHORT)));
+  if (memory == nullptr) {
     return nullptr;
   }
-  WriteLe(bytes, kStandInItemIdBytes, 2);
-  WriteLe(bytes + 2, kStandInItemIdMagic, 4);
-  WriteLe(bytes + 6, id, 4);
-  WriteLe(bytes + kStandInItemIdBytes, 0, 2);
-  return reinterpret_cast<PITEMID_CHILD>(bytes);
+  const std::span<std::byte> bytes(memory, kStandInItemIdBytes + sizeof(USHORT));
+  WriteLittleEndian(bytes.subspan(0, 2), kStandInItemIdBytes);
+  WriteLittleEndian(bytes.subspan(2, 4), kStandInItemIdMagic);
+  WriteLittleEndian(bytes.subspan(6, 4), id);
+  // The zero length that ends the list.
+  WriteLittleEndian(bytes.subspan(kStandInItemIdBytes, 2), 0);
+  return reinterpret_cast<PITEMID_CHILD>(memory);
 }
 
 // The item's id when the list is one item of the stand-in's own format. A foreign list's
@@ -154,12 +152,15 @@ std::optional<std::uint32_t> ReadItemId(const void* list) {
   if (list == nullptr) {
     return std::nullopt;
   }
-  const auto* bytes = static_cast<const unsigned char*>(list);
-  if (ReadLe(bytes, 2) != kStandInItemIdBytes || ReadLe(bytes + 2, 4) != kStandInItemIdMagic ||
-      ReadLe(bytes + kStandInItemIdBytes, 2) != 0) {
+  const auto* bytes = static_cast<const std::byte*>(list);
+  const auto number = [bytes](std::size_t offset, std::size_t size) {
+    return ReadLittleEndian(std::span<const std::byte>(bytes + offset, size));
+  };
+  if (number(0, 2) != kStandInItemIdBytes || number(2, 4) != kStandInItemIdMagic ||
+      number(kStandInItemIdBytes, 2) != 0) {
     return std::nullopt;
   }
-  return ReadLe(bytes + 6, 4);
+  return static_cast<std::uint32_t>(number(6, 4));
 }
 
 // The item's index now, or -1 for a list that names none of the desktop's items.
