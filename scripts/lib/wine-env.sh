@@ -107,8 +107,9 @@ pelmora_wine_symbol_font() {
 #   stand-in's class has no key of its own: COM finds it registered by the running
 #   stand-in, and with no server to start (no LocalServer32) it fails at once when none
 #   runs.
-# - IFolderView and IShellFolder get the proxies and stubs of tools/shell-proxy, which
-#   send item ID lists whole; Wine's own send the first three bytes of each.
+# - IFolderView, IShellFolder and IEnumIDList get the proxies and stubs of
+#   tools/shell-proxy, which send item ID lists whole; Wine's own send the first three
+#   bytes of each.
 # Imported again only when it changed: each import starts a Wine process.
 pelmora_folder_view_classes() {
   local standin='{D8A723BE-CB29-44A7-8020-A9AB712C3B42}'
@@ -122,7 +123,8 @@ pelmora_folder_view_classes() {
     printf '[HKEY_LOCAL_MACHINE\\Software\\Classes\\CLSID\\{9BA05972-F6A8-11CF-A442-00A0C90A8F39}\\TreatAs]\n@="%s"\n\n' "$standin"
     printf '[HKEY_LOCAL_MACHINE\\Software\\Classes\\CLSID\\%s\\InprocServer32]\n@="%s"\n"ThreadingModel"="Both"\n\n' \
       "$proxy" "$windows_dll"
-    for iid in '{CDE725B0-CCC9-4519-917E-325D72FAB4CE}' '{000214E6-0000-0000-C000-000000000046}'; do
+    for iid in '{CDE725B0-CCC9-4519-917E-325D72FAB4CE}' '{000214E6-0000-0000-C000-000000000046}' \
+               '{000214F2-0000-0000-C000-000000000046}'; do
       printf '[HKEY_LOCAL_MACHINE\\Software\\Classes\\Interface\\%s\\ProxyStubClsid32]\n@="%s"\n\n' "$iid" "$proxy"
     done
   } | iconv -f UTF-8 -t UTF-16 >"$wanted"  # UTF-16 with a byte-order mark: any folder name reads right

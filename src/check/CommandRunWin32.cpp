@@ -8,6 +8,7 @@
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
+#include "desktop/ShellDesktopWin32.h"
 #include "platform/Services.h"
 #include "slots/SlotListing.h"
 
@@ -62,15 +63,15 @@ std::unique_ptr<DesktopIcons> OneWayDesktop::LocateIcons() {
   return std::make_unique<WithoutFallback>(std::move(way));
 }
 
-std::unique_ptr<DesktopIcons> LocateListViewWay() { return ListViewWayTo(LocateDesktopListView()); }
+std::unique_ptr<DesktopIcons> LocateListViewWay() {
+  const SystemPlatform platform = CheckPlatform();
+  return ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
+}
 
 std::unique_ptr<DesktopIcons> LocateFolderViewWay() {
-  HWND listView = LocateDesktopListView();
-  if (listView == nullptr) {
-    return nullptr;
-  }
-  auto folderView = std::make_unique<FolderViewWay>(listView);
-  if (folderView->Reach() != Reply::Done) {
+  const SystemPlatform platform = CheckPlatform();
+  std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(LocateDesktopListView(platform.PlatformId), platform);
+  if (!folderView || folderView->Reach() != Reply::Done) {
     return nullptr;
   }
   return folderView;

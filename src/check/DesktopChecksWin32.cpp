@@ -19,7 +19,7 @@
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
-#include "desktop/PlatformId.h"
+#include "desktop/SystemPlatform.h"
 #include "desktop/ShellDesktopWin32.h"
 #include "platform/Bytes.h"
 #include "platform/Services.h"
@@ -30,8 +30,6 @@ namespace pelmora::check {
 
 namespace {
 
-// Windows Vista (NT 6.0): the first system whose shell serves its desktop's folder view.
-constexpr std::uint32_t kFirstFolderViewMajorVersion = 6;
 // After a refresh the icons are read until two reads this far apart agree, for no longer
 // than kSettleLimitMs.
 constexpr DWORD kSettleReadGapMs = 200;
@@ -271,15 +269,16 @@ class DesktopChecks {
   DesktopIcons& LastingWay() { return folder_ ? static_cast<DesktopIcons&>(*folder_) : *list_; }
 
   bool DesktopFound() {
-    listView_ = LocateDesktopListView();
+    platform_ = CheckPlatform();
+    listView_ = LocateDesktopListView(platform_.PlatformId);
     if (listView_ == nullptr) {
       report_.Add(Verdict::Fail, "desktop-found",
-                  PlatformId == kWindows95Family || PlatformId == kNtFamily
+                  KnownPlatform(platform_.PlatformId)
                       ? "no desktop list view under Progman, in a WorkerW or at the top level"
-                      : "a platform that the program does not know (" + std::to_string(PlatformId) + ")");
+                      : "a platform that the program does not know (" + std::to_string(platform_.PlatformId) + ")");
       return false;
     }
-    list_ = ListViewWayTo(listView_);
+    list_ = ListViewWayTo(listView_, platform_.PlatformId);
     // The windows from the top level down to the list view.
     std::vector<HWND> chain;
     for (HWND window = listView_; window != nullptr && window != ::GetDesktopWindow();
@@ -296,29 +295,26 @@ class DesktopChecks {
     const std::string icons =
         count.reply == Reply::Done ? std::to_string(count.value) + " icons" : "the list view did not tell its count";
     report_.Add(Verdict::Ok, "desktop-found", "in " + holder + ": " + windows + "; " + icons);
-    // The folder view serves the refresh wherever it can be reached, and the checks of its
-    // own way from Windows Vista on.
-    if (PlatformId == kNtFamily && !silent_) {
-      road_ = std::make_unique<FolderViewWay>(listView_);
+    // Where the program takes the folder view, it serves the checks of its own way and
+    // the refresh.
+    road_ = silent_ ? nullptr : FolderViewWayFor(listView_, platform_);
+    if (road_) {
       roadReply_ = road_->Reach();
       NoteAnswer(roadReply_);
       if (roadReply_ == Reply::Done) {
-        refresher_ = road_.get();
-        if (SystemMajorVersion() >= kFirstFolderViewMajorVersion) {
-          folder_ = road_.get();
-        }
+        folder_ = road_.get();
       }
     }
     return true;
   }
 
   void FolderView() {
-    if (PlatformId != kNtFamily || SystemMajorVersion() < kFirstFolderViewMajorVersion) {
-      report_.Add(Verdict::Skip, "folder-view", "before Windows Vista: the program takes the list view");
+    if (silent_) {
+      report_.Add(Verdict::Fail, "folder-view", "not tried: the shell did not answer");
       return;
     }
     if (!road_) {
-      report_.Add(Verdict::Fail, "folder-view", "not tried: the shell did not answer");
+      report_.Add(Verdict::Skip, "folder-view", "before Windows Vista: the program takes the list view");
       return;
     }
     std::string steps;
@@ -513,10 +509,10 @@ class DesktopChecks {
   // Refreshes the desktop as F5 does, then waits until two reads kSettleReadGapMs apart
   // agree, for no longer than kSettleLimitMs. Empty with why when it could not refresh.
   std::optional<std::string> RefreshAndSettle() {
-    if (refresher_ == nullptr) {
+    if (folder_ == nullptr) {
       return std::string("no folder view to refresh the desktop with");
     }
-    const Reply refreshed = refresher_->Refresh();
+    const Reply refreshed = folder_->Refresh();
     NoteAnswer(refreshed);
     if (refreshed != Reply::Done) {
       return "the refresh failed" + NoAnswerText(refreshed);
@@ -783,11 +779,12 @@ class DesktopChecks {
   CheckSettings settings_;
   HWND listView_ = nullptr;
   std::unique_ptr<ListViewWay> list_;
-  // The road to the folder view as it went; refresher_ once it led to the desktop's view,
-  // and folder_ too where the program takes that way (from Windows Vista on).
+  // What the platform query reported when the desktop was found.
+  SystemPlatform platform_;
+  // The road to the folder view as it went (none before Windows Vista), and folder_ once
+  // it led to the desktop's view: the checks of that way and the refresh take it.
   std::unique_ptr<FolderViewWay> road_;
   Reply roadReply_ = Reply::Unsupported;
-  FolderViewWay* refresher_ = nullptr;
   FolderViewWay* folder_ = nullptr;
   // Every icon as the list view gave it at the start: where each one goes back to.
   Items start_{Reply::Unsupported, {}};

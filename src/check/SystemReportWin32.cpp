@@ -42,7 +42,7 @@ std::string Bits(bool is64) { return is64 ? "64-bit" : "32-bit"; }
 
 // The shell's bitness, by the process that owns the desktop's list view.
 std::string ShellText(bool systemIs64, bool thisIsWow64) {
-  HWND listView = LocateDesktopListView();
+  HWND listView = LocateDesktopListView(CheckPlatform().PlatformId);
   if (listView == nullptr) {
     return "shell not found";
   }

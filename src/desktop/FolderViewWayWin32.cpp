@@ -4,11 +4,11 @@
 #include <shlguid.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
-#include "desktop/ExchangeBufferWin32.h"
 #include "desktop/ItemRecord.h"
 #include "desktop/ListViewRequestsWin32.h"
 #include "desktop/ListViewWayWin32.h"
@@ -134,7 +134,57 @@ HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken*
   return step("IFolderView::GetFolder(IShellFolder)", objects.view->GetFolder(IID_PPV_ARGS(&objects.folder)));
 }
 
-FolderViewWay::FolderViewWay(HWND listView) : listView_(listView) {}
+
+HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>& ids) {
+  ids.clear();
+  if (count < 0) {
+    return E_INVALIDARG;
+  }
+  ComPtr<IEnumIDList> enumerator;
+  HRESULT result = view.Items(SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, IID_PPV_ARGS(&enumerator));
+  if (FAILED(result)) {
+    return result;
+  }
+  if (enumerator == nullptr) {
+    return E_NOINTERFACE;
+  }
+  // One more than the count is asked for, so that the answer that ends the enumeration
+  // (S_FALSE) also shows that no item came after the count: a view that keeps to the
+  // rules gives them all in one call.
+  const std::size_t wanted = static_cast<std::size_t>(count) + 1;
+  std::vector<PITEMID_CHILD> received(wanted, nullptr);
+  // Room for every ID beforehand: taking one over cannot fail and lose the rest.
+  ids.reserve(wanted);
+  do {
+    const auto asked = static_cast<ULONG>(wanted - ids.size());
+    ULONG fetched = 0;
+    result = enumerator->Next(asked, received.data(), &fetched);
+    if (FAILED(result)) {
+      break;
+    }
+    fetched = std::min(fetched, asked);
+    for (ULONG i = 0; i < fetched; ++i) {
+      ids.emplace_back(std::exchange(received[i], nullptr));
+    }
+    // An enumerator that gives nothing and does not end would be asked forever.
+    if (fetched == 0) {
+      break;
+    }
+  } while (result == S_OK && ids.size() < wanted);
+  if (FAILED(result)) {
+    ids.clear();
+    return result;
+  }
+  const bool whole = std::none_of(ids.begin(), ids.end(), [](const UniqueItemIdList& id) { return id == nullptr; });
+  if (ids.size() != static_cast<std::size_t>(count) || !whole) {
+    ids.clear();
+    return S_FALSE;
+  }
+  return S_OK;
+}
+
+FolderViewWay::FolderViewWay(HWND listView, bool viewOrderKnown)
+    : listView_(listView), viewOrderKnown_(viewOrderKnown) {}
 
 Reply FolderViewWay::Reach() {
   if (!calls_.Started()) {
@@ -142,7 +192,7 @@ Reply FolderViewWay::Reach() {
   }
   HWND viewWindow = ::GetAncestor(listView_, GA_PARENT);
   road_ = {};
-  const std::optional<CallResult<RoadTaken>> reached = calls_.Call<CallResult<RoadTaken>>(
+  const std::optional<CallResult<RoadTaken>> reached = calls_.Call(
       [viewWindow](FolderViewObjects& objects) {
         CallResult<RoadTaken> call;
         call.result = ReachDesktopView(objects, viewWindow, &call.value);
@@ -158,7 +208,7 @@ Reply FolderViewWay::Reach() {
 }
 
 Reply FolderViewWay::Refresh() {
-  const std::optional<HRESULT> refreshed = calls_.Call<HRESULT>(
+  const std::optional<HRESULT> refreshed = calls_.Call(
       [](FolderViewObjects& objects) {
         if (objects.view == nullptr) {
           return E_UNEXPECTED;
@@ -178,7 +228,7 @@ Reply FolderViewWay::Refresh() {
 }
 
 DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
-  const std::optional<CallResult<int>> count = calls_.Call<CallResult<int>>(
+  const std::optional<CallResult<int>> count = calls_.Call(
       [](FolderViewObjects& objects) {
         CallResult<int> call;
         call.result = objects.view->ItemCount(SVGIO_ALLVIEW, &call.value);
@@ -191,12 +241,31 @@ DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
     return {};
   }
   const Reply reply = ReplyToResult(count->result);
-  // A count that is no count cannot be used at all.
-  return {reply == Reply::Refused ? Reply::Unsupported : reply, count->value};
+  if (reply != Reply::Done) {
+    // A count that is no count cannot be used at all.
+    return {reply == Reply::Refused ? Reply::Unsupported : reply, count->value};
+  }
+  // Before Windows 7 the view knows no view order, and its own order need not be the
+  // list view's: every ID is then asked for by its index, as where the view refuses.
+  if (!viewOrderKnown_ || count->value <= 0) {
+    return {Reply::Done, count->value};
+  }
+  const std::optional<HRESULT> taken = calls_.Call(
+      [itemCount = count->value](FolderViewObjects& objects) {
+        return TakeItemIds(*objects.view.Get(), itemCount, objects.items);
+      },
+      kRequestTimeoutMs);
+  if (!taken || ReplyToResult(*taken) == Reply::NoAnswer) {
+    return {};
+  }
+  // A view that cannot hand its IDs out at once (Wine's own refuses), or gives another
+  // number of them than it counted, has each one asked for by its index, for the whole
+  // command.
+  return {Reply::Done, count->value};
 }
 
 DesktopAnswer<bool> FolderViewWay::ArrangesAutomatically() {
-  const std::optional<HRESULT> arranges = calls_.Call<HRESULT>(
+  const std::optional<HRESULT> arranges = calls_.Call(
       [](FolderViewObjects& objects) { return objects.view->GetAutoArrange(); }, kRequestTimeoutMs);
   if (!arranges) {
     return {};
@@ -207,7 +276,7 @@ DesktopAnswer<bool> FolderViewWay::ArrangesAutomatically() {
 }
 
 DesktopAnswer<IconPoint> FolderViewWay::GetIconPosition(int index) {
-  const std::optional<CallResult<POINT>> position = calls_.Call<CallResult<POINT>>(
+  const std::optional<CallResult<POINT>> position = calls_.Call(
       [index](FolderViewObjects& objects) {
         CallResult<POINT> call;
         if (const ITEMIDLIST* id = ItemId(objects, index, call.result); id != nullptr) {
@@ -228,7 +297,7 @@ DesktopAnswer<std::string> FolderViewWay::GetIconLabel(int index) {
 }
 
 DesktopAnswer<IconLabel> FolderViewWay::GetIconLabelAndName(int index) {
-  const std::optional<CallResult<std::wstring>> name = calls_.Call<CallResult<std::wstring>>(
+  const std::optional<CallResult<std::wstring>> name = calls_.Call(
       [index](FolderViewObjects& objects) {
         CallResult<std::wstring> call;
         const ITEMIDLIST* id = ItemId(objects, index, call.result);
@@ -264,7 +333,7 @@ Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
     return Reply::Done;
   }
   std::vector<IconMove> requested(moves.begin(), moves.end());
-  const std::optional<HRESULT> moved = calls_.Call<HRESULT>(
+  const std::optional<HRESULT> moved = calls_.Call(
       [requested = std::move(requested)](FolderViewObjects& objects) {
         std::vector<PCUITEMID_CHILD> ids;
         std::vector<POINT> points;
@@ -297,7 +366,8 @@ Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
 }
 
 std::unique_ptr<DesktopIcons> FolderViewWay::Fallback() {
-  return std::make_unique<ListViewWay>(TargetOf(listView_));
+  // The folder view is reached on the NT family only.
+  return std::make_unique<ListViewWay>(TargetOf(listView_, kNtFamily));
 }
 
 }  // namespace pelmora

@@ -34,9 +34,17 @@ using UniqueItemIdList = UniqueCoTaskMem<ITEMIDLIST>;
 struct FolderViewObjects {
   Microsoft::WRL::ComPtr<IFolderView> view;
   Microsoft::WRL::ComPtr<IShellFolder> folder;
-  // The items' IDs by item index, asked for once each; null: not asked for yet.
+  // The items' IDs by item index: all of them from one enumeration after the count, or
+  // asked for once each where the view cannot enumerate them; null: not asked for yet.
   std::vector<UniqueItemIdList> items;
 };
+
+// Takes the IDs of all count items in the view's order, which is the list view's item
+// order, from one enumeration (IFolderView::Items), with as few calls of the enumerator
+// as it allows. S_OK with exactly count IDs in ids; otherwise ids is empty and the result
+// says why: the view's own failure, or S_FALSE when it gave another number of IDs than
+// count. Makes calls across processes.
+HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>& ids);
 
 // How a folder-view call's result is taken: carried out; refused (the item is not there);
 // unsupported (the view cannot do it at all); no answer (the shell's process went away,
@@ -69,8 +77,10 @@ class FolderViewWay final : public DesktopIcons {
   // Moves that one SelectAndPositionItems call carries.
   static constexpr std::size_t kMovesPerCall = 100;
 
-  // For the desktop whose list view the locator found; Reach connects.
-  explicit FolderViewWay(HWND listView);
+  // For the desktop whose list view the locator found; Reach connects. viewOrderKnown:
+  // whether the view hands out its items in view order (SVGIO_FLAG_VIEWORDER, from
+  // Windows 7 on); without it every ID is asked for by its index.
+  FolderViewWay(HWND listView, bool viewOrderKnown);
 
   // Reaches the desktop's folder view. Done only when every step succeeded and the view's
   // window is the one that holds the located list view; Unsupported otherwise (another
@@ -84,6 +94,8 @@ class FolderViewWay final : public DesktopIcons {
   // where its own record says. Waited for no longer than any other call.
   Reply Refresh();
 
+  // The count, then every item's ID in one enumeration where the view gives them in view
+  // order; a view that cannot is asked for each ID by its index instead, without a word.
   DesktopAnswer<std::int64_t> GetIconCount() override;
   // The folder view's own setting (GetAutoArrange).
   DesktopAnswer<bool> ArrangesAutomatically() override;
@@ -110,6 +122,7 @@ class FolderViewWay final : public DesktopIcons {
  private:
   HWND listView_;
   RoadTaken road_;
+  bool viewOrderKnown_;
   ShellCallThread<FolderViewObjects> calls_;
 };
 

@@ -54,6 +54,10 @@ std::size_t ReservedSize(std::size_t size, const ItemRecordLayout& record) {
   return size - kItemRecord32.size + record.size;
 }
 
+std::size_t LabelRequestBytes(const ItemRecordLayout& record, std::size_t labelBytes) {
+  return record.size + labelBytes;
+}
+
 void WriteRecordMask(std::span<std::byte> bytes, const ItemRecordLayout& record, std::uint32_t mask) {
   WriteLittleEndian(Field(bytes, record.maskOffset, 4), mask);
 }

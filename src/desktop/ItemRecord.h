@@ -82,10 +82,12 @@ ProcessBits ListViewProcessBits(bool thisIs64Bit, bool thisIsWow64, std::optiona
 
 // Bytes to reserve for a buffer that is asked for with size bytes. Sizes that hold an
 // item record count it as a 32-bit record; a wider record moves what follows it, so the
-// reservation grows by the difference and the text area keeps its size. A label request
-// with a text capacity of size copies this many bytes each way: the record and the first
-// size - 40 bytes of the text area (220 for the usual 260).
+// reservation grows by the difference and the text area keeps its size.
 std::size_t ReservedSize(std::size_t size, const ItemRecordLayout& record);
+
+// The bytes that an 8-bit label request carries each way: the record and the first
+// labelBytes bytes of the text area right after it.
+std::size_t LabelRequestBytes(const ItemRecordLayout& record, std::size_t labelBytes);
 
 // Field writers and readers over the record's bytes, little-endian as the platform's.
 // Each needs record.size bytes.

@@ -2,15 +2,15 @@
 
 #include <commctrl.h>
 
-#include "desktop/ListViewRequestsWin32.h"
+#include "desktop/ItemRecord.h"
 
 namespace pelmora {
 
-std::unique_ptr<ListViewWay> ListViewWayTo(HWND window) {
+std::unique_ptr<ListViewWay> ListViewWayTo(HWND window, std::int32_t platformId) {
   if (window == nullptr) {
     return nullptr;
   }
-  return std::make_unique<ListViewWay>(TargetOf(window));
+  return std::make_unique<ListViewWay>(TargetOf(window, platformId));
 }
 
 DesktopAnswer<std::int64_t> ListViewWay::GetIconCount() { return pelmora::GetIconCount(target_.window); }
@@ -21,46 +21,35 @@ DesktopAnswer<bool> ListViewWay::ArrangesAutomatically() {
 }
 
 bool ListViewWay::OpenPositionBuffer() {
-  position_ = ExchangeBuffer(target_, kPositionBufferSize);
-  return position_.Usable();
+  position_ = OpenRequestBuffer(target_, kPositionBufferSize);
+  return position_.shared->Usable();
 }
 
 DesktopAnswer<IconPoint> ListViewWay::GetIconPosition(int index) {
-  const Reply reply = position_.GetIconPosition(index);
-  if (reply != Reply::Done) {
-    return {reply, {}};
-  }
-  return {Reply::Done, ReadPoint(position_.Local())};
+  return pelmora::GetIconPosition(target_.window, position_, index);
 }
 
-void ListViewWay::ClosePositionBuffer() { position_.Close(); }
+void ListViewWay::ClosePositionBuffer() { position_ = {}; }
 
 bool ListViewWay::OpenLabelBuffer() {
-  // The UTF-16 answer needs two bytes a character; the 8-bit requests of the mapping way
-  // keep the buffer they always had.
-  label_ = ExchangeBuffer(target_, target_.way == ExchangeWay::ProcessMemory ? kNameBufferSize : kLabelBufferSize);
-  if (!label_.Usable()) {
-    return false;
-  }
-  // The mapping way fills the record at every request itself.
-  if (label_.Way() == ExchangeWay::ProcessMemory) {
-    label_.PrepareLabelRecord();
-  }
-  return true;
+  // The UTF-16 answer needs two bytes a character; a list view that answers in 8 bits
+  // only keeps the buffer it always had.
+  label_ = OpenRequestBuffer(target_, target_.answersInUtf16 ? kNameBufferSize : kLabelBufferSize);
+  return label_.shared->Usable();
 }
 
 DesktopAnswer<std::string> ListViewWay::GetIconLabel(int index) {
-  return label_.GetIconLabel(index, kLabelTextCapacity);
+  return pelmora::GetIconLabel(target_, label_, index);
 }
 
 DesktopAnswer<IconLabel> ListViewWay::GetIconLabelAndName(int index) {
-  if (label_.Way() == ExchangeWay::ProcessMemory) {
-    return label_.GetIconName(index);
+  if (target_.answersInUtf16) {
+    return GetIconName(target_, label_, index);
   }
   return DesktopIcons::GetIconLabelAndName(index);
 }
 
-void ListViewWay::CloseLabelBuffer() { label_.Close(); }
+void ListViewWay::CloseLabelBuffer() { label_ = {}; }
 
 Reply ListViewWay::MoveIcons(std::span<const IconMove> moves) {
   for (const IconMove& move : moves) {

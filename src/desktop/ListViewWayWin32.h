@@ -7,15 +7,17 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "desktop/DesktopAccess.h"
-#include "desktop/ExchangeBufferWin32.h"
+#include "desktop/ListViewRequestsWin32.h"
+#include "desktop/ListViewTargetWin32.h"
 
 namespace pelmora {
 
-// The list view that a locate found: its window, process, way and record layout travel
-// together, and its buffers are opened for exactly that target.
+// The list view that a locate found: its window, process, record layout and way of
+// sharing memory travel together, and its buffers are opened for exactly that target.
 class ListViewWay final : public DesktopIcons {
  public:
   explicit ListViewWay(const ListViewTarget& target) : target_(target) {}
@@ -29,13 +31,13 @@ class ListViewWay final : public DesktopIcons {
   DesktopAnswer<IconPoint> GetIconPosition(int index) override;
   void ClosePositionBuffer() override;
 
-  // On the process-memory way, also prepares the record fields that stay the same for
-  // every request of the loop, in a buffer large enough for a UTF-16 answer.
+  // Where the list view answers in UTF-16 too, in a buffer large enough for a UTF-16
+  // answer.
   bool OpenLabelBuffer() override;
   DesktopAnswer<std::string> GetIconLabel(int index) override;
-  // On the process-memory way (the NT family) the name in UTF-16 (LVM_GETITEMW), and the
-  // 8-bit label made from it as LVM_GETITEMA would give it; on the mapping way (the
-  // Windows 95 family, whose list view answers in 8 bits) GetIconLabel's bytes alone.
+  // Where the list view answers in UTF-16 (the NT family's), the name in UTF-16
+  // (LVM_GETITEMW), and the 8-bit label made from it as LVM_GETITEMA would give it;
+  // otherwise (the Windows 95 family's) GetIconLabel's bytes alone.
   DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override;
   void CloseLabelBuffer() override;
 
@@ -46,16 +48,17 @@ class ListViewWay final : public DesktopIcons {
   // The located list view and the open buffers, for tests.
   const ListViewTarget& Target() const { return target_; }
   HWND Window() const { return target_.window; }
-  const ExchangeBuffer& PositionBuffer() const { return position_; }
-  const ExchangeBuffer& LabelBuffer() const { return label_; }
+  const RequestBuffer& PositionBuffer() const { return position_; }
+  const RequestBuffer& LabelBuffer() const { return label_; }
 
  private:
   ListViewTarget target_;
-  ExchangeBuffer position_;
-  ExchangeBuffer label_;
+  RequestBuffer position_;
+  RequestBuffer label_;
 };
 
-// The list-view way to a list view that a search found; null for no window.
-std::unique_ptr<ListViewWay> ListViewWayTo(HWND window);
+// The list-view way to a list view that a search on the platform with that id found;
+// null for no window.
+std::unique_ptr<ListViewWay> ListViewWayTo(HWND window, std::int32_t platformId);
 
 }  // namespace pelmora

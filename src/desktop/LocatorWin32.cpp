@@ -1,6 +1,5 @@
 #include "desktop/LocatorWin32.h"
 
-#include "desktop/PlatformId.h"
 
 namespace pelmora {
 
@@ -9,9 +8,6 @@ namespace {
 // The size of the 8-bit version record, which the query checks.
 constexpr DWORD kVersionRecordSize = 148;
 static_assert(sizeof(OSVERSIONINFOA) == kVersionRecordSize);
-
-// What the last platform query reported as the system's major version.
-std::uint32_t majorVersion = 0;
 
 // The first top-level "WorkerW" window, in window order, that holds the desktop's view
 // window; null when none does. Windows 10 and 11 keep several of them (one draws the
@@ -28,7 +24,7 @@ HWND ViewInWorkerWindows() {
 
 }  // namespace
 
-void CheckPlatform() {
+SystemPlatform CheckPlatform() {
   // Zero-filled, so that a query that fails leaves platform 0, an unknown one.
   OSVERSIONINFOA info{};
   info.dwOSVersionInfoSize = kVersionRecordSize;
@@ -40,18 +36,14 @@ void CheckPlatform() {
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
-  PlatformId = static_cast<std::int32_t>(info.dwPlatformId);
-  majorVersion = info.dwMajorVersion;
+  return SystemPlatform{static_cast<std::int32_t>(info.dwPlatformId), info.dwMajorVersion, info.dwMinorVersion};
 }
 
-std::uint32_t SystemMajorVersion() { return majorVersion; }
-
-HWND LocateDesktopListView() {
-  CheckPlatform();
+HWND LocateDesktopListView(std::int32_t platformId) {
   HWND window = nullptr;
-  if (PlatformId == kWindows95Family) {
+  if (platformId == kWindows95Family) {
     window = FindWindowA("Progman", "Program Manager");
-  } else if (PlatformId == kNtFamily) {
+  } else if (platformId == kNtFamily) {
     window = FindWindowExA(nullptr, nullptr, "Progman", nullptr);
   } else {
     // Neither family: nothing is searched, and the caller tells the user.
@@ -60,7 +52,7 @@ HWND LocateDesktopListView() {
   // No test between the searches: one that found nothing leaves a null parent, and the
   // next one then looks among the top-level windows.
   HWND view = FindWindowExA(window, nullptr, "SHELLDLL_DefView", nullptr);
-  if (view == nullptr && PlatformId == kNtFamily) {
+  if (view == nullptr && platformId == kNtFamily) {
     view = ViewInWorkerWindows();
   }
   return FindWindowExA(view, nullptr, "SysListView32", nullptr);

@@ -6,21 +6,18 @@
 
 #include <cstdint>
 
+#include "desktop/SystemPlatform.h"
+
 namespace pelmora {
 
-// Asks the system for its platform family and stores it in PlatformId; keeps its major
-// version for SystemMajorVersion.
-void CheckPlatform();
+// Asks the system for its platform family and its version.
+SystemPlatform CheckPlatform();
 
-// The major version that the last platform query reported (6 for Windows Vista to 8.1,
-// 10 for Windows 10 and 11); 0 before the first one.
-std::uint32_t SystemMajorVersion();
-
-// The desktop list view, or null. Queries the platform first, every time, then walks the
-// family's three window searches; on an unknown platform it searches nothing. On
-// the NT family, a "Progman" window without a view sends the search through the top-level
-// "WorkerW" windows, where Windows 10 and 11 keep the view while a slideshow or a live
-// wallpaper is the background.
-HWND LocateDesktopListView();
+// The desktop list view on the platform with that id, or null: the family's three window
+// searches; on an unknown platform it searches nothing. On the NT family, a "Progman"
+// window without a view sends the search through the top-level "WorkerW" windows, where
+// Windows 10 and 11 keep the view while a slideshow or a live wallpaper is the
+// background. A locate queries the platform first, every time, and passes its id here.
+HWND LocateDesktopListView(std::int32_t platformId);
 
 }  // namespace pelmora

@@ -11,12 +11,13 @@
 
 #include <windows.h>
 
-#include <functional>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "platform/ComWin32.h"
@@ -53,18 +54,21 @@ class ShellCallThread {
   // Whether a call went unanswered; every later call is then refused at once.
   bool Abandoned() const { return abandoned_; }
 
-  // Runs work with the thread's Context there and returns its result; empty when the
-  // thread did not answer within timeoutMs (or never started). The result lives apart
-  // from the caller until then, so that a call answered late writes nowhere it must not.
-  template <typename Result>
-  std::optional<Result> Call(std::function<Result(Context&)> work, DWORD timeoutMs) {
+  // Runs work with the thread's Context there and returns what it returned; empty when
+  // the thread did not answer within timeoutMs (or never started). An exception that
+  // work threw is thrown again here, in the caller's thread: a call that failed that way
+  // did answer. The result lives apart from the caller until then, so that a call
+  // answered late writes nowhere it must not. work may be move-only.
+  template <typename Work>
+  auto Call(Work work, DWORD timeoutMs) -> std::optional<std::invoke_result_t<Work&, Context&>> {
+    using Result = std::invoke_result_t<Work&, Context&>;
     if (!started_ || abandoned_) {
       return std::nullopt;
     }
-    auto result = std::make_shared<std::optional<Result>>();
+    auto answer = std::make_shared<Answer<Result>>();
     {
       const std::lock_guard<std::mutex> lock(state_->mutex);
-      state_->work = [work = std::move(work), result](Context& context) { *result = work(context); };
+      state_->job = std::make_unique<JobOf<Work, Result>>(std::move(work), answer);
     }
     ::SetEvent(state_->ready.get());
     if (!WaitTakingSentMessages(state_->done.get(), timeoutMs)) {
@@ -72,13 +76,48 @@ class ShellCallThread {
       Stop();
       return std::nullopt;
     }
-    return std::move(*result);
+    if (answer->error) {
+      std::rethrow_exception(answer->error);
+    }
+    return std::move(answer->value);
   }
 
  private:
+  // What a call gave: its result, or the exception it threw.
+  template <typename Result>
+  struct Answer {
+    std::optional<Result> value;
+    std::exception_ptr error;
+  };
+
+  // One call, handed to the thread.
+  class Job {
+   public:
+    virtual ~Job() = default;
+    virtual void Run(Context& context) = 0;
+  };
+
+  template <typename Work, typename Result>
+  class JobOf final : public Job {
+   public:
+    JobOf(Work work, std::shared_ptr<Answer<Result>> answer)
+        : work_(std::move(work)), answer_(std::move(answer)) {}
+    void Run(Context& context) override {
+      try {
+        answer_->value.emplace(work_(context));
+      } catch (...) {
+        answer_->error = std::current_exception();
+      }
+    }
+
+   private:
+    Work work_;
+    std::shared_ptr<Answer<Result>> answer_;
+  };
+
   struct State {
     std::mutex mutex;
-    std::function<void(Context&)> work;
+    std::unique_ptr<Job> job;
     bool stop = false;
     UniqueHandle ready{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
     UniqueHandle done{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
@@ -91,20 +130,16 @@ class ShellCallThread {
     Context context;
     for (;;) {
       ::WaitForSingleObject(state.ready.get(), INFINITE);
-      std::function<void(Context&)> work;
+      std::unique_ptr<Job> job;
       {
         const std::lock_guard<std::mutex> lock(state.mutex);
         if (state.stop) {
           return;
         }
-        work = std::move(state.work);
+        job = std::move(state.job);
       }
-      if (work) {
-        try {
-          work(context);
-        } catch (...) {
-          // The caller finds no result, as for a call that failed.
-        }
+      if (job) {
+        job->Run(context);
       }
       ::SetEvent(state.done.get());
     }

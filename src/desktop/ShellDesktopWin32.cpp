@@ -2,7 +2,6 @@
 
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
-#include "desktop/PlatformId.h"
 
 namespace pelmora {
 
@@ -11,24 +10,35 @@ namespace {
 // Windows Vista is NT 6.0: the first system whose shell serves its desktop's folder view
 // to other programs with everything a load needs.
 constexpr std::uint32_t kFirstFolderViewMajorVersion = 6;
+// Windows 7 is NT 6.1: the first whose folder view hands out its items in view order.
+constexpr std::uint32_t kFirstViewOrderMinorVersion = 1;
 
 }  // namespace
 
-bool ShellDesktop::PlatformKnown() const { return PlatformId == kWindows95Family || PlatformId == kNtFamily; }
+std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatform& platform) {
+  if (listView == nullptr || platform.PlatformId != kNtFamily || platform.majorVersion < kFirstFolderViewMajorVersion) {
+    return nullptr;
+  }
+  const bool viewOrderKnown = platform.majorVersion > kFirstFolderViewMajorVersion ||
+                              platform.minorVersion >= kFirstViewOrderMinorVersion;
+  return std::make_unique<FolderViewWay>(listView, viewOrderKnown);
+}
+
+bool ShellDesktop::PlatformKnown() const { return KnownPlatform(platform_.PlatformId); }
 
 std::unique_ptr<DesktopIcons> ShellDesktop::LocateIcons() {
-  HWND window = LocateDesktopListView();
+  platform_ = CheckPlatform();
+  HWND window = LocateDesktopListView(platform_.PlatformId);
   if (window == nullptr) {
     return nullptr;
   }
-  if (PlatformId == kNtFamily && SystemMajorVersion() >= kFirstFolderViewMajorVersion) {
-    auto folderView = std::make_unique<FolderViewWay>(window);
+  if (std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(window, platform_)) {
     // A shell that does not answer is not asked again on another way: the command says so.
     if (folderView->Reach() != Reply::Unsupported) {
       return folderView;
     }
   }
-  return ListViewWayTo(window);
+  return ListViewWayTo(window, platform_.PlatformId);
 }
 
 }  // namespace pelmora

@@ -9,9 +9,16 @@
 #include <memory>
 
 #include "desktop/DesktopAccess.h"
+#include "desktop/FolderViewWayWin32.h"
 #include "desktop/ListViewWayWin32.h"
+#include "desktop/SystemPlatform.h"
 
 namespace pelmora {
+
+// The folder-view way to the desktop of listView, not yet reached, on a platform whose
+// shell serves its desktop's folder view (the NT family from Windows Vista on); null on
+// any other or without a window.
+std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatform& platform);
 
 class ShellDesktop final : public DesktopAccess {
  public:
@@ -20,6 +27,10 @@ class ShellDesktop final : public DesktopAccess {
   // list view itself.
   std::unique_ptr<DesktopIcons> LocateIcons() override;
   bool PlatformKnown() const override;
+
+ private:
+  // What the last locate's platform query reported; nothing before the first locate.
+  SystemPlatform platform_;
 };
 
 }  // namespace pelmora

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "platform/SystemFunctionsWin32.h"
+
 namespace pelmora {
 
 ThreadDpiAwareness::ThreadDpiAwareness(SetThreadDpiAwarenessContextFunction set, DPI_AWARENESS_CONTEXT context)
@@ -29,12 +31,9 @@ ScreenMetricsFunctions SystemScreenMetricsFunctions() {
   functions.getSystemMetrics = &::GetSystemMetrics;
   functions.monitorFromPoint = &::MonitorFromPoint;
   functions.getMonitorInfo = &::GetMonitorInfoW;
-  // user32 is loaded: the program links it. Through a plain function pointer type first,
-  // which any function pointer may become.
-  if (const HMODULE user32 = ::GetModuleHandleW(L"user32.dll"); user32 != nullptr) {
-    functions.setThreadDpiAwarenessContext = reinterpret_cast<SetThreadDpiAwarenessContextFunction>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(user32, "SetThreadDpiAwarenessContext")));
-  }
+  // user32 is loaded: the program links it.
+  functions.setThreadDpiAwarenessContext = LoadedModuleFunction<SetThreadDpiAwarenessContextFunction>(
+      L"user32.dll", "SetThreadDpiAwarenessContext");
   return functions;
 }
 

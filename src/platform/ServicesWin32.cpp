@@ -8,7 +8,6 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <type_traits>
 
 #include "platform/ScreenMetricsWin32.h"
 #include "platform/Services.h"
@@ -19,20 +18,11 @@ namespace pelmora {
 
 namespace {
 
-struct FindCloser {
-  void operator()(HANDLE handle) const noexcept { ::FindClose(handle); }
-};
-using UniqueFind = std::unique_ptr<std::remove_pointer_t<HANDLE>, FindCloser>;
-
 // The directory entry that a search on the full path finds, if any.
 bool FindEntry(const std::string& path, WIN32_FIND_DATAA& found) {
-  HANDLE handle = ::FindFirstFileA(path.c_str(), &found);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return false;
-  }
   // The search itself is of no further use: it ends when this owner goes.
-  const UniqueFind search(handle);
-  return true;
+  const UniqueFindHandle search(::FindFirstFileA(path.c_str(), &found));
+  return static_cast<bool>(search);
 }
 
 // Chunks small enough for the DWORD counts of ReadFile and WriteFile.

@@ -9,21 +9,10 @@ constexpr DWORD kQueryLimitedInformation = 0x1000;
 
 using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
 
-// A function of kernel32.dll by name, or null when this Windows does not have it.
-template <typename Function>
-Function KernelFunction(const char* name) {
-  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  if (kernel == nullptr) {
-    return nullptr;
-  }
-  // GetProcAddress hands every function out as one generic pointer type.
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
-}
-
 }  // namespace
 
 std::optional<bool> IsWow64(HANDLE process) {
-  const auto isWow64Process = KernelFunction<IsWow64ProcessFunction>("IsWow64Process");
+  const auto isWow64Process = LoadedModuleFunction<IsWow64ProcessFunction>(L"kernel32.dll", "IsWow64Process");
   if (isWow64Process == nullptr) {
     return false;
   }

@@ -12,6 +12,19 @@
 
 namespace pelmora {
 
+// A function of a module that this process has loaded, by name, as the type it has; null
+// when the module is not loaded or this Windows does not have the function.
+template <typename Function>
+Function LoadedModuleFunction(const wchar_t* module, const char* name) {
+  const HMODULE loaded = GetModuleHandleW(module);
+  if (loaded == nullptr) {
+    return nullptr;
+  }
+  // GetProcAddress hands every function out as one generic pointer type; a plain function
+  // pointer type in between lets it become any other.
+  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(loaded, name)));
+}
+
 // Whether a process runs under WOW64 (a 32-bit process on 64-bit Windows). A system
 // without IsWow64Process (before Windows XP SP2) has no WOW64, so there the answer is
 // false; empty when the system has the function but it fails for this process.

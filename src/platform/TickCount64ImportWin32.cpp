@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/SystemFunctionsWin32.h"
 #include "platform/TickCount.h"
 
 namespace {
@@ -35,10 +36,8 @@ ULONGLONG WINAPI WidenedTickCount() {
 ULONGLONG WINAPI TickCount64() {
   TickCount64Function function = resolved.load();
   if (function == nullptr) {
-    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    FARPROC system = kernel != nullptr ? GetProcAddress(kernel, "GetTickCount64") : nullptr;
-    function = system != nullptr ? reinterpret_cast<TickCount64Function>(reinterpret_cast<void*>(system))
-                                 : &WidenedTickCount;
+    const auto system = pelmora::LoadedModuleFunction<TickCount64Function>(L"kernel32.dll", "GetTickCount64");
+    function = system != nullptr ? system : &WidenedTickCount;
     resolved.store(function);
   }
   return function();

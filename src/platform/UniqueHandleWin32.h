@@ -2,8 +2,9 @@
 
 // Owners of kernel handles. Win32 only. The system gives back "no handle" in two ways:
 // most functions as null (OpenProcess, CreateEvent, CreateFileMapping), the file
-// functions as INVALID_HANDLE_VALUE (CreateFile). Each kind has an owner of its own, so
-// that an owner never has to be told which empty value its handle uses.
+// functions as INVALID_HANDLE_VALUE (CreateFile, FindFirstFile). Each kind has an owner of
+// its own, so that an owner never has to be told which empty value its handle uses, nor
+// how to give it back.
 
 #include <windows.h>
 
@@ -20,31 +21,42 @@ struct HandleCloser {
 // A handle that is empty as null.
 using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
-// A handle that is empty as INVALID_HANDLE_VALUE: what CreateFile gives.
-class UniqueFileHandle {
+// A handle that is empty as INVALID_HANDLE_VALUE, given back by Closer.
+template <typename Closer>
+class UniqueInvalidValueHandle {
  public:
-  UniqueFileHandle() = default;
-  explicit UniqueFileHandle(HANDLE handle) noexcept : handle_(handle) {}
-  UniqueFileHandle(UniqueFileHandle&& other) noexcept : handle_(other.release()) {}
-  UniqueFileHandle& operator=(UniqueFileHandle&& other) noexcept {
+  UniqueInvalidValueHandle() = default;
+  explicit UniqueInvalidValueHandle(HANDLE handle) noexcept : handle_(handle) {}
+  UniqueInvalidValueHandle(UniqueInvalidValueHandle&& other) noexcept : handle_(other.release()) {}
+  UniqueInvalidValueHandle& operator=(UniqueInvalidValueHandle&& other) noexcept {
     reset(other.release());
     return *this;
   }
-  UniqueFileHandle(const UniqueFileHandle&) = delete;
-  UniqueFileHandle& operator=(const UniqueFileHandle&) = delete;
-  ~UniqueFileHandle() { reset(); }
+  UniqueInvalidValueHandle(const UniqueInvalidValueHandle&) = delete;
+  UniqueInvalidValueHandle& operator=(const UniqueInvalidValueHandle&) = delete;
+  ~UniqueInvalidValueHandle() { reset(); }
 
   HANDLE get() const noexcept { return handle_; }
   explicit operator bool() const noexcept { return handle_ != INVALID_HANDLE_VALUE; }
   HANDLE release() noexcept { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
   void reset(HANDLE handle = INVALID_HANDLE_VALUE) noexcept {
     if (const HANDLE old = std::exchange(handle_, handle); old != INVALID_HANDLE_VALUE) {
-      ::CloseHandle(old);
+      Closer()(old);
     }
   }
 
  private:
   HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
+
+// What CreateFile gives.
+using UniqueFileHandle = UniqueInvalidValueHandle<HandleCloser>;
+
+struct FindCloser {
+  void operator()(HANDLE handle) const noexcept { ::FindClose(handle); }
+};
+
+// A directory search that FindFirstFile began, which FindClose ends.
+using UniqueFindHandle = UniqueInvalidValueHandle<FindCloser>;
 
 }  // namespace pelmora

@@ -9,12 +9,13 @@
 //               first saved icon of its label stood
 //   save floor  list view: per item one LVM_GETITEMPOSITION and one LVM_GETITEMA, each
 //               with its copy into the stand-in's memory and back;
-//               folder view: per item IFolderView::Item, GetItemPosition and
-//               IShellFolder::GetDisplayNameOf
+//               folder view: every item's ID in one IFolderView::Items enumeration,
+//               then per item GetItemPosition and IShellFolder::GetDisplayNameOf
 //   load floor  list view: per item one LVM_GETITEMA with its copies, then two
 //               LVM_SETITEMPOSITION per paired item, in the same two passes as the command;
-//               folder view: per item Item and GetDisplayNameOf, then the same two passes
-//               as SelectAndPositionItems calls of up to 100 moves
+//               folder view: the IDs in one enumeration, per item GetDisplayNameOf,
+//               then the same two passes as SelectAndPositionItems calls of up to 100
+//               moves
 //
 // and prints the medians and the ratio of each command to its floor.
 //
@@ -210,7 +211,10 @@ const char* WayName(Way way) { return way == Way::ListView ? "list view" : "fold
 // The list-view way, also where the desktop serves a folder view.
 class ListViewOnly final : public DesktopAccess {
  public:
-  std::unique_ptr<DesktopIcons> LocateIcons() override { return ListViewWayTo(LocateDesktopListView()); }
+  std::unique_ptr<DesktopIcons> LocateIcons() override {
+    const SystemPlatform platform = CheckPlatform();
+    return ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
+  }
 };
 
 // Wraps a way of the program's desktop: times the parts of a command (printed when asked
@@ -336,18 +340,9 @@ class QuietStandIn {
     }
     const std::wstring iconFile = folder_.File(L"icons.txt");
     test_support::WriteFileBytes(iconFile, lines);
-    const std::wstring executable = test_support::StandInDesktop::Executable();
-    std::wstring commandLine =
-        L"\"" + executable + L"\" --quiet --dump \"" + dumpFile_ + L"\" --icons \"" + iconFile + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started{};
-    if (CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                       &started) == FALSE) {
-      throw std::runtime_error("cannot start the stand-in desktop");
-    }
-    process_.reset(started.hProcess);
-    CloseHandle(started.hThread);
+    process_ = test_support::StartProgram(test_support::StandInDesktop::Executable(),
+                                          L"--quiet --dump \"" + dumpFile_ + L"\" --icons \"" + iconFile + L"\"")
+                   .process;
     const Clock::time_point start = Clock::now();
     // Ready when its control window exists: the stand-in makes it last.
     while ((control_ = Control()) == nullptr) {
@@ -509,9 +504,9 @@ class BareRequests final : public Floor {
 };
 
 // The folder-view way's floor: the calls over COM, made straight from this thread in the
-// multithreaded apartment, with the item IDs asked for once per loop as the program asks
-// for them once per command. The road to the view is followed once, outside the timed
-// loops.
+// multithreaded apartment, with every item's ID taken in one enumeration per loop as the
+// program takes them once per command. The road to the view is followed once, outside
+// the timed loops.
 class BareFolderViewCalls final : public Floor {
  public:
   explicit BareFolderViewCalls(HWND listView) {
@@ -575,12 +570,11 @@ class BareFolderViewCalls final : public Floor {
 
   std::vector<UniqueItemIdList> Items(int count) {
     std::vector<UniqueItemIdList> ids;
-    ids.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      PITEMID_CHILD id = nullptr;
-      const HRESULT result = view_->Item(i, &id);
-      ids.emplace_back(id);
-      Check(result, "Item");
+    const HRESULT result = TakeItemIds(*view_.Get(), count, ids);
+    Check(result, "Items");
+    if (result != S_OK) {
+      throw std::runtime_error("the stand-in's folder view enumerated another number of items than " +
+                               std::to_string(count));
     }
     return ids;
   }

@@ -11,8 +11,11 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
@@ -98,6 +101,129 @@ TEST(FolderViewResultTest, FailuresAreTakenAsTheListViewsReplies) {
   }
 }
 
+// A view in this process whose Items hands out an enumeration as a case describes it;
+// everything else it refuses. Lives on the stack: its references are not counted.
+class EnumeratingView final : public IFolderView, public IEnumIDList {
+ public:
+  struct Behaviour {
+    // Items' answer; a failure hands out nothing.
+    HRESULT items = S_OK;
+    // The IDs the enumeration holds.
+    int held = 0;
+    // The most IDs one Next call gives.
+    ULONG perCall = 0xFFFFFFFF;
+    // Whether Next answers S_OK when it gave fewer than asked for while more are left, as
+    // an enumeration that hands out a few at a time may.
+    bool okWhileMoreLeft = false;
+    // Next's answer instead of any IDs; S_OK: none.
+    HRESULT nextFails = S_OK;
+  };
+  explicit EnumeratingView(const Behaviour& behaviour) : behaviour_(behaviour) {}
+
+  UINT askedFlags = 0;
+  IID askedInterface{};
+  int nextCalls = 0;
+
+  // IUnknown, for both interfaces.
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    *object = nullptr;
+    if (IsEqualIID(iid, IID_IEnumIDList)) {
+      *object = static_cast<IEnumIDList*>(this);
+    } else if (IsEqualIID(iid, IID_IFolderView) || IsEqualIID(iid, IID_IUnknown)) {
+      *object = static_cast<IFolderView*>(this);
+    }
+    return *object != nullptr ? S_OK : E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+  // IFolderView
+  HRESULT STDMETHODCALLTYPE Items(UINT flags, REFIID iid, void** object) override {
+    askedFlags = flags;
+    askedInterface = iid;
+    *object = nullptr;
+    if (FAILED(behaviour_.items)) {
+      return behaviour_.items;
+    }
+    return QueryInterface(iid, object);
+  }
+  HRESULT STDMETHODCALLTYPE GetCurrentViewMode(UINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetCurrentViewMode(UINT) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFolder(REFIID, void**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Item(int, PITEMID_CHILD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ItemCount(UINT, int*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetSelectionMarkedItem(int*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetFocusedItem(int*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetItemPosition(PCUITEMID_CHILD, POINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetSpacing(POINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetDefaultSpacing(POINT*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetAutoArrange() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SelectItem(int, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SelectAndPositionItems(UINT, PCUITEMID_CHILD_ARRAY, POINT*, DWORD) override {
+    return E_NOTIMPL;
+  }
+
+  // IEnumIDList: the IDs are numbered from 0; ID n is one item of four bytes whose third
+  // byte is n.
+  HRESULT STDMETHODCALLTYPE Next(ULONG wanted, PITEMID_CHILD* items, ULONG* fetched) override {
+    ++nextCalls;
+    *fetched = 0;
+    if (FAILED(behaviour_.nextFails)) {
+      return behaviour_.nextFails;
+    }
+    while (*fetched < wanted && *fetched < behaviour_.perCall && given_ < behaviour_.held) {
+      auto* bytes = static_cast<unsigned char*>(CoTaskMemAlloc(6));
+      const unsigned char id[6] = {4, 0, static_cast<unsigned char>(given_++), 0, 0, 0};
+      std::memcpy(bytes, id, sizeof id);
+      items[(*fetched)++] = reinterpret_cast<PITEMID_CHILD>(bytes);
+    }
+    return *fetched == wanted || (behaviour_.okWhileMoreLeft && given_ < behaviour_.held) ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Reset() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Clone(IEnumIDList**) override { return E_NOTIMPL; }
+
+ private:
+  Behaviour behaviour_;
+  int given_ = 0;
+};
+
+TEST(FolderViewItemIdsTest, AllIdsComeInViewOrderFromOneEnumerationOrNoneAtAll) {
+  struct Case {
+    const char* name;
+    int count;
+    EnumeratingView::Behaviour view;
+    HRESULT expected;
+    int nextCalls;
+  };
+  const Case cases[] = {
+      {"one call gives all and ends", 3, {.held = 3}, S_OK, 1},
+      {"an empty view", 0, {.held = 0}, S_OK, 1},
+      {"two at a time", 5, {.held = 5, .perCall = 2, .okWhileMoreLeft = true}, S_OK, 3},
+      {"more IDs than counted", 3, {.held = 4}, S_FALSE, 1},
+      {"fewer IDs than counted", 3, {.held = 2}, S_FALSE, 1},
+      {"an enumeration that gives nothing and does not end", 3, {.held = 3, .perCall = 0, .okWhileMoreLeft = true},
+       S_FALSE, 1},
+      {"a refused enumeration", 3, {.items = E_NOTIMPL, .held = 3}, E_NOTIMPL, 0},
+      {"another interface", 3, {.items = E_NOINTERFACE, .held = 3}, E_NOINTERFACE, 0},
+      {"a failing enumeration", 3, {.held = 3, .nextFails = E_FAIL}, E_FAIL, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EnumeratingView view(c.view);
+    std::vector<UniqueItemIdList> ids;
+    EXPECT_EQ(TakeItemIds(view, c.count, ids), c.expected);
+    EXPECT_EQ(view.askedFlags, static_cast<UINT>(SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER));
+    EXPECT_TRUE(IsEqualIID(view.askedInterface, IID_IEnumIDList));
+    EXPECT_EQ(view.nextCalls, c.nextCalls);
+    // All of them, in the enumeration's order, or none.
+    ASSERT_EQ(ids.size(), c.expected == S_OK ? static_cast<std::size_t>(c.count) : 0u);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      EXPECT_EQ(reinterpret_cast<const unsigned char*>(ids[i].get())[2], i) << "ID " << i;
+    }
+  }
+}
+
 // What the call thread's context saw: the thread it was made and released on.
 struct Witness {
   static inline std::atomic<DWORD> releasedOn{0};
@@ -122,6 +248,10 @@ TEST(ShellCallThreadTest, CallsRunOnTheThreadWithOneContextThatItAlsoReleases) {
     const std::optional<int> count =
         calls.Call(std::function<int(Witness&)>([](Witness& context) { return context.calls; }), 5000);
     EXPECT_EQ(count, 2);
+    // The context was made on that thread too.
+    const std::optional<DWORD> madeOn =
+        calls.Call(std::function<DWORD(Witness&)>([](Witness& context) { return context.madeOn; }), 5000);
+    EXPECT_EQ(madeOn, first);
   }
   // The thread ends by itself once it is let go, and releases its context there.
   for (int i = 0; i < 500 && Witness::releasedOn == 0; ++i) {
@@ -158,6 +288,25 @@ TEST(ShellCallThreadTest, AnUnansweredCallIsGivenUpAfterItsLimitAndNothingMoreIs
   *release = true;
 }
 
+TEST(ShellCallThreadTest, AnErrorInACallIsThrownInTheCallerAndTheThreadGoesOn) {
+  ShellCallThread<Witness> calls;
+  ASSERT_TRUE(calls.Started());
+  // A call that throws did answer: the caller learns what went wrong, not that the shell
+  // was silent, and the next call runs.
+  EXPECT_THROW(calls.Call([](Witness&) -> int { throw std::runtime_error("no memory left"); }, 5000),
+               std::runtime_error);
+  EXPECT_FALSE(calls.Abandoned());
+  EXPECT_EQ(calls.Call([](Witness& context) { return ++context.calls; }, 5000), 1);
+}
+
+TEST(ShellCallThreadTest, TakesACallThatCanOnlyBeMoved) {
+  ShellCallThread<Witness> calls;
+  auto owned = std::make_unique<std::wstring>(L"\u3054\u307f\u7bb1");
+  const std::optional<std::wstring> text =
+      calls.Call([owned = std::move(owned)](Witness&) { return *owned; }, 5000);
+  EXPECT_EQ(text, std::optional<std::wstring>(L"\u3054\u307f\u7bb1"));
+}
+
 LRESULT CALLBACK AnswerFortyTwo(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_APP) {
     return 42;
@@ -183,7 +332,7 @@ TEST(ShellCallThreadTest, TheWaitingThreadAnswersWhatOtherThreadsSendIt) {
 
 TEST(FolderViewReachTest, AListViewThatIsNotTheDesktopsIsNotReachedThroughTheShell) {
   const OwnListView listView(400, 300);
-  FolderViewWay folderView(listView.Get());
+  FolderViewWay folderView(listView.Get(), true);
   EXPECT_EQ(folderView.Reach(), Reply::Unsupported);
   // Its other way is the list view itself.
   std::unique_ptr<DesktopIcons> other = folderView.Fallback();

@@ -68,10 +68,10 @@ TEST(ItemRecord, LabelBufferKeepsTwoHundredSixtyTextBytesAndCopiesTwoHundredTwen
   // A position buffer holds no record and is the same everywhere.
   EXPECT_EQ(ReservedSize(kPositionBufferSize, kItemRecord32), 8u);
   EXPECT_EQ(ReservedSize(kPositionBufferSize, kItemRecord64), 8u);
-  for (const ItemRecordLayout* record : {&kItemRecord32, &kItemRecord64}) {
-    // A label request copies the reserved size of its text capacity each way.
-    EXPECT_EQ(ReservedSize(kLabelTextCapacity, *record) - record->size, kCopiedLabelBytes);
-  }
+  // A label request on the NT family's way copies the record and the first 220 bytes of
+  // the text area each way, whatever the record's width.
+  EXPECT_EQ(LabelRequestBytes(kItemRecord32, kCopiedLabelBytes), 260u);
+  EXPECT_EQ(LabelRequestBytes(kItemRecord64, kCopiedLabelBytes), 276u);
 }
 
 struct BitsCase {

@@ -6,14 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
-#include "desktop/ExchangeBufferWin32.h"
 #include "desktop/ListViewRequestsWin32.h"
 #include "desktop/ListViewWayWin32.h"
-#include "desktop/LocatorWin32.h"
-#include "desktop/PlatformId.h"
+#include "desktop/MappedBufferWin32.h"
+#include "desktop/SystemPlatform.h"
 #include "support/WindowsProcess.h"
 
 namespace pelmora {
@@ -22,11 +23,15 @@ namespace {
 
 using test_support::OwnListView;
 
-// What the list view answers for item 1 in place of its own text, when set: it points
-// the record's text pointer at this text, as a list view may.
+// What the list view answers for item 1 in place of its own text, when active: it points
+// the record's text pointer at text of its own, as a list view may.
 struct Redirection {
-  const char* text = nullptr;
   bool active = false;
+  // Where the record is pointed; null: at no text at all.
+  char* at = nullptr;
+  // The bytes that the list view writes there first, as they stand; none: the text is
+  // already there.
+  std::string copy;
 };
 
 LRESULT CALLBACK RedirectingListView(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -35,7 +40,8 @@ LRESULT CALLBACK RedirectingListView(HWND window, UINT message, WPARAM wParam, L
   if (message == LVM_GETITEMA && redirection.active) {
     auto* item = reinterpret_cast<LVITEMA*>(lParam);
     if (item->iItem == 1) {
-      item->pszText = const_cast<char*>(redirection.text);
+      std::copy(redirection.copy.begin(), redirection.copy.end(), redirection.at);
+      item->pszText = redirection.at;
       return TRUE;
     }
   }
@@ -45,17 +51,10 @@ LRESULT CALLBACK RedirectingListView(HWND window, UINT message, WPARAM wParam, L
 class MappingWayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedPlatform_ = PlatformId;
-    // TargetOf takes the way from the platform id when a buffer's target is made; no
-    // locate runs here.
-    PlatformId = 1;
     SetWindowSubclass(listView_, RedirectingListView, 1, reinterpret_cast<DWORD_PTR>(&redirection_));
   }
 
-  void TearDown() override {
-    RemoveWindowSubclass(listView_, RedirectingListView, 1);
-    PlatformId = savedPlatform_;
-  }
+  void TearDown() override { RemoveWindowSubclass(listView_, RedirectingListView, 1); }
 
   void AddItem(const std::wstring& label, int x, int y) {
     std::wstring text = label;
@@ -68,9 +67,17 @@ class MappingWayTest : public ::testing::Test {
     SendMessageW(listView_, LVM_SETITEMPOSITION32, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&point));
   }
 
-  std::int32_t savedPlatform_ = 0;
+  // The label buffer's text area in the mapping's view, which this process shares with
+  // the list view.
+  char* MappedTextArea() const {
+    const auto view = static_cast<std::uintptr_t>(view_.LabelBuffer().shared->Address());
+    return reinterpret_cast<char*>(view) + view_.Target().record->size;
+  }
+
   OwnListView ownListView_{600, 400};
   HWND listView_ = ownListView_.Get();
+  // The way of the Windows 95 family to a list view of this process; no locate runs here.
+  ListViewWay view_{TargetOf(listView_, kWindows95Family)};
   Redirection redirection_;
 };
 
@@ -81,85 +88,91 @@ TEST_F(MappingWayTest, LabelsAreCutTo259BytesAndTheBufferEndsInZero) {
   AddItem(std::wstring(300, L'd'), 10, 280);
   AddItem(L"", 100, 10);
 
-  ExchangeBuffer buffer(TargetOf(listView_), kLabelBufferSize);
-  ASSERT_TRUE(buffer.Usable());
-  EXPECT_EQ(buffer.Way(), ExchangeWay::Mapping);
-  EXPECT_EQ(&buffer.Record(), &NativeRecordLayout());
-  const std::span<std::byte> local = buffer.Local();
-  ASSERT_EQ(local.size(), buffer.Record().size + 260);
+  ASSERT_TRUE(view_.OpenLabelBuffer());
+  const RequestBuffer& buffer = view_.LabelBuffer();
+  EXPECT_NE(dynamic_cast<const MappedBuffer*>(buffer.shared.get()), nullptr);
+  EXPECT_EQ(view_.Target().record, &NativeRecordLayout());
+  const ItemRecordLayout& record = *view_.Target().record;
+  ASSERT_EQ(buffer.local.size(), record.size + 260);
 
   const std::string expected[] = {"Documents", "\x82\xB2\x82\xDD\x94\xA0", std::string(259, 'c'),
                                   std::string(259, 'd'), ""};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(buffer.GetIconLabel(i, kLabelTextCapacity).value, expected[i]) << "item " << i;
+    EXPECT_EQ(view_.GetIconLabel(i).value, expected[i]) << "item " << i;
   }
-  EXPECT_EQ(local.back(), std::byte{0});
+  EXPECT_EQ(buffer.local.back(), std::byte{0});
   // The text pointer still points at the text area: the label was read there.
-  EXPECT_EQ(ReadRecordTextAddress(local, buffer.Record()), buffer.RemoteAddress() + buffer.Record().size);
-  // The mapping way copies nothing.
-  EXPECT_EQ(buffer.Transfers().toRemote + buffer.Transfers().fromRemote, 0);
+  EXPECT_EQ(ReadRecordTextAddress(buffer.local, record), buffer.shared->Address() + record.size);
+  // The mapping way copies nothing across.
+  EXPECT_EQ(buffer.shared->Transfers().toRemote + buffer.shared->Transfers().fromRemote, 0);
 
-  buffer.Close();
-  EXPECT_FALSE(buffer.Usable());
-  EXPECT_TRUE(buffer.Local().empty());
+  view_.CloseLabelBuffer();
+  EXPECT_EQ(view_.LabelBuffer().shared, nullptr);
+  EXPECT_TRUE(view_.LabelBuffer().local.empty());
+  EXPECT_EQ(view_.GetIconLabel(0).reply, Reply::Refused);
 }
 
 TEST_F(MappingWayTest, LabelsStayEightBitWithoutAUtf16Name) {
   AddItem(L"\U0001F363\u30e1\u30e2", 10, 10);  // 🍣メモ
   AddItem(L"\u3054\u307f\u7bb1", 10, 100);     // ごみ箱
-  ListViewWay view(TargetOf(listView_));
-  ASSERT_TRUE(view.OpenLabelBuffer());
-  EXPECT_EQ(view.LabelBuffer().Local().size(), view.LabelBuffer().Record().size + 260);
+  ASSERT_TRUE(view_.OpenLabelBuffer());
+  EXPECT_EQ(view_.LabelBuffer().local.size(), view_.Target().record->size + 260);
   for (int i = 0; i < 2; ++i) {
-    const DesktopAnswer<IconLabel> label = view.GetIconLabelAndName(i);
+    const DesktopAnswer<IconLabel> label = view_.GetIconLabelAndName(i);
     ASSERT_EQ(label.reply, Reply::Done);
     // The family's list view answers in 8 bits: no name in UTF-16, so a save writes no
     // UTF-16 labels.
     EXPECT_FALSE(label.value.utf16.has_value()) << "item " << i;
-    EXPECT_EQ(label.value.bytes, view.GetIconLabel(i).value) << "item " << i;
+    EXPECT_EQ(label.value.bytes, view_.GetIconLabel(i).value) << "item " << i;
   }
-  EXPECT_EQ(view.GetIconLabelAndName(1).value.bytes, "\x82\xB2\x82\xDD\x94\xA0");
-  view.CloseLabelBuffer();
+  EXPECT_EQ(view_.GetIconLabelAndName(1).value.bytes, "\x82\xB2\x82\xDD\x94\xA0");
+  view_.CloseLabelBuffer();
 }
 
 TEST_F(MappingWayTest, PositionsArriveInTheView) {
   AddItem(L"one", 30, 40);
   AddItem(L"two", -50, 700);
-  ExchangeBuffer buffer(TargetOf(listView_), kPositionBufferSize);
-  ASSERT_TRUE(buffer.Usable());
-  EXPECT_EQ(buffer.GetIconPosition(1), Reply::Done);
-  IconPoint point = ReadPoint(buffer.Local());
-  EXPECT_EQ(point.x, -50);
-  EXPECT_EQ(point.y, 700);
-  EXPECT_EQ(buffer.GetIconPosition(0), Reply::Done);
-  point = ReadPoint(buffer.Local());
-  EXPECT_EQ(point.x, 30);
-  EXPECT_EQ(point.y, 40);
-  EXPECT_EQ(buffer.GetIconPosition(2), Reply::Refused) << "no item 2";
+  ASSERT_TRUE(view_.OpenPositionBuffer());
+  DesktopAnswer<IconPoint> point = view_.GetIconPosition(1);
+  EXPECT_EQ(point.reply, Reply::Done);
+  EXPECT_EQ(point.value.x, -50);
+  EXPECT_EQ(point.value.y, 700);
+  point = view_.GetIconPosition(0);
+  EXPECT_EQ(point.reply, Reply::Done);
+  EXPECT_EQ(point.value.x, 30);
+  EXPECT_EQ(point.value.y, 40);
+  EXPECT_EQ(view_.GetIconPosition(2).reply, Reply::Refused) << "no item 2";
+  view_.ClosePositionBuffer();
 }
 
 TEST_F(MappingWayTest, LabelIsReadWhereTheListViewPointsTheTextPointer) {
   AddItem(L"own text", 10, 10);
   AddItem(L"stored text", 10, 100);
-  ExchangeBuffer buffer(TargetOf(listView_), kLabelBufferSize);
-  ASSERT_TRUE(buffer.Usable());
+  ASSERT_TRUE(view_.OpenLabelBuffer());
 
   const std::string redirected = "redirected %s \\ text";
-  redirection_ = {redirected.c_str(), true};
-  EXPECT_EQ(buffer.GetIconLabel(1, kLabelTextCapacity).value, redirected);
+  redirection_ = {true, MappedTextArea() + 20, redirected + '\0'};
+  EXPECT_EQ(view_.GetIconLabel(1).value, redirected);
   // Another item is answered in the text area again, after the redirection.
-  EXPECT_EQ(buffer.GetIconLabel(0, kLabelTextCapacity).value, "own text");
+  EXPECT_EQ(view_.GetIconLabel(0).value, "own text");
 
-  // No longer than the text area would have held it.
-  const std::string longText(400, 'r');
-  redirection_ = {longText.c_str(), true};
-  EXPECT_EQ(buffer.GetIconLabel(1, kLabelTextCapacity).value, std::string(259, 'r'));
+  // No further than the mapping: a text that runs to its end without a zero.
+  redirection_ = {true, MappedTextArea() + 200, std::string(60, 'r')};
+  EXPECT_EQ(view_.GetIconLabel(1).value, std::string(60, 'r'));
 
-  redirection_ = {nullptr, true};
-  EXPECT_EQ(buffer.GetIconLabel(1, kLabelTextCapacity).value, "");
+  // Text outside the mapping may be the shell's own memory on that family, which this
+  // process cannot read safely: it is not read.
+  std::string elsewhere = "text of the list view's own";
+  redirection_ = {true, elsewhere.data(), {}};
+  const DesktopAnswer<std::string> outside = view_.GetIconLabel(1);
+  EXPECT_EQ(outside.reply, Reply::Done);
+  EXPECT_EQ(outside.value, "");
+
+  redirection_ = {true, nullptr, {}};
+  EXPECT_EQ(view_.GetIconLabel(1).value, "");
 
   redirection_ = {};
-  EXPECT_EQ(buffer.GetIconLabel(1, kLabelTextCapacity).value, "stored text");
+  EXPECT_EQ(view_.GetIconLabel(1).value, "stored text");
 }
 
 TEST_F(MappingWayTest, MovesNeedNoBuffer) {

@@ -18,15 +18,15 @@
 #include "desktop/ListViewRequestsWin32.h"
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
-#include "desktop/PlatformId.h"
-#include "desktop/ShellDesktopWin32.h"
+#include "desktop/MappedBufferWin32.h"
+#include "desktop/SystemPlatform.h"
 
 namespace pelmora {
 
 namespace {
 
 const char* WayName(const ExchangeBuffer& buffer) {
-  return buffer.Way() == ExchangeWay::Mapping ? "mapping" : "process-memory";
+  return dynamic_cast<const MappedBuffer*>(&buffer) != nullptr ? "mapping" : "process-memory";
 }
 
 }  // namespace
@@ -40,18 +40,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: desktop_probe OUTPUT [--move INDEX X Y]\n");
     return 2;
   }
-  const std::unique_ptr<ListViewWay> listView = ListViewWayTo(LocateDesktopListView());
+  const SystemPlatform platform = CheckPlatform();
+  const std::unique_ptr<ListViewWay> listView =
+      ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
   // Without a list view, what a buffer would be for the platform the search found.
-  const ListViewTarget target = listView ? listView->Target() : TargetOf(nullptr);
+  const ListViewTarget target = listView ? listView->Target() : TargetOf(nullptr, platform.PlatformId);
 
   std::ofstream out(argv[1], std::ios::binary);
-  out << "platform " << PlatformId << " " << ShellDesktop().PlatformKnown() << "\n";
+  out << "platform " << platform.PlatformId << " " << KnownPlatform(platform.PlatformId) << "\n";
   out << "window " << reinterpret_cast<std::uintptr_t>(target.window) << "\n";
   out << "count " << (listView ? listView->GetIconCount().value : 0) << "\n";
-  const ExchangeBuffer position(target, kPositionBufferSize);
-  out << "positionBuffer " << WayName(position) << " " << position.Usable() << "\n";
-  const ExchangeBuffer label(target, kLabelBufferSize);
-  out << "labelBuffer " << WayName(label) << " " << label.Usable() << "\n";
+  const RequestBuffer position = OpenRequestBuffer(target, kPositionBufferSize);
+  out << "positionBuffer " << WayName(*position.shared) << " " << position.shared->Usable() << "\n";
+  const RequestBuffer label = OpenRequestBuffer(target, kLabelBufferSize);
+  out << "labelBuffer " << WayName(*label.shared) << " " << label.shared->Usable() << "\n";
   if (move) {
     const bool moved =
         SetIconPosition(target.window, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5])) == Reply::Done;

@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "desktop/ExchangeBufferWin32.h"
 #include "desktop/ItemRecord.h"
 #include "desktop/ListViewRequestsWin32.h"
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
-#include "desktop/PlatformId.h"
+#include "desktop/SystemPlatform.h"
 #include "support/StandInDesktop.h"
 
 namespace pelmora {
@@ -74,18 +73,20 @@ class StandInDesktopTest : public ::testing::Test {
  protected:
   // Locates the list view as the program does; the code under test is what it finds.
   bool Locate() {
-    view = ListViewWayTo(LocateDesktopListView());
+    platform = CheckPlatform();
+    view = ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
     return view != nullptr;
   }
   HWND Found() const { return view ? view->Window() : nullptr; }
 
+  SystemPlatform platform;
   std::unique_ptr<ListViewWay> view;
 };
 
 TEST_F(StandInDesktopTest, FindsTheListViewAndReadsCountAndPositions) {
   const StandInDesktop desktop(LabelDesktop());
   EXPECT_TRUE(Locate());
-  EXPECT_EQ(PlatformId, 2);
+  EXPECT_EQ(platform.PlatformId, 2);
   ASSERT_NE(desktop.ListView(), nullptr);
   ASSERT_EQ(Found(), desktop.ListView());
   const auto count = static_cast<int>(LabelCases().size());
@@ -154,8 +155,8 @@ TEST_F(StandInDesktopTest, EachReadSendsOneRequestPerItemAndOneCopyEachWay) {
   for (int i = 0; i < count; ++i) {
     view->GetIconPosition(i);
   }
-  EXPECT_EQ(view->PositionBuffer().Transfers().toRemote, count);
-  EXPECT_EQ(view->PositionBuffer().Transfers().fromRemote, count);
+  EXPECT_EQ(view->PositionBuffer().shared->Transfers().toRemote, count);
+  EXPECT_EQ(view->PositionBuffer().shared->Transfers().fromRemote, count);
   view->ClosePositionBuffer();
   StandInDump dump = desktop.Dump();
   EXPECT_EQ(dump.received.getItemPosition, count);
@@ -165,8 +166,8 @@ TEST_F(StandInDesktopTest, EachReadSendsOneRequestPerItemAndOneCopyEachWay) {
   for (int i = 0; i < count; ++i) {
     view->GetIconLabel(i);
   }
-  EXPECT_EQ(view->LabelBuffer().Transfers().toRemote, count);
-  EXPECT_EQ(view->LabelBuffer().Transfers().fromRemote, count);
+  EXPECT_EQ(view->LabelBuffer().shared->Transfers().toRemote, count);
+  EXPECT_EQ(view->LabelBuffer().shared->Transfers().fromRemote, count);
   view->CloseLabelBuffer();
   dump = desktop.Dump();
   EXPECT_EQ(dump.received.getItem, count);
@@ -181,9 +182,9 @@ TEST_F(StandInDesktopTest, LabelRecordIsLaidOutForTheListViewsProcess) {
   desktop.ResetLog();
   ASSERT_TRUE(view->OpenLabelBuffer());
   // The stand-in is a 64-bit process, like the shell of a 64-bit Windows.
-  EXPECT_EQ(&view->LabelBuffer().Record(), &kItemRecord64);
+  EXPECT_EQ(view->Target().record, &kItemRecord64);
   // Room for a UTF-16 answer: 260 characters of two bytes.
-  EXPECT_EQ(view->LabelBuffer().Local().size(), kItemRecord64.size + 2 * 260);
+  EXPECT_EQ(view->LabelBuffer().local.size(), kItemRecord64.size + 2 * 260);
   view->GetIconLabel(3);
   view->GetIconLabel(0);
   view->CloseLabelBuffer();
@@ -278,17 +279,17 @@ TEST_F(StandInDesktopTest, WithoutAWindowTheBuffersOpenAndCloseAndNothingIsReque
   EXPECT_FALSE(Locate());
   EXPECT_EQ(Found(), nullptr);
   // A target without a window, as a search that found nothing would give.
-  ListViewWay none(TargetOf(nullptr));
+  ListViewWay none(TargetOf(nullptr, platform.PlatformId));
   EXPECT_EQ(none.Target().processId, 0u);
   EXPECT_EQ(none.GetIconCount().reply, Reply::NoAnswer);
   // No process owns no window, so the process-memory way cannot be made.
   EXPECT_FALSE(none.OpenPositionBuffer());
   EXPECT_EQ(none.GetIconPosition(0).reply, Reply::Refused);
-  EXPECT_EQ(none.PositionBuffer().Transfers().toRemote, 0);
+  EXPECT_EQ(none.PositionBuffer().shared->Transfers().toRemote, 0);
   none.ClosePositionBuffer();
   EXPECT_FALSE(none.OpenLabelBuffer());
   EXPECT_EQ(none.GetIconLabel(0).reply, Reply::Refused);
-  EXPECT_EQ(none.LabelBuffer().Transfers().toRemote, 0);
+  EXPECT_EQ(none.LabelBuffer().shared->Transfers().toRemote, 0);
   none.CloseLabelBuffer();
   EXPECT_EQ(none.SetIconPosition(0, 1, 2), Reply::NoAnswer);
 }

@@ -14,6 +14,7 @@
 #include "desktop/LabelConversionWin32.h"
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
+#include "desktop/ProcessMemoryBufferWin32.h"
 #include "platform/Services.h"
 #include "platform/Utf16Win32.h"
 #include "slots/Utf16LabelBlock.h"
@@ -73,13 +74,19 @@ StandInOptions NameDesktop() {
   return options;
 }
 
+// The list view as the program's list-view way finds it.
+std::unique_ptr<ListViewWay> LocatedListView() {
+  const SystemPlatform platform = CheckPlatform();
+  return ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
+}
+
 }  // namespace
 
 TEST(Utf16Labels, TheEightBitLabelFromTheNameIsTheListViewsEightBitAnswerByteForByte) {
   const StandInDesktop desktop(NameDesktop());
-  const std::unique_ptr<ListViewWay> view = ListViewWayTo(LocateDesktopListView());
+  const std::unique_ptr<ListViewWay> view = LocatedListView();
   ASSERT_NE(view, nullptr);
-  ASSERT_EQ(view->Target().way, ExchangeWay::ProcessMemory);
+  ASSERT_EQ(view->Target().openBuffer, &ProcessMemoryBuffer::Open);
   ASSERT_EQ(view->GetIconCount().value, static_cast<std::int64_t>(Names().size()));
   ASSERT_TRUE(view->OpenLabelBuffer());
   for (std::size_t i = 0; i < Names().size(); ++i) {
@@ -98,7 +105,7 @@ TEST(Utf16Labels, TheEightBitLabelFromTheNameIsTheListViewsEightBitAnswerByteFor
 
 TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
   const StandInDesktop desktop(NameDesktop());
-  const std::unique_ptr<ListViewWay> view = ListViewWayTo(LocateDesktopListView());
+  const std::unique_ptr<ListViewWay> view = LocatedListView();
   ASSERT_NE(view, nullptr);
   desktop.ResetLog();
   const auto count = static_cast<int>(Names().size());
@@ -106,8 +113,8 @@ TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
   for (int i = 0; i < count; ++i) {
     EXPECT_TRUE(view->GetIconLabelAndName(i).value.utf16.has_value());
   }
-  EXPECT_EQ(view->LabelBuffer().Transfers().toRemote, count);
-  EXPECT_EQ(view->LabelBuffer().Transfers().fromRemote, count);
+  EXPECT_EQ(view->LabelBuffer().shared->Transfers().toRemote, count);
+  EXPECT_EQ(view->LabelBuffer().shared->Transfers().fromRemote, count);
   view->CloseLabelBuffer();
 
   const StandInDump dump = desktop.Dump();

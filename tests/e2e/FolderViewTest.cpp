@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,60 @@ TEST_F(FolderViewEndToEnd, SlotsSavedEitherWayHoldTheSameBytes) {
   }
   ASSERT_FALSE(throughFolderView.empty());
   EXPECT_EQ(throughFolderView, throughListView);
+}
+
+TEST_F(FolderViewEndToEnd, EveryWayOfTakingTheIdsGivesTheListViewsSlotAndTheSameLoadWithoutAWord) {
+  struct Case {
+    const char* name;
+    // The view refuses to enumerate its items, as Wine's own does.
+    bool refusesItems;
+    // The Windows version that Wine reports to the program; empty: Wine's own.
+    const wchar_t* windows;
+    // The load's requests for IDs: one enumeration and one call for all its IDs, or one
+    // request per item by its index (after a refused enumeration where one was asked).
+    int enumerations;
+    int nextCalls;
+    bool byIndex;
+  };
+  const int icons = static_cast<int>(TodaysIcons().size());
+  const Case cases[] = {
+      {"all IDs in one call", false, nullptr, 1, 1, false},
+      {"a view that refuses to enumerate", true, nullptr, 1, 0, true},
+      {"Windows Vista, which knows no view order", false, L"vista", 0, 0, true},
+  };
+  std::string listViewSlot;
+  {
+    StandInDesktop desktop(StandInOptions::Icons(TodaysIcons()).WithoutFolderView());
+    PelmoraProcess app(folder_.Path());
+    EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+    listViewSlot = ReadFileBytes(app.SlotFile(1));
+  }
+  ASSERT_FALSE(listViewSlot.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInOptions options = StandInOptions::Icons(TodaysIcons());
+    if (c.refusesItems) {
+      options.WithFolderViewRefusingItems();
+    }
+    StandInDesktop desktop(options);
+    const std::wstring exe = c.windows != nullptr ? L"pelmora-" + std::wstring(c.windows) + L".exe" : L"pelmora.exe";
+    std::optional<test_support::WineVersionOverride> version;
+    if (c.windows != nullptr) {
+      version.emplace(exe, c.windows);
+    }
+    PelmoraProcess app(folder_.Path(), exe);
+
+    // Both commands without a message, every icon back in its place.
+    const auto [saved, loaded] = SaveScrambleAndLoad(desktop, app);
+
+    EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), listViewSlot);
+    EXPECT_EQ(loaded.folderViewMoves.size(), 2 * saved.items.size());
+    EXPECT_TRUE(loaded.moves.empty()) << "moved through the list view";
+    EXPECT_EQ(loaded.received.getItem, 0);
+    EXPECT_EQ(loaded.idRequests.items, c.enumerations);
+    EXPECT_EQ(loaded.idRequests.next, c.nextCalls);
+    EXPECT_EQ(loaded.idRequests.item, c.byIndex ? icons : 0);
+  }
 }
 
 TEST_F(FolderViewEndToEnd, WithoutAFolderViewTheListViewStillRestores) {

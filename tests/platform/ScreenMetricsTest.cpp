@@ -14,6 +14,7 @@
 
 #include "platform/ScreenMetricsWin32.h"
 #include "platform/Services.h"
+#include "platform/SystemFunctionsWin32.h"
 
 namespace pelmora {
 
@@ -241,19 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
 using GetThreadDpiAwarenessContextFunction = DPI_AWARENESS_CONTEXT(WINAPI*)();
 using GetAwarenessFromDpiAwarenessContextFunction = DPI_AWARENESS(WINAPI*)(DPI_AWARENESS_CONTEXT);
 
-template <typename Function>
-Function User32Function(const char* name) {
-  const FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name);
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(found));
-}
-
 // The awareness of the thread each time the size was asked for, as the system tells it.
 std::vector<DPI_AWARENESS> awarenessWhenAsked;
 
 int WINAPI SystemMetricsNotingAwareness(int index) {
-  const auto getContext = User32Function<GetThreadDpiAwarenessContextFunction>("GetThreadDpiAwarenessContext");
-  const auto getAwareness =
-      User32Function<GetAwarenessFromDpiAwarenessContextFunction>("GetAwarenessFromDpiAwarenessContext");
+  const auto getContext =
+      LoadedModuleFunction<GetThreadDpiAwarenessContextFunction>(L"user32.dll", "GetThreadDpiAwarenessContext");
+  const auto getAwareness = LoadedModuleFunction<GetAwarenessFromDpiAwarenessContextFunction>(
+      L"user32.dll", "GetAwarenessFromDpiAwarenessContext");
   awarenessWhenAsked.push_back(getAwareness(getContext()));
   return ::GetSystemMetrics(index);
 }
@@ -261,9 +257,10 @@ int WINAPI SystemMetricsNotingAwareness(int index) {
 TEST(SystemScreenMetrics, TheSystemsOwnFunctionsAskPerMonitorAwareAndPutTheThreadBack) {
   const ScreenMetricsFunctions system = SystemScreenMetricsFunctions();
   ASSERT_EQ(system.getSystemMetrics, &::GetSystemMetrics);
-  const auto getContext = User32Function<GetThreadDpiAwarenessContextFunction>("GetThreadDpiAwarenessContext");
-  const auto getAwareness =
-      User32Function<GetAwarenessFromDpiAwarenessContextFunction>("GetAwarenessFromDpiAwarenessContext");
+  const auto getContext =
+      LoadedModuleFunction<GetThreadDpiAwarenessContextFunction>(L"user32.dll", "GetThreadDpiAwarenessContext");
+  const auto getAwareness = LoadedModuleFunction<GetAwarenessFromDpiAwarenessContextFunction>(
+      L"user32.dll", "GetAwarenessFromDpiAwarenessContext");
   if (system.setThreadDpiAwarenessContext == nullptr) {
     // A system without the switch: the size is what it reports.
     EXPECT_EQ(PhysicalScreenSize(system).width, ::GetSystemMetrics(SM_CXSCREEN));

@@ -317,6 +317,112 @@ TEST_F(FolderViewTest, ARefreshUndoesMovesSentStraightToTheListViewButKeepsTheUs
   EXPECT_EQ(dump.items[0].y, 10);
 }
 
+// The bytes of a whole item ID list, its terminator included.
+std::string IdBytes(PCUITEMID_CHILD item) {
+  if (item == nullptr) {
+    return {};
+  }
+  const auto* bytes = reinterpret_cast<const char*>(item);
+  for (std::size_t size = 0;;) {
+    std::uint16_t length = 0;
+    std::memcpy(&length, bytes + size, sizeof length);
+    if (length == 0) {
+      return std::string(bytes, size + sizeof length);
+    }
+    size += length;
+  }
+}
+
+TEST_F(FolderViewTest, ItemsEnumeratesEveryWholeIdInTheOrderAskedForInAsManyCallsAsAsked) {
+  struct Case {
+    const char* name;
+    UINT flags;
+    // IDs asked for at each Next call.
+    ULONG perCall;
+    // The item indexes in the order the enumeration must give them.
+    std::vector<int> order;
+    // Next's answers until the one that ends the enumeration.
+    std::vector<HRESULT> answers;
+  };
+  // By name ("PC", "memo", ごみ箱, 🍣メモ), the folder's own order, which is not the view's.
+  const std::vector<int> byName = {1, 3, 0, 2};
+  const Case cases[] = {
+      {"all at once, in view order", SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, 5, {0, 1, 2, 3}, {S_FALSE}},
+      {"one at a time", SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, 1, {0, 1, 2, 3}, {S_OK, S_OK, S_OK, S_OK, S_FALSE}},
+      {"three at a time", SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, 3, {0, 1, 2, 3}, {S_OK, S_FALSE}},
+      {"exactly all", SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, 4, {0, 1, 2, 3}, {S_OK, S_FALSE}},
+      {"in the folder's order", SVGIO_ALLVIEW, 5, byName, {S_FALSE}},
+  };
+  const StandInDesktop desktop(FourIcons());
+  const FolderViewClient client = Reach();
+  ASSERT_NE(client.folderView, nullptr);
+  std::vector<std::string> byIndex;
+  for (int i = 0; i < 4; ++i) {
+    byIndex.push_back(IdBytes(ItemAt(client.folderView.Get(), i).get()));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktop.ResetLog();
+    ComPtr<IEnumIDList> items;
+    ASSERT_HRESULT_SUCCEEDED(client.folderView->Items(c.flags, IID_PPV_ARGS(&items)));
+    ASSERT_NE(items, nullptr);
+    std::vector<OwnedItemId> ids;
+    std::vector<HRESULT> answers;
+    HRESULT answer = S_OK;
+    while (answer == S_OK && answers.size() < 10) {
+      std::vector<PITEMID_CHILD> received(c.perCall, nullptr);
+      ULONG fetched = 0;
+      answer = items->Next(c.perCall, received.data(), &fetched);
+      answers.push_back(answer);
+      ASSERT_LE(fetched, c.perCall);
+      for (ULONG i = 0; i < fetched; ++i) {
+        ids.emplace_back(received[i]);
+      }
+    }
+    EXPECT_EQ(answers, c.answers);
+    ASSERT_EQ(ids.size(), c.order.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      // Whole, as Item gives it, so that the folder names it.
+      EXPECT_EQ(IdBytes(ids[i].get()), byIndex[static_cast<std::size_t>(c.order[i])]) << "ID " << i;
+    }
+    EXPECT_EQ(DisplayName(client.folder.Get(), ids.back().get()),
+              std::wstring(c.order.back() == 2 ? L"\xD83C\xDF63\u30e1\u30e2" : L"memo"));
+    const StandInDump dump = desktop.Dump();
+    EXPECT_EQ(dump.idRequests.items, 1);
+    EXPECT_EQ(dump.idRequests.next, static_cast<int>(c.answers.size()));
+    EXPECT_EQ(dump.idRequests.item, 0);
+  }
+}
+
+TEST_F(FolderViewTest, ItemsRefusesWhatItCannotEnumerate) {
+  struct Case {
+    const char* name;
+    bool refusesItems;
+    UINT flags;
+    IID iid;
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"a view that refuses Items", true, SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, IID_IEnumIDList, E_NOTIMPL},
+      {"another interface", false, SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, IID_IShellFolder, E_NOINTERFACE},
+      {"the background", false, SVGIO_BACKGROUND, IID_IEnumIDList, E_INVALIDARG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInOptions options = FourIcons();
+    if (c.refusesItems) {
+      options.WithFolderViewRefusingItems();
+    }
+    const StandInDesktop desktop(options);
+    const FolderViewClient client = Reach();
+    ASSERT_NE(client.folderView, nullptr);
+    ComPtr<IUnknown> items;
+    EXPECT_EQ(client.folderView->Items(c.flags, c.iid, reinterpret_cast<void**>(items.GetAddressOf())), c.expected);
+    EXPECT_EQ(items, nullptr);
+    EXPECT_EQ(desktop.Dump().idRequests.items, 1);
+  }
+}
+
 TEST_F(FolderViewTest, AnItemIdKeepsItsItemAndAForeignOneIsRefused) {
   // The last icon goes once the stand-in has answered one list-view request.
   const StandInDesktop desktop(FourIcons().WithRemoveAfter(1));

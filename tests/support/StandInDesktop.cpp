@@ -85,6 +85,8 @@ StandInDump ParseStandInDump(const std::string& text) {
       dump.records.push_back(record);
     } else if (kind == "folderview") {
       fields >> dump.folderViewCalls;
+    } else if (kind == "fvids") {
+      fields >> dump.idRequests.item >> dump.idRequests.items >> dump.idRequests.next;
     } else if (kind == "fvmove") {
       StandInFolderViewMove move;
       fields >> move.index >> move.x >> move.y;
@@ -177,6 +179,11 @@ StandInOptions& StandInOptions::WithFolderViewRefusingMoves() {
   return *this;
 }
 
+StandInOptions& StandInOptions::WithFolderViewRefusingItems() {
+  folderViewRefusesItems = true;
+  return *this;
+}
+
 StandInOptions& StandInOptions::WithFolderViewHangAfter(int calls) {
   folderViewHangAfter = calls;
   return *this;
@@ -216,6 +223,7 @@ StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder
       {&StandInOptions::noFolderView, L" --no-folder-view"},
       {&StandInOptions::folderViewRefusesMoves, L" --folder-view-refuses-moves"},
       {&StandInOptions::folderViewRenamesFirst, L" --folder-view-renames-first"},
+      {&StandInOptions::folderViewRefusesItems, L" --folder-view-refuses-items"},
   };
   for (const Switch& option : kSwitches) {
     if (options.*(option.flag)) {

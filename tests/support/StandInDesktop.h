@@ -6,7 +6,8 @@
 // a test fails or throws.
 //
 //   StandInDesktop desktop(StandInOptions::Icons({{20, 10, "ごみ箱"}, {20, 100, "100%"}}));
-//   auto view = ListViewWayTo(LocateDesktopListView());  // the code under test, in this process
+//   const SystemPlatform platform = CheckPlatform();     // the code under test, in this process
+//   auto view = ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
 //   EXPECT_EQ(view->Window(), desktop.ListView());
 //   StandInDump dump = desktop.Dump();   // read inside the stand-in's process
 //
@@ -61,8 +62,10 @@ struct StandInOptions {
   bool noFolderView = false;
   // IFolderView::SelectAndPositionItems answers E_NOTIMPL and moves nothing.
   bool folderViewRefusesMoves = false;
-  // The folder view answers this many IFolderView and IShellFolder calls, then holds the
-  // next one (and the desktop's thread) for a minute.
+  // IFolderView::Items answers E_NOTIMPL and enumerates nothing.
+  bool folderViewRefusesItems = false;
+  // The folder view answers this many IFolderView, IShellFolder and IEnumIDList calls,
+  // then holds the next one (and the desktop's thread) for a minute.
   std::optional<int> folderViewHangAfter;
   // 8-bit label requests are answered with a pointer to the stand-in's own copy of the
   // label, the caller's text area left as it was.
@@ -84,6 +87,7 @@ struct StandInOptions {
   StandInOptions& WithAutoArrange();
   StandInOptions& WithoutFolderView();
   StandInOptions& WithFolderViewRefusingMoves();
+  StandInOptions& WithFolderViewRefusingItems();
   StandInOptions& WithFolderViewHangAfter(int calls);
   StandInOptions& WithLabelsElsewhere();
   StandInOptions& WithFolderViewRenamingFirst();
@@ -100,6 +104,7 @@ struct StandInItem {
 // List-view requests received from other programs since the start or the last reset, and
 // the moves made through the folder view, as the stand-in itself counts and logs them.
 using ::StandInFolderViewMove;
+using ::StandInIdRequests;
 using ::StandInReceived;
 
 // A position that another program asked for.
@@ -135,8 +140,11 @@ struct StandInDump {
   std::vector<StandInItem> items;
   std::vector<StandInMove> moves;
   std::vector<StandInRecord> records;
-  // IFolderView and IShellFolder calls answered since the start or the last reset.
+  // IFolderView, IShellFolder and IEnumIDList calls answered since the start or the last
+  // reset.
   int folderViewCalls = 0;
+  // Of those, the requests for item IDs.
+  StandInIdRequests idRequests;
   std::vector<StandInFolderViewMove> folderViewMoves;
   std::vector<StandInRememberedPosition> remembered;
 };

@@ -66,7 +66,8 @@ StartedProgram StartProgram(const std::wstring& executable, const std::wstring& 
                      workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started) == FALSE) {
     throw std::runtime_error("cannot start " + ToUtf8(executable));
   }
-  CloseHandle(started.hThread);
+  // Nothing waits on the program's first thread: its handle goes with this owner.
+  const UniqueHandle firstThread(started.hThread);
   return StartedProgram{UniqueHandle(started.hProcess), started.dwProcessId};
 }
 

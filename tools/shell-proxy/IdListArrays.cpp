@@ -1,12 +1,18 @@
-// The methods that take an array of item ID lists, on each side of the process boundary
-// ([call_as] in ShellIdListProxy.idl): the caller's proxy packs the whole lists one after
-// the other into one counted run of bytes, and the stub in the serving process hands
-// the real method pointers into that run, which lives until the call returns.
+// The methods that take or give an array of item ID lists, on each side of the process
+// boundary ([call_as] in ShellIdListProxy.idl). For those that take one, the caller's
+// proxy packs the whole lists one after the other into one counted run of bytes, and the
+// stub in the serving process hands the real method pointers into that run, which lives
+// until the call returns. For IEnumIDList::Next, which gives one, the stub packs what the
+// real method gave and the proxy hands its caller a copy of each list, which the caller
+// frees, as from the real method.
 
 #include <windows.h>
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -43,6 +49,20 @@ bool Unpack(UINT count, ULONG size, byte* bytes, std::vector<PelmoraIdList>& lis
     offset += length;
   }
   return offset == size;
+}
+
+// Memory that COM's allocator gave, freed with CoTaskMemFree.
+struct CoTaskMemFreer {
+  void operator()(void* memory) const noexcept { CoTaskMemFree(memory); }
+};
+using CoTaskBytes = std::unique_ptr<byte, CoTaskMemFreer>;
+
+// Frees lists handed out before a failure, so that a failed call gives nothing.
+void FreeLists(PelmoraIdList* lists, ULONG count) {
+  for (ULONG i = 0; i < count; ++i) {
+    CoTaskMemFree(lists[i]);
+    lists[i] = nullptr;
+  }
 }
 
 // A non-null address for an empty run: the engine refuses a null [in] pointer.
@@ -139,6 +159,81 @@ HRESULT __RPC_STUB IPelmoraFolderViewWire_SelectAndPositionItems_Stub(IPelmoraFo
       return E_INVALIDARG;
     }
     return This->SelectAndPositionItems(cidl, items.data(), apt, dwFlags);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CALLBACK IPelmoraEnumIdListWire_Next_Proxy(IPelmoraEnumIdListWire* This, ULONG celt, PelmoraIdList* rgelt,
+                                                  ULONG* pceltFetched) {
+  if (pceltFetched != nullptr) {
+    *pceltFetched = 0;
+  }
+  if (rgelt == nullptr) {
+    return E_POINTER;
+  }
+  ULONG fetched = 0;
+  ULONG listBytes = 0;
+  byte* received = nullptr;
+  const HRESULT result = IPelmoraEnumIdListWire_RemoteNext_Proxy(This, celt, &fetched, &listBytes, &received);
+  const CoTaskBytes owned(received);
+  if (FAILED(result)) {
+    return result;
+  }
+  try {
+    std::vector<PelmoraIdList> lists;
+    if (fetched > celt || (listBytes > 0 && received == nullptr) ||
+        !Unpack(fetched, listBytes, received, lists)) {
+      return RPC_X_BAD_STUB_DATA;
+    }
+    for (ULONG i = 0; i < fetched; ++i) {
+      const std::size_t size = shell_proxy::ListBytes(lists[i]);
+      rgelt[i] = CoTaskMemAlloc(size);
+      if (rgelt[i] == nullptr) {
+        FreeLists(rgelt, i);
+        return E_OUTOFMEMORY;
+      }
+      std::memcpy(rgelt[i], lists[i], size);
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  if (pceltFetched != nullptr) {
+    *pceltFetched = fetched;
+  }
+  return result;
+}
+
+HRESULT __RPC_STUB IPelmoraEnumIdListWire_Next_Stub(IPelmoraEnumIdListWire* This, ULONG celt, ULONG* pceltFetched,
+                                                   ULONG* listBytes, byte** lists) {
+  *pceltFetched = 0;
+  *listBytes = 0;
+  *lists = nullptr;
+  try {
+    std::vector<PelmoraIdList> items(celt, nullptr);
+    ULONG fetched = 0;
+    const HRESULT result = This->Next(celt, items.data(), &fetched);
+    if (FAILED(result)) {
+      return result;
+    }
+    fetched = std::min(fetched, celt);
+    std::vector<byte> bytes;
+    const bool packed = Pack(fetched, items.data(), bytes);
+    FreeLists(items.data(), fetched);
+    if (!packed) {
+      return E_UNEXPECTED;
+    }
+    if (!bytes.empty()) {
+      // The stub frees it with CoTaskMemFree once it is sent.
+      *lists = static_cast<byte*>(CoTaskMemAlloc(bytes.size()));
+      if (*lists == nullptr) {
+        return E_OUTOFMEMORY;
+      }
+      std::memcpy(*lists, bytes.data(), bytes.size());
+    }
+    *listBytes = static_cast<ULONG>(bytes.size());
+    *pceltFetched = fetched;
+    return result;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -7,17 +7,23 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "platform/Bytes.h"
 #include "standin-desktop/StandInProtocol.h"
 
 namespace {
 
 using Microsoft::WRL::ComPtr;
+using pelmora::ReadLittleEndian;
+using pelmora::WriteLittleEndian;
 
 // An interface that is, or derives from, IDispatch, on an object with nothing to automate:
 // IDispatch is only the way in to its other interfaces.
@@ -53,14 +59,19 @@ struct InterfaceId<NothingToAutomate<Interface>> : InterfaceId<Interface> {};
 
 // A COM object of the stand-in: it counts its references and answers QueryInterface for
 // the interfaces it lists, and for IUnknown. Derived classes are final and made by Make,
-// which hands out the first reference; the last Release deletes the object.
+// which hands out the first reference; from then on the object owns itself, and its last
+// Release ends it.
 template <typename Derived, typename... Interfaces>
 class ComObject : public Interfaces... {
  public:
   template <typename... Arguments>
   static ComPtr<Derived> Make(Arguments&&... arguments) {
     ComPtr<Derived> object;
-    object.Attach(new (std::nothrow) Derived(std::forward<Arguments>(arguments)...));
+    try {
+      object.Attach(std::make_unique<Derived>(std::forward<Arguments>(arguments)...).release());
+    } catch (const std::bad_alloc&) {
+      // Null, as COM reports memory that is short.
+    }
     return object;
   }
 
@@ -88,7 +99,7 @@ class ComObject : public Interfaces... {
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG left = InterlockedDecrement(&references_);
     if (left == 0) {
-      delete static_cast<Derived*>(this);
+      const std::unique_ptr<Derived> last(static_cast<Derived*>(this));
     }
     return static_cast<ULONG>(left);
   }
@@ -119,32 +130,20 @@ class FolderViewCall {
   FolderViewHost& host_;
 };
 
-void WriteLe(unsigned char* bytes, std::uint32_t value, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    bytes[i] = static_cast<unsigned char>(value >> (8 * i));
-  }
-}
-
-std::uint32_t ReadLe(const unsigned char* bytes, std::size_t size) {
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
-  }
-  return value;
-}
-
 // A child item ID of the stand-in's format, which the caller frees with CoTaskMemFree;
 // null when memory is short.
 PITEMID_CHILD MakeItemId(std::uint32_t id) {
-  auto* bytes = static_cast<unsigned char*>(CoTaskMemAlloc(kStandInItemIdBytes + sizeof(USHORT)));
-  if (bytes == nullptr) {
+  auto* memory = static_cast<std::byte*>(CoTaskMemAlloc(kStandInItemIdBytes + sizeof(USHORT)));
+  if (memory == nullptr) {
     return nullptr;
   }
-  WriteLe(bytes, kStandInItemIdBytes, 2);
-  WriteLe(bytes + 2, kStandInItemIdMagic, 4);
-  WriteLe(bytes + 6, id, 4);
-  WriteLe(bytes + kStandInItemIdBytes, 0, 2);
-  return reinterpret_cast<PITEMID_CHILD>(bytes);
+  const std::span<std::byte> bytes(memory, kStandInItemIdBytes + sizeof(USHORT));
+  WriteLittleEndian(bytes.subspan(0, 2), kStandInItemIdBytes);
+  WriteLittleEndian(bytes.subspan(2, 4), kStandInItemIdMagic);
+  WriteLittleEndian(bytes.subspan(6, 4), id);
+  // The zero length that ends the list.
+  WriteLittleEndian(bytes.subspan(kStandInItemIdBytes, 2), 0);
+  return reinterpret_cast<PITEMID_CHILD>(memory);
 }
 
 // The item's id when the list is one item of the stand-in's own format. A foreign list's
@@ -153,12 +152,15 @@ std::optional<std::uint32_t> ReadItemId(const void* list) {
   if (list == nullptr) {
     return std::nullopt;
   }
-  const auto* bytes = static_cast<const unsigned char*>(list);
-  if (ReadLe(bytes, 2) != kStandInItemIdBytes || ReadLe(bytes + 2, 4) != kStandInItemIdMagic ||
-      ReadLe(bytes + kStandInItemIdBytes, 2) != 0) {
+  const auto* bytes = static_cast<const std::byte*>(list);
+  const auto number = [bytes](std::size_t offset, std::size_t size) {
+    return ReadLittleEndian(std::span<const std::byte>(bytes + offset, size));
+  };
+  if (number(0, 2) != kStandInItemIdBytes || number(2, 4) != kStandInItemIdMagic ||
+      number(kStandInItemIdBytes, 2) != 0) {
     return std::nullopt;
   }
-  return ReadLe(bytes + 6, 4);
+  return static_cast<std::uint32_t>(number(6, 4));
 }
 
 // The item's index now, or -1 for a list that names none of the desktop's items.
@@ -258,6 +260,67 @@ class FolderObject final : public ComObject<FolderObject, IShellFolder> {
   FolderViewHost& host_;
 };
 
+// An enumeration of item IDs, taken when it was made: the items' ids in the order asked
+// for, and how far the caller got.
+class ItemEnumerator final : public ComObject<ItemEnumerator, IEnumIDList> {
+ public:
+  ItemEnumerator(FolderViewHost& host, std::vector<std::uint32_t> ids, std::size_t next = 0)
+      : host_(host), ids_(std::move(ids)), next_(next) {}
+
+  HRESULT STDMETHODCALLTYPE Next(ULONG wanted, PITEMID_CHILD* items, ULONG* fetched) override {
+    const FolderViewCall call(host_);
+    host_.CountIdRequest(&StandInIdRequests::next);
+    if (fetched != nullptr) {
+      *fetched = 0;
+    }
+    if (items == nullptr || (wanted != 1 && fetched == nullptr)) {
+      return items == nullptr ? E_POINTER : E_INVALIDARG;
+    }
+    ULONG given = 0;
+    while (given < wanted && next_ < ids_.size()) {
+      items[given] = MakeItemId(ids_[next_]);
+      if (items[given] == nullptr) {
+        // What was handed out so far is taken back: a failed call gives nothing.
+        while (given > 0) {
+          CoTaskMemFree(items[--given]);
+          items[given] = nullptr;
+        }
+        return E_OUTOFMEMORY;
+      }
+      ++given;
+      ++next_;
+    }
+    if (fetched != nullptr) {
+      *fetched = given;
+    }
+    return given == wanted ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+    const FolderViewCall call(host_);
+    const std::size_t skipped = std::min<std::size_t>(count, ids_.size() - next_);
+    next_ += skipped;
+    return skipped == count ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    const FolderViewCall call(host_);
+    next_ = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(IEnumIDList** copy) override {
+    const FolderViewCall call(host_);
+    if (copy == nullptr) {
+      return E_POINTER;
+    }
+    *copy = Make(host_, ids_, next_).Detach();
+    return *copy != nullptr ? S_OK : E_OUTOFMEMORY;
+  }
+
+ private:
+  FolderViewHost& host_;
+  std::vector<std::uint32_t> ids_;
+  std::size_t next_;
+};
+
 class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
  public:
   ViewObject(FolderViewHost& host, ComPtr<FolderObject> folder) : host_(host), folder_(std::move(folder)) {}
@@ -327,6 +390,7 @@ class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
       return E_POINTER;
     }
     *item = nullptr;
+    host_.CountIdRequest(&StandInIdRequests::item);
     const std::optional<std::uint32_t> id = host_.ItemIdAt(index);
     if (!id) {
       return E_INVALIDARG;
@@ -351,12 +415,50 @@ class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
         return E_INVALIDARG;
     }
   }
-  HRESULT STDMETHODCALLTYPE Items(UINT, REFIID, void** object) override {
+  // Every item, or the selected ones: in view order (the list view's item order) with
+  // SVGIO_FLAG_VIEWORDER, otherwise in the folder's own order, which for the stand-in's
+  // names, as for a folder of files, is the order of the names.
+  HRESULT STDMETHODCALLTYPE Items(UINT flags, REFIID iid, void** object) override {
     const FolderViewCall call(host_);
-    if (object != nullptr) {
-      *object = nullptr;
+    host_.CountIdRequest(&StandInIdRequests::items);
+    if (object == nullptr) {
+      return E_POINTER;
     }
-    return E_NOTIMPL;
+    *object = nullptr;
+    if (host_.FolderViewRefusesItems()) {
+      return E_NOTIMPL;
+    }
+    if (!IsEqualIID(iid, IID_IEnumIDList)) {
+      return E_NOINTERFACE;
+    }
+    const UINT type = flags & SVGIO_TYPE_MASK;
+    if (type != SVGIO_ALLVIEW && type != SVGIO_SELECTION) {
+      return E_INVALIDARG;
+    }
+    const int count = static_cast<int>(SendToListView(host_, LVM_GETITEMCOUNT, 0, 0));
+    std::vector<int> indexes;
+    for (int i = 0; i < count; ++i) {
+      if (type == SVGIO_ALLVIEW ||
+          SendToListView(host_, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) != 0) {
+        indexes.push_back(i);
+      }
+    }
+    if ((flags & SVGIO_FLAG_VIEWORDER) == 0) {
+      std::stable_sort(indexes.begin(), indexes.end(),
+                       [this](int left, int right) { return host_.ItemText(left) < host_.ItemText(right); });
+    }
+    std::vector<std::uint32_t> ids;
+    for (const int index : indexes) {
+      if (const std::optional<std::uint32_t> id = host_.ItemIdAt(index)) {
+        ids.push_back(*id);
+      }
+    }
+    ComPtr<ItemEnumerator> enumerator = ItemEnumerator::Make(host_, std::move(ids));
+    if (enumerator == nullptr) {
+      return E_OUTOFMEMORY;
+    }
+    *object = static_cast<IEnumIDList*>(enumerator.Detach());
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetSelectionMarkedItem(int*) override {
     const FolderViewCall call(host_);

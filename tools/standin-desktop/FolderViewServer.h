@@ -7,7 +7,7 @@
 //
 //   CoCreateInstance(CLSID_ShellWindows) -> FindWindowSW(SWC_DESKTOP) -> IServiceProvider
 //   -> QueryService(SID_STopLevelBrowser, IShellBrowser) -> QueryActiveShellView
-//   -> IFolderView (ItemCount, Item, GetItemPosition, SelectAndPositionItems, ...)
+//   -> IFolderView (ItemCount, Item, Items, GetItemPosition, SelectAndPositionItems, ...)
 //   -> GetFolder(IShellFolder) -> GetDisplayNameOf
 //
 // Everything runs on the desktop's UI thread, a single-threaded apartment: the message
@@ -21,6 +21,8 @@
 #include <string>
 
 #include <wrl/client.h>
+
+#include "standin-desktop/StandInProtocol.h"
 
 // What the folder view asks of the desktop it serves.
 class FolderViewHost {
@@ -39,11 +41,16 @@ class FolderViewHost {
   virtual bool MoveItemThroughFolderView(int index, POINT point) = 0;
   // Puts every item back where the record says, as a refresh of the desktop does.
   virtual void RestoreRecordedPositions() = 0;
-  // Called before each IFolderView or IShellFolder method runs, and after it answered.
+  // Called before each IFolderView, IShellFolder or IEnumIDList method runs, and after it
+  // answered.
   virtual void BeforeFolderViewCall() = 0;
   virtual void AfterFolderViewCall() = 0;
+  // Counts one answered request for item IDs, of the kind that the member names.
+  virtual void CountIdRequest(int StandInIdRequests::*kind) = 0;
   // Whether SelectAndPositionItems refuses to move anything (E_NOTIMPL).
   virtual bool FolderViewRefusesMoves() const = 0;
+  // Whether Items refuses to enumerate the items (E_NOTIMPL), as Wine's own view does.
+  virtual bool FolderViewRefusesItems() const = 0;
 
  protected:
   ~FolderViewHost() = default;

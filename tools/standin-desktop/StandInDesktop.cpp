@@ -17,8 +17,9 @@
 //                            [--toplevel-listview] [--workerw] [--no-window]
 //                            [--hang-after N] [--remove-after N] [--dump FILE] [--quiet]
 //                            [--auto-arrange] [--no-folder-view]
-//                            [--folder-view-refuses-moves] [--folder-view-hang-after N]
-//                            [--labels-elsewhere] [--folder-view-renames-first]
+//                            [--folder-view-refuses-moves] [--folder-view-refuses-items]
+//                            [--folder-view-hang-after N] [--labels-elsewhere]
+//                            [--folder-view-renames-first]
 //   --icons FILE         icons from FILE (IconFile.h) in place of the default set
 //   --title TEXT         the Progman window's title in place of "Program Manager"
 //   --no-defview         the list view is a direct child of Progman, with no view window
@@ -45,8 +46,13 @@
 //   --folder-view-refuses-moves
 //                        IFolderView::SelectAndPositionItems answers E_NOTIMPL and moves
 //                        nothing, as Wine's own shell view does
+//   --folder-view-refuses-items
+//                        IFolderView::Items answers E_NOTIMPL and enumerates nothing, as
+//                        Wine's own shell view does: each item's ID must be asked for by
+//                        its index
 //   --folder-view-hang-after N
-//                        answers N calls of IFolderView and IShellFolder methods, then
+//                        answers N calls of IFolderView, IShellFolder and IEnumIDList
+//                        methods, then
 //                        holds the UI thread for a minute (or until
 //                        kStandInStopHangingEvent is set) at the next one before it
 //                        answers
@@ -114,6 +120,7 @@ struct Options {
   bool autoArrange = false;
   bool noFolderView = false;
   bool folderViewRefusesMoves = false;
+  bool folderViewRefusesItems = false;
   // Folder-view calls answered before one hangs; -1: never.
   int folderViewHangAfter = -1;
   bool labelsElsewhere = false;
@@ -176,7 +183,9 @@ class StandInDesktop final : public FolderViewHost {
   void RestoreRecordedPositions() override;
   void BeforeFolderViewCall() override;
   void AfterFolderViewCall() override;
+  void CountIdRequest(int StandInIdRequests::*kind) override;
   bool FolderViewRefusesMoves() const override { return options_.folderViewRefusesMoves; }
+  bool FolderViewRefusesItems() const override { return options_.folderViewRefusesItems; }
 
  private:
   struct Move {
@@ -257,6 +266,7 @@ class StandInDesktop final : public FolderViewHost {
   // Folder-view calls: all that arrived, and those answered since the last reset.
   int folderViewCallsSeen_ = 0;
   int folderViewCallsAnswered_ = 0;
+  StandInIdRequests idRequests_;
   std::vector<StandInFolderViewMove> folderViewMoves_;
 };
 
@@ -491,6 +501,8 @@ void StandInDesktop::BeforeFolderViewCall() {
   }
 }
 
+void StandInDesktop::CountIdRequest(int StandInIdRequests::*kind) { ++(idRequests_.*kind); }
+
 void StandInDesktop::AfterFolderViewCall() {
   ++folderViewCallsAnswered_;
   --ownRequests_;
@@ -523,6 +535,8 @@ bool StandInDesktop::WriteDump() {
     text += "record " + record + "\n";
   }
   text += "folderview " + std::to_string(folderViewCallsAnswered_) + "\n";
+  text += "fvids " + std::to_string(idRequests_.item) + " " + std::to_string(idRequests_.items) + " " +
+          std::to_string(idRequests_.next) + "\n";
   for (const StandInFolderViewMove& move : folderViewMoves_) {
     text += "fvmove " + std::to_string(move.index) + " " + std::to_string(move.x) + " " + std::to_string(move.y) +
             "\n";
@@ -697,6 +711,7 @@ LRESULT StandInDesktop::HandleControl(HWND window, UINT message, WPARAM wParam, 
       moves_.clear();
       records_.clear();
       folderViewCallsAnswered_ = 0;
+      idRequests_ = {};
       folderViewMoves_.clear();
       return 1;
     case kStandInPlaceIcon: {
@@ -804,6 +819,7 @@ constexpr Switch kSwitches[] = {
     {L"--no-folder-view", &Options::noFolderView},
     {L"--folder-view-refuses-moves", &Options::folderViewRefusesMoves},
     {L"--folder-view-renames-first", &Options::folderViewRenamesFirst},
+    {L"--folder-view-refuses-items", &Options::folderViewRefusesItems},
 };
 
 std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments, std::string& error) {

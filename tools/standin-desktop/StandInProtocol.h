@@ -44,6 +44,15 @@ struct StandInFolderViewMove {
   std::int32_t y = 0;
 };
 
+// The folder view's requests for item IDs that the stand-in answered: one item's ID by its
+// index (IFolderView::Item), an enumeration of all of them (IFolderView::Items, refused
+// ones included) and the enumerations' calls for the next IDs (IEnumIDList::Next).
+struct StandInIdRequests {
+  int item = 0;
+  int items = 0;
+  int next = 0;
+};
+
 // The class that the stand-in registers as a local server for its folder view (unless
 // --no-folder-view). The test prefixes make CLSID_ShellWindows "treat as" this class, so
 // that CoCreateInstance(CLSID_ShellWindows) reaches the stand-in rather than Wine's

@@ -1,0 +1,42 @@
+#include "desktop/ListViewTargetWin32.h"
+
+#include <optional>
+
+#include "desktop/MappedBufferWin32.h"
+#include "platform/SystemFunctionsWin32.h"
+#include "platform/UniqueHandleWin32.h"
+
+namespace pelmora {
+
+const ItemRecordLayout& NativeRecordLayout() {
+  return ItemRecordFor(sizeof(void*) == 8 ? ProcessBits::Bits64 : ProcessBits::Bits32);
+}
+
+const ItemRecordLayout& ListViewRecordLayout(DWORD processId) {
+  const bool selfIsWow64 = IsWow64(GetCurrentProcess()).value_or(false);
+  // A handle of its own, with the one right the question needs: the buffer's handle
+  // keeps exactly the memory rights.
+  const UniqueHandle query = OpenProcessToQuery(processId);
+  const std::optional<bool> targetIsWow64 = query != nullptr ? IsWow64(query.get()) : std::nullopt;
+  return ItemRecordFor(ListViewProcessBits(sizeof(void*) == 8, selfIsWow64, targetIsWow64));
+}
+
+ListViewTarget TargetOf(HWND window, std::int32_t platformId) {
+  ListViewTarget target;
+  target.window = window;
+  if (platformId == kWindows95Family) {
+    // The list views this way serves address the same view: the shell of the Windows 95
+    // family, which is 32-bit like this program there, or a list view of this process.
+    target.record = &NativeRecordLayout();
+    target.openBuffer = &MappedBuffer::Open;
+    target.labelBytes = static_cast<std::size_t>(kLabelTextCapacity) - 1;
+    target.answersInUtf16 = false;
+    return target;
+  }
+  // Stays 0 for no window, and then no process opens.
+  GetWindowThreadProcessId(window, &target.processId);
+  target.record = &ListViewRecordLayout(target.processId);
+  return target;
+}
+
+}  // namespace pelmora
