@@ -13,22 +13,12 @@ namespace pelmora {
 namespace {
 
 TEST(PlatformCodePage, ReadsShiftJisIntoUtf16) {
-  struct Case {
-    const char* what;
-    std::string_view bytes;
-    std::u16string_view text;
-  };
-  const Case cases[] = {
-      {"empty", "", u""},
-      {"ASCII", "readme.txt", u"readme.txt"},
-      {"double-byte", "\x82\xb2\x82\xdd\x94\xa0", u"\u3054\u307f\u7bb1"},                   // ごみ箱
-      {"5C as a second byte", "\x83\x5C\x83\x74\x83\x67", u"\u30bd\u30d5\u30c8"},           // ソフト
-      {"half-width katakana", "\xB1\xB2", u"\uFF71\uFF72"},                                 // ｱｲ
-      {"mixed", "a\x93\xfa\x96\x7b" "b", u"a\u65e5\u672cb"},                                // a日本b
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PlatformCodePage().ToUtf16(c.bytes), c.text) << c.what;
-  }
+  const CodePage& codePage = PlatformCodePage();
+  EXPECT_EQ(codePage.ToUtf16(""), u"");
+  // ASCII, double-byte characters (ごみ箱), ソフト whose second bytes are 5C, half-width
+  // katakana (ｱｲ), each as it stands between the others.
+  EXPECT_EQ(codePage.ToUtf16("readme \x82\xb2\x82\xdd\x94\xa0 \x83\x5C\x83\x74\x83\x67 \xB1\xB2."),
+            u"readme \u3054\u307f\u7bb1 \u30bd\u30d5\u30c8 \uFF71\uFF72.");
 }
 
 TEST(PlatformCodePage, ReadsABrokenCharacterAsSomethingElseThanItsNeighbours) {
