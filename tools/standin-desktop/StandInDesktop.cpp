@@ -79,6 +79,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -247,6 +248,8 @@ class StandInDesktop final : public FolderViewHost {
   // Mutable: reading the list view for the folder view is a request of the stand-in's
   // own, also from a const member.
   mutable int ownRequests_ = 0;
+  // Where each item ID stood when the list view was last read for it; checked before use.
+  mutable std::unordered_map<std::uint32_t, int> indexOfId_;
   // Whether other programs' requests are counted and logged (not with --quiet).
   bool observing_ = true;
   StandInReceived counts_;
@@ -408,12 +411,23 @@ int StandInDesktop::IndexOfItemId(std::uint32_t id) const {
   if (listView_ == nullptr) {
     return -1;
   }
+  // The shell finds an item by its ID at once; a search through the list view would cost
+  // every folder-view call time in proportion to the desktop's size. The index last seen
+  // is taken when the list view still holds the item there; otherwise the list view is
+  // read afresh (items inserted, deleted or sorted since).
+  if (const auto known = indexOfId_.find(id); known != indexOfId_.end() && ItemIdAt(known->second) == id) {
+    return known->second;
+  }
+  indexOfId_.clear();
   const OwnRequests own(*this);
-  LVFINDINFOW find{};
-  find.flags = LVFI_PARAM;
-  find.lParam = static_cast<LPARAM>(id);
-  return static_cast<int>(SendMessageW(listView_, LVM_FINDITEMW, static_cast<WPARAM>(-1),
-                                       reinterpret_cast<LPARAM>(&find)));
+  const auto count = static_cast<int>(SendMessageW(listView_, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    if (const std::optional<std::uint32_t> itemId = ItemIdAt(i)) {
+      indexOfId_.emplace(*itemId, i);
+    }
+  }
+  const auto found = indexOfId_.find(id);
+  return found != indexOfId_.end() ? found->second : -1;
 }
 
 std::optional<std::uint32_t> StandInDesktop::ItemIdAt(int index) const {
