@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/Services.h"
+#include "platform/Transfer.h"
 
 namespace pelmora {
 
@@ -51,38 +52,31 @@ class UniqueFd {
   int fd_;
 };
 
+// One read or write, made again where a signal interrupted it: how many bytes it moved,
+// 0 on an error or at the end of the file.
+template <typename Call>
+std::size_t Moved(Call call) {
+  ssize_t n = 0;
+  do {
+    n = call();
+  } while (n < 0 && errno == EINTR);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 class PosixFile final : public OpenFile {
  public:
   explicit PosixFile(UniqueFd fd) : fd_(std::move(fd)) {}
 
   std::size_t Read(std::span<std::byte> out) override {
-    std::size_t done = 0;
-    while (done < out.size()) {
-      const ssize_t n = ::read(fd_.Get(), out.data() + done, out.size() - done);
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        break;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    return done;
+    return TransferInSteps(out.size(), [this, out](std::size_t done, std::size_t left) {
+      return Moved([&] { return ::read(fd_.Get(), out.data() + done, left); });
+    });
   }
 
   bool Write(std::span<const std::byte> data) override {
-    std::size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t n = ::write(fd_.Get(), data.data() + done, data.size() - done);
-      if (n < 0 && errno == EINTR) {
-        continue;
-      }
-      if (n <= 0) {
-        return false;
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return TransferInSteps(data.size(), [this, data](std::size_t done, std::size_t left) {
+             return Moved([&] { return ::write(fd_.Get(), data.data() + done, left); });
+           }) == data.size();
   }
 
   bool Seek(std::uint64_t offset) override {

@@ -11,6 +11,7 @@
 
 #include "platform/ScreenMetricsWin32.h"
 #include "platform/Services.h"
+#include "platform/Transfer.h"
 #include "platform/UniqueHandleWin32.h"
 #include "platform/Utf16Win32.h"
 
@@ -33,29 +34,19 @@ class Win32File final : public OpenFile {
   explicit Win32File(UniqueFileHandle handle) : handle_(std::move(handle)) {}
 
   std::size_t Read(std::span<std::byte> out) override {
-    std::size_t done = 0;
-    while (done < out.size()) {
-      const auto want = static_cast<DWORD>(std::min(out.size() - done, kMaxChunk));
+    return TransferInSteps(out.size(), [this, out](std::size_t done, std::size_t left) -> std::size_t {
       DWORD got = 0;
-      if (!::ReadFile(handle_.get(), out.data() + done, want, &got, nullptr) || got == 0) {
-        break;
-      }
-      done += got;
-    }
-    return done;
+      const auto want = static_cast<DWORD>(std::min(left, kMaxChunk));
+      return ::ReadFile(handle_.get(), out.data() + done, want, &got, nullptr) ? got : 0;
+    });
   }
 
   bool Write(std::span<const std::byte> data) override {
-    std::size_t done = 0;
-    while (done < data.size()) {
-      const auto want = static_cast<DWORD>(std::min(data.size() - done, kMaxChunk));
-      DWORD written = 0;
-      if (!::WriteFile(handle_.get(), data.data() + done, want, &written, nullptr) || written == 0) {
-        return false;
-      }
-      done += written;
-    }
-    return true;
+    return TransferInSteps(data.size(), [this, data](std::size_t done, std::size_t left) -> std::size_t {
+             DWORD written = 0;
+             const auto want = static_cast<DWORD>(std::min(left, kMaxChunk));
+             return ::WriteFile(handle_.get(), data.data() + done, want, &written, nullptr) ? written : 0;
+           }) == data.size();
   }
 
   bool Seek(std::uint64_t offset) override {
