@@ -22,6 +22,7 @@
 #include "desktop/SystemPlatform.h"
 #include "desktop/ShellDesktopWin32.h"
 #include "platform/Bytes.h"
+#include "platform/ScopeExit.h"
 #include "platform/Services.h"
 #include "platform/Utf16Win32.h"
 #include "slots/SlotFolder.h"
@@ -58,27 +59,6 @@ struct Items {
   std::vector<Item> items;
 };
 
-// Opens a way's buffers for one read and closes them however the read ends.
-class OpenBuffers {
- public:
-  OpenBuffers(DesktopIcons& way, bool labels) : way_(way), labels_(labels) {
-    opened_ = way_.OpenPositionBuffer() && (!labels_ || way_.OpenLabelBuffer());
-  }
-  ~OpenBuffers() {
-    way_.ClosePositionBuffer();
-    if (labels_) {
-      way_.CloseLabelBuffer();
-    }
-  }
-  OpenBuffers(const OpenBuffers&) = delete;
-  OpenBuffers& operator=(const OpenBuffers&) = delete;
-  bool Opened() const { return opened_; }
-
- private:
-  DesktopIcons& way_;
-  bool labels_;
-  bool opened_ = false;
-};
 
 // Whether a reply ends a read: the shell did not answer, or the way cannot serve it.
 bool Ends(Reply reply) { return reply == Reply::NoAnswer || reply == Reply::Unsupported; }
@@ -93,8 +73,15 @@ Items ReadItems(DesktopIcons& way, bool labels) {
     read.reply = count.reply == Reply::Refused ? Reply::Unsupported : count.reply;
     return read;
   }
-  const OpenBuffers buffers(way, labels);
-  if (!buffers.Opened()) {
+  // The buffers are closed however the read ends, also where they could not be opened.
+  const bool opened = way.OpenPositionBuffer() && (!labels || way.OpenLabelBuffer());
+  const ScopeExit close([&way, labels] {
+    way.ClosePositionBuffer();
+    if (labels) {
+      way.CloseLabelBuffer();
+    }
+  });
+  if (!opened) {
     read.reply = Reply::Unsupported;
     return read;
   }

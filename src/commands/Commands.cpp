@@ -14,6 +14,7 @@
 #include "desktop/DesktopAccess.h"
 #include "desktop/ItemRecord.h"
 #include "platform/Bytes.h"
+#include "platform/ScopeExit.h"
 #include "platform/Services.h"
 #include "slots/IconLayout.h"
 #include "slots/SlotFile.h"
@@ -23,19 +24,6 @@
 namespace pelmora {
 
 namespace {
-
-// Runs an action when the scope ends, however it ends.
-template <typename Action>
-class ScopeExit {
- public:
-  explicit ScopeExit(Action action) : action_(std::move(action)) {}
-  ~ScopeExit() { action_(); }
-  ScopeExit(const ScopeExit&) = delete;
-  ScopeExit& operator=(const ScopeExit&) = delete;
-
- private:
-  Action action_;
-};
 
 // Marks a command as running for as long as it lives; Started is false for a command
 // that would have begun inside another.
