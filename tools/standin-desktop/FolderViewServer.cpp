@@ -130,6 +130,13 @@ class FolderViewCall {
   FolderViewHost& host_;
 };
 
+// A call that the stand-in does not serve: counted and answered as the shell's own
+// answer to what it does not implement.
+HRESULT NotServed(FolderViewHost& host) {
+  const FolderViewCall call(host);
+  return E_NOTIMPL;
+}
+
 // A child item ID of the stand-in's format, which the caller frees with CoTaskMemFree;
 // null when memory is short.
 PITEMID_CHILD MakeItemId(std::uint32_t id) {
@@ -202,17 +209,13 @@ class FolderObject final : public ComObject<FolderObject, IShellFolder> {
     return NoObject(object);
   }
   HRESULT STDMETHODCALLTYPE CompareIDs(LPARAM, PCUIDLIST_RELATIVE, PCUIDLIST_RELATIVE) override {
-    const FolderViewCall call(host_);
-    return E_NOTIMPL;
+    return NotServed(host_);
   }
   HRESULT STDMETHODCALLTYPE CreateViewObject(HWND, REFIID, void** object) override {
     const FolderViewCall call(host_);
     return NoObject(object);
   }
-  HRESULT STDMETHODCALLTYPE GetAttributesOf(UINT, PCUITEMID_CHILD_ARRAY, SFGAOF*) override {
-    const FolderViewCall call(host_);
-    return E_NOTIMPL;
-  }
+  HRESULT STDMETHODCALLTYPE GetAttributesOf(UINT, PCUITEMID_CHILD_ARRAY, SFGAOF*) override { return NotServed(host_); }
   HRESULT STDMETHODCALLTYPE GetUIObjectOf(HWND, UINT, PCUITEMID_CHILD_ARRAY, REFIID, UINT*, void** object) override {
     const FolderViewCall call(host_);
     return NoObject(object);
@@ -369,14 +372,8 @@ class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
   }
 
   // IFolderView
-  HRESULT STDMETHODCALLTYPE GetCurrentViewMode(UINT*) override {
-    const FolderViewCall call(host_);
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE SetCurrentViewMode(UINT) override {
-    const FolderViewCall call(host_);
-    return E_NOTIMPL;
-  }
+  HRESULT STDMETHODCALLTYPE GetCurrentViewMode(UINT*) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE SetCurrentViewMode(UINT) override { return NotServed(host_); }
   HRESULT STDMETHODCALLTYPE GetFolder(REFIID iid, void** object) override {
     const FolderViewCall call(host_);
     if (object == nullptr) {
@@ -460,14 +457,8 @@ class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
     *object = static_cast<IEnumIDList*>(enumerator.Detach());
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetSelectionMarkedItem(int*) override {
-    const FolderViewCall call(host_);
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetFocusedItem(int*) override {
-    const FolderViewCall call(host_);
-    return E_NOTIMPL;
-  }
+  HRESULT STDMETHODCALLTYPE GetSelectionMarkedItem(int*) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE GetFocusedItem(int*) override { return NotServed(host_); }
   HRESULT STDMETHODCALLTYPE GetItemPosition(PCUITEMID_CHILD item, POINT* point) override {
     const FolderViewCall call(host_);
     if (point == nullptr) {
@@ -482,23 +473,14 @@ class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
                ? S_OK
                : E_FAIL;
   }
-  HRESULT STDMETHODCALLTYPE GetSpacing(POINT*) override {
-    const FolderViewCall call(host_);
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetDefaultSpacing(POINT*) override {
-    const FolderViewCall call(host_);
-    return E_NOTIMPL;
-  }
+  HRESULT STDMETHODCALLTYPE GetSpacing(POINT*) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE GetDefaultSpacing(POINT*) override { return NotServed(host_); }
   HRESULT STDMETHODCALLTYPE GetAutoArrange() override {
     const FolderViewCall call(host_);
     HWND listView = host_.ListView();
     return listView != nullptr && (GetWindowLongPtrW(listView, GWL_STYLE) & LVS_AUTOARRANGE) != 0 ? S_OK : S_FALSE;
   }
-  HRESULT STDMETHODCALLTYPE SelectItem(int, DWORD) override {
-    const FolderViewCall call(host_);
-    return E_NOTIMPL;
-  }
+  HRESULT STDMETHODCALLTYPE SelectItem(int, DWORD) override { return NotServed(host_); }
   // Every item is checked before anything changes: one item the desktop does not know
   // makes the whole call fail with nothing moved.
   HRESULT STDMETHODCALLTYPE SelectAndPositionItems(UINT count, PCUITEMID_CHILD_ARRAY items, POINT* points,
