@@ -322,10 +322,7 @@ DesktopAnswer<IconLabel> FolderViewWay::GetIconLabelAndName(int index) {
     return {};
   }
   const Reply reply = ReplyToResult(name->result);
-  if (reply != Reply::Done) {
-    return {reply, {}};
-  }
-  return {Reply::Done, LabelOfName(name->value)};
+  return {reply, reply == Reply::Done ? LabelOfName(name->value) : IconLabel{}};
 }
 
 Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
