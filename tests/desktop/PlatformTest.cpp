@@ -11,6 +11,7 @@
 
 #include "fakes/ExpectedTexts.h"
 #include "support/StandInDesktop.h"
+#include "support/StandsAt.h"
 
 namespace pelmora {
 
@@ -82,8 +83,7 @@ TEST(Platform, Windows98FindsProgmanByClassAndTitleAndTakesTheMappingWay) {
   ASSERT_EQ(dump.moves.size(), 1u);
   EXPECT_EQ(dump.moves[0].index, 3);
   EXPECT_EQ(dump.moves[0].lParam, 0x00C8012Cu);
-  EXPECT_EQ(dump.items[3].x, 300);
-  EXPECT_EQ(dump.items[3].y, 200);
+  EXPECT_TRUE(test_support::StandsAt(dump.items[3], 300, 200));
 }
 
 TEST(Platform, Windows98NeedsTheTitleAndOtherwiseEndsAtATopLevelListView) {

@@ -16,6 +16,7 @@
 #include "desktop/LocatorWin32.h"
 #include "desktop/SystemPlatform.h"
 #include "support/StandInDesktop.h"
+#include "support/StandsAt.h"
 
 namespace pelmora {
 
@@ -99,8 +100,7 @@ TEST_F(StandInDesktopTest, FindsTheListViewAndReadsCountAndPositions) {
     EXPECT_EQ(reply, Reply::Done) << "item " << i;
     EXPECT_EQ(point.x, LabelCases()[i].icon.x) << "item " << i;
     EXPECT_EQ(point.y, LabelCases()[i].icon.y) << "item " << i;
-    EXPECT_EQ(point.x, dump.items[i].x);
-    EXPECT_EQ(point.y, dump.items[i].y);
+    EXPECT_TRUE(test_support::StandsAt(point, dump.items[i].x, dump.items[i].y));
   }
   view->ClosePositionBuffer();
 }
@@ -337,8 +337,7 @@ TEST_F(StandInDesktopTest, AGoneItemIsRefusedAndLeavesNoStaleAnswer) {
   }
   const DesktopAnswer<IconPoint> gone = view->GetIconPosition(9);
   EXPECT_EQ(gone.reply, Reply::Refused);
-  EXPECT_EQ(gone.value.x, 0);
-  EXPECT_EQ(gone.value.y, 0);
+  EXPECT_TRUE(test_support::StandsAt(gone.value, 0, 0));
   view->ClosePositionBuffer();
   ASSERT_TRUE(view->OpenLabelBuffer());
   EXPECT_EQ(view->GetIconLabel(8).reply, Reply::Done);
@@ -406,8 +405,7 @@ TEST(StandInDesktopTool, PlacedIconsMoveWithoutBeingLogged) {
   const StandInDesktop desktop(StandInOptions::Icons({{20, 10, "one"}, {20, 100, "two"}}));
   ASSERT_TRUE(desktop.PlaceIcon(1, 400, 300));
   const StandInDump dump = desktop.Dump();
-  EXPECT_EQ(dump.items[1].x, 400);
-  EXPECT_EQ(dump.items[1].y, 300);
+  EXPECT_TRUE(test_support::StandsAt(dump.items[1], 400, 300));
   EXPECT_TRUE(dump.moves.empty());
 }
 
@@ -432,20 +430,16 @@ TEST(StandInDesktopTool, UserCanDragAnIcon) {
   }
   SendMouse(MOUSEEVENTF_LEFTUP, grab.x + 400, grab.y + 300);
   const StandInDump dump = desktop.Dump();
-  EXPECT_EQ(dump.items[0].x, 420);
-  EXPECT_EQ(dump.items[0].y, 310);
-  EXPECT_EQ(dump.items[1].x, 20);
-  EXPECT_EQ(dump.items[1].y, 100);
+  EXPECT_TRUE(test_support::StandsAt(dump.items[0], 420, 310));
+  EXPECT_TRUE(test_support::StandsAt(dump.items[1], 20, 100));
   // The user's drag is no request of another program.
   EXPECT_TRUE(dump.moves.empty());
   // The desktop keeps the place where the user let go, also across a refresh.
   ASSERT_TRUE(desktop.Refresh());
   const StandInDump refreshed = desktop.Dump();
-  EXPECT_EQ(refreshed.items[0].x, 420);
-  EXPECT_EQ(refreshed.items[0].y, 310);
+  EXPECT_TRUE(test_support::StandsAt(refreshed.items[0], 420, 310));
   ASSERT_EQ(refreshed.remembered.size(), 2u);
-  EXPECT_EQ(refreshed.remembered[0].x, 420);
-  EXPECT_EQ(refreshed.remembered[0].y, 310);
+  EXPECT_TRUE(test_support::StandsAt(refreshed.remembered[0], 420, 310));
 }
 
 TEST(StandInDesktopTool, IconFileErrorsAreReportedWithTheLine) {

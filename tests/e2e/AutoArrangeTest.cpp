@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/EndToEnd.h"
+#include "support/StandsAt.h"
 
 namespace e2e {
 namespace {
@@ -82,8 +83,7 @@ TEST_P(AutoArrange, LoadMovesNothingAndSaysWhyWhileASaveRecordsEveryIcon) {
   ASSERT_EQ(loaded.items.size(), before.items.size());
   for (std::size_t i = 0; i < loaded.items.size(); ++i) {
     SCOPED_TRACE(before.items[i].utf8);
-    EXPECT_EQ(loaded.items[i].x, before.items[i].x);
-    EXPECT_EQ(loaded.items[i].y, before.items[i].y);
+    EXPECT_TRUE(test_support::StandsAt(loaded.items[i], before.items[i].x, before.items[i].y));
   }
 
   // A save records every icon where the list view has put it.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/EndToEnd.h"
+#include "support/StandsAt.h"
 
 namespace e2e {
 namespace {
@@ -82,8 +83,7 @@ void ExpectMoves(const std::vector<StandInMove>& actual, const std::vector<Stand
   for (std::size_t i = 0; i < actual.size(); ++i) {
     SCOPED_TRACE("move " + std::to_string(i));
     EXPECT_EQ(actual[i].index, expected[i].index);
-    EXPECT_EQ(actual[i].x, expected[i].x);
-    EXPECT_EQ(actual[i].y, expected[i].y);
+    EXPECT_TRUE(test_support::StandsAt(actual[i], expected[i].x, expected[i].y));
     EXPECT_TRUE(actual[i].lParam.has_value()) << "moved with another message than LVM_SETITEMPOSITION";
   }
 }
@@ -142,8 +142,7 @@ TEST_F(EndToEnd, SaveScrambleAndLoadPutsEveryIconBack) {
     const POINT place{saved.items[first].x, saved.items[first].y};
     paired.push_back({i, place});
     SCOPED_TRACE(saved.items[i].utf8);
-    EXPECT_EQ(loaded.items[i].x, place.x);
-    EXPECT_EQ(loaded.items[i].y, place.y);
+    EXPECT_TRUE(test_support::StandsAt(loaded.items[i], place.x, place.y));
   }
   ExpectMoves(loaded.moves, TwoPassMoves(paired));
   EXPECT_EQ(app.CellText(2, 3), L"1024\u00d7 768");
@@ -171,13 +170,10 @@ TEST_F(EndToEnd, LoadMovesOnlyIconsWhoseLabelTheSlotHolds) {
 
   const StandInDump after = desktop.Dump();
   ExpectMoves(after.moves, TwoPassMoves({{0, POINT{500, -20}}, {1, POINT{300, 400}}}));
-  EXPECT_EQ(after.items[0].x, 500);
-  EXPECT_EQ(after.items[0].y, -20);
-  EXPECT_EQ(after.items[1].x, 300);
-  EXPECT_EQ(after.items[1].y, 400);
+  EXPECT_TRUE(test_support::StandsAt(after.items[0], 500, -20));
+  EXPECT_TRUE(test_support::StandsAt(after.items[1], 300, 400));
   for (std::size_t i = 2; i < after.items.size(); ++i) {
-    EXPECT_EQ(after.items[i].x, before.items[i].x);
-    EXPECT_EQ(after.items[i].y, before.items[i].y);
+    EXPECT_TRUE(test_support::StandsAt(after.items[i], before.items[i].x, before.items[i].y));
   }
   EXPECT_EQ(after.received.getItem, static_cast<int>(before.items.size()));
 }
@@ -268,8 +264,7 @@ TEST_F(EndToEnd, SaveAndLoadFindTheIconsInAWorkerWindow) {
     // The second of the duplicate pair (items 3 and 4) joins the first.
     const std::size_t first = i == 4 ? 3 : i;
     SCOPED_TRACE(saved.items[i].utf8);
-    EXPECT_EQ(loaded.items[i].x, saved.items[first].x);
-    EXPECT_EQ(loaded.items[i].y, saved.items[first].y);
+    EXPECT_TRUE(test_support::StandsAt(loaded.items[i], saved.items[first].x, saved.items[first].y));
   }
 }
 

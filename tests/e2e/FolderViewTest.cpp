@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/EndToEnd.h"
+#include "support/StandsAt.h"
 
 namespace e2e {
 namespace {
@@ -53,8 +54,7 @@ void ExpectEveryIconBack(const StandInDump& saved, const StandInDump& now) {
     std::size_t first = 0;
     while (saved.items[first].label != saved.items[i].label) ++first;
     SCOPED_TRACE(saved.items[i].utf8);
-    EXPECT_EQ(now.items[i].x, saved.items[first].x);
-    EXPECT_EQ(now.items[i].y, saved.items[first].y);
+    EXPECT_TRUE(test_support::StandsAt(now.items[i], saved.items[first].x, saved.items[first].y));
   }
 }
 

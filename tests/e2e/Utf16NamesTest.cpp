@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/EndToEnd.h"
+#include "support/StandsAt.h"
 
 namespace e2e {
 namespace {
@@ -119,8 +120,7 @@ TEST_P(Utf16NamesEndToEnd, NamesThatDifferOnlyOutsideTheCodePageEachGoBackToThei
   ExpectTheWayTaken(loaded, saved.items.size());
   for (std::size_t i = 0; i < saved.items.size(); ++i) {
     SCOPED_TRACE(saved.items[i].utf8);
-    EXPECT_EQ(loaded.items[i].x, saved.items[i].x);
-    EXPECT_EQ(loaded.items[i].y, saved.items[i].y);
+    EXPECT_TRUE(test_support::StandsAt(loaded.items[i], saved.items[i].x, saved.items[i].y));
   }
 }
 
@@ -144,12 +144,9 @@ TEST_P(Utf16NamesEndToEnd, ASlotOfTheEarlierFormatStillLoadsByItsEightBitLabels)
   // earlier version puts them.
   const StandInDump loaded = desktop.Dump();
   ASSERT_EQ(loaded.items.size(), 3u);
-  EXPECT_EQ(loaded.items[0].x, 330);
-  EXPECT_EQ(loaded.items[0].y, 210);
-  EXPECT_EQ(loaded.items[1].x, 330);
-  EXPECT_EQ(loaded.items[1].y, 210);
-  EXPECT_EQ(loaded.items[2].x, 200);
-  EXPECT_EQ(loaded.items[2].y, 300);
+  EXPECT_TRUE(test_support::StandsAt(loaded.items[0], 330, 210));
+  EXPECT_TRUE(test_support::StandsAt(loaded.items[1], 330, 210));
+  EXPECT_TRUE(test_support::StandsAt(loaded.items[2], 200, 300));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Utf16NamesEndToEnd,

@@ -30,6 +30,7 @@
 #include "platform/ComWin32.h"
 #include "standin-desktop/StandInProtocol.h"
 #include "support/StandInDesktop.h"
+#include "support/StandsAt.h"
 #include "support/WindowsProcess.h"
 
 namespace {
@@ -218,8 +219,7 @@ TEST_F(FolderViewTest, ItemsHaveTheListViewsNamesAndPositions) {
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(DisplayName(client.folder.Get(), item.get()), std::wstring(icons[i].name));
     const POINT point = PositionOf(client.folderView.Get(), item.get());
-    EXPECT_EQ(point.x, icons[i].x);
-    EXPECT_EQ(point.y, icons[i].y);
+    EXPECT_TRUE(test_support::StandsAt(point, icons[i].x, icons[i].y));
   }
   // GetFolder, the count, and three calls for each item, all answered by the stand-in.
   EXPECT_EQ(desktop.Dump().folderViewCalls, 2 + 3 * count);
@@ -266,8 +266,7 @@ TEST_F(FolderViewTest, OneCallMovesSeveralItemsAndTheDesktopKeepsThemAcrossARefr
   const int movedIndexes[] = {2, 0, 3};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(dump.folderViewMoves[i].index, movedIndexes[i]);
-    EXPECT_EQ(dump.folderViewMoves[i].x, points[i].x);
-    EXPECT_EQ(dump.folderViewMoves[i].y, points[i].y);
+    EXPECT_TRUE(test_support::StandsAt(dump.folderViewMoves[i], points[i].x, points[i].y));
   }
   const POINT expected[] = {{700, 40}, {20, 100}, {500, 300}, {-20, 600}};
   // Straight after the move, and again after a refresh: the desktop keeps the places.
@@ -289,8 +288,7 @@ TEST_F(FolderViewTest, OneCallMovesSeveralItemsAndTheDesktopKeepsThemAcrossARefr
   }
   // The folder view reports them there too.
   const POINT there = PositionOf(client.folderView.Get(), third.get());
-  EXPECT_EQ(there.x, 500);
-  EXPECT_EQ(there.y, 300);
+  EXPECT_TRUE(test_support::StandsAt(there, 500, 300));
   // The list view's own requests are not how the folder view moves.
   EXPECT_TRUE(dump.moves.empty());
 }
@@ -302,19 +300,14 @@ TEST_F(FolderViewTest, ARefreshUndoesMovesSentStraightToTheListViewButKeepsTheUs
   // A user's drag.
   ASSERT_TRUE(desktop.PlaceIcon(3, 300, 250));
   StandInDump dump = desktop.Dump();
-  EXPECT_EQ(dump.items[1].x, 600) << "the list view shows the move at first";
-  EXPECT_EQ(dump.items[1].y, 500);
-  EXPECT_EQ(dump.remembered[1].x, 20) << "the desktop's record does not take it";
-  EXPECT_EQ(dump.remembered[1].y, 100);
+  EXPECT_TRUE(test_support::StandsAt(dump.items[1], 600, 500)) << "the list view shows the move at first";
+  EXPECT_TRUE(test_support::StandsAt(dump.remembered[1], 20, 100)) << "the desktop's record does not take it";
 
   ASSERT_TRUE(desktop.Refresh());
   dump = desktop.Dump();
-  EXPECT_EQ(dump.items[1].x, 20);
-  EXPECT_EQ(dump.items[1].y, 100);
-  EXPECT_EQ(dump.items[3].x, 300);
-  EXPECT_EQ(dump.items[3].y, 250);
-  EXPECT_EQ(dump.items[0].x, 20);
-  EXPECT_EQ(dump.items[0].y, 10);
+  EXPECT_TRUE(test_support::StandsAt(dump.items[1], 20, 100));
+  EXPECT_TRUE(test_support::StandsAt(dump.items[3], 300, 250));
+  EXPECT_TRUE(test_support::StandsAt(dump.items[0], 20, 10));
 }
 
 // The bytes of a whole item ID list, its terminator included.
@@ -467,8 +460,7 @@ TEST_F(FolderViewTest, AViewThatRefusesMovesMovesNothing) {
   POINT points[] = {{400, 300}};
   EXPECT_EQ(client.folderView->SelectAndPositionItems(1, items, points, SVSI_POSITIONITEM), E_NOTIMPL);
   const StandInDump dump = desktop.Dump();
-  EXPECT_EQ(dump.items[1].x, 20);
-  EXPECT_EQ(dump.items[1].y, 100);
+  EXPECT_TRUE(test_support::StandsAt(dump.items[1], 20, 100));
   EXPECT_TRUE(dump.folderViewMoves.empty());
   EXPECT_EQ(dump.remembered[1].x, 20);
 }
