@@ -334,14 +334,11 @@ class QuietStandIn {
     if (Control() != nullptr || FindWindowExW(nullptr, nullptr, L"Progman", nullptr) != nullptr) {
       throw std::runtime_error("a desktop window is already open");
     }
-    std::string lines;
-    for (const DesktopIcon& icon : icons) {
-      lines += std::to_string(icon.x) + "\t" + std::to_string(icon.y) + "\t" + icon.label + "\n";
-    }
     const std::wstring iconFile = folder_.File(L"icons.txt");
-    test_support::WriteFileBytes(iconFile, lines);
+    test_support::WriteFileBytes(iconFile, test_support::IconFileText(icons));
     process_ = test_support::StartProgram(test_support::StandInDesktop::Executable(),
-                                          L"--quiet --dump \"" + dumpFile_ + L"\" --icons \"" + iconFile + L"\"")
+                                          std::wstring(kStandInOptionQuiet) + L" " + kStandInOptionDump + L" \"" +
+                                              dumpFile_ + L"\" " + kStandInOptionIcons + L" \"" + iconFile + L"\"")
                    .process;
     const Clock::time_point start = Clock::now();
     // Ready when its control window exists: the stand-in makes it last.

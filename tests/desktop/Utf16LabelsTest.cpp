@@ -25,9 +25,7 @@ namespace pelmora {
 
 namespace {
 
-using test_support::DesktopIcon;
 using test_support::StandInDesktop;
-using test_support::StandInDump;
 using test_support::StandInOptions;
 
 struct Name {
@@ -68,7 +66,7 @@ StandInOptions NameDesktop() {
   StandInOptions options;
   std::int32_t y = 10;
   for (const Name& name : Names()) {
-    options.icons.push_back(DesktopIcon{20, y, ToUtf8(name.text)});
+    options.icons.push_back(test_support::DesktopIcon{20, y, ToUtf8(name.text)});
     y += 30;
   }
   return options;
@@ -117,7 +115,7 @@ TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
   EXPECT_EQ(view->LabelBuffer().shared->Transfers().fromRemote, count);
   view->CloseLabelBuffer();
 
-  const StandInDump dump = desktop.Dump();
+  const test_support::StandInDump dump = desktop.Dump();
   EXPECT_EQ(dump.received.getItem, count);
   ASSERT_EQ(dump.records.size(), static_cast<std::size_t>(count));
   const ItemRecordLayout& record = kItemRecord64;

@@ -34,6 +34,9 @@ std::uint64_t HexToNumber(const std::string& hex) {
 
 std::wstring Quoted(const std::wstring& text) { return L" \"" + text + L"\""; }
 
+// An option of the stand-in, after the ones before it.
+std::wstring Option(const wchar_t* name) { return std::wstring(L" ") + name; }
+
 }  // namespace
 
 std::uint32_t StandInRecord::U32At(std::size_t offset) const {
@@ -189,6 +192,14 @@ StandInOptions& StandInOptions::WithFolderViewHangAfter(int calls) {
   return *this;
 }
 
+std::string IconFileText(const std::vector<DesktopIcon>& icons) {
+  std::string text;
+  for (const DesktopIcon& icon : icons) {
+    text += std::to_string(icon.x) + "\t" + std::to_string(icon.y) + "\t" + icon.label + "\n";
+  }
+  return text;
+}
+
 std::wstring StandInDesktop::Executable() { return WindowsPath(PELMORA_STANDIN_DESKTOP_EXE); }
 
 StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder_.File(L"dump.txt")) {
@@ -196,48 +207,44 @@ StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder
       FindWindowExW(nullptr, nullptr, L"Progman", nullptr) != nullptr) {
     throw std::runtime_error("a desktop window is already open (a stand-in desktop left over by another test?)");
   }
-  std::wstring arguments = L"--dump" + Quoted(dumpFile_);
+  std::wstring arguments = kStandInOptionDump + Quoted(dumpFile_);
   if (!options.defaultIcons) {
-    std::string icons;
-    for (const DesktopIcon& icon : options.icons) {
-      icons += std::to_string(icon.x) + "\t" + std::to_string(icon.y) + "\t" + icon.label + "\n";
-    }
     const std::wstring iconFile = folder_.File(L"icons.txt");
-    WriteFileBytes(iconFile, icons);
-    arguments += L" --icons" + Quoted(iconFile);
+    WriteFileBytes(iconFile, IconFileText(options.icons));
+    arguments += Option(kStandInOptionIcons) + Quoted(iconFile);
   }
   if (!options.title.empty()) {
-    arguments += L" --title" + Quoted(ToWide(options.title));
+    arguments += Option(kStandInOptionTitle) + Quoted(ToWide(options.title));
   }
   struct Switch {
     bool StandInOptions::*flag;
     const wchar_t* name;
   };
   static constexpr Switch kSwitches[] = {
-      {&StandInOptions::noDefView, L" --no-defview"},
-      {&StandInOptions::topLevelListView, L" --toplevel-listview"},
-      {&StandInOptions::workerWindow, L" --workerw"},
-      {&StandInOptions::noWindow, L" --no-window"},
-      {&StandInOptions::labelsElsewhere, L" --labels-elsewhere"},
-      {&StandInOptions::autoArrange, L" --auto-arrange"},
-      {&StandInOptions::noFolderView, L" --no-folder-view"},
-      {&StandInOptions::folderViewRefusesMoves, L" --folder-view-refuses-moves"},
-      {&StandInOptions::folderViewRenamesFirst, L" --folder-view-renames-first"},
-      {&StandInOptions::folderViewRefusesItems, L" --folder-view-refuses-items"},
+      {&StandInOptions::noDefView, kStandInOptionNoDefView},
+      {&StandInOptions::topLevelListView, kStandInOptionTopLevelListView},
+      {&StandInOptions::workerWindow, kStandInOptionWorkerWindow},
+      {&StandInOptions::noWindow, kStandInOptionNoWindow},
+      {&StandInOptions::labelsElsewhere, kStandInOptionLabelsElsewhere},
+      {&StandInOptions::autoArrange, kStandInOptionAutoArrange},
+      {&StandInOptions::noFolderView, kStandInOptionNoFolderView},
+      {&StandInOptions::folderViewRefusesMoves, kStandInOptionFolderViewRefusesMoves},
+      {&StandInOptions::folderViewRenamesFirst, kStandInOptionFolderViewRenamesFirst},
+      {&StandInOptions::folderViewRefusesItems, kStandInOptionFolderViewRefusesItems},
   };
   for (const Switch& option : kSwitches) {
     if (options.*(option.flag)) {
-      arguments += option.name;
+      arguments += Option(option.name);
     }
   }
   if (options.hangAfter) {
-    arguments += L" --hang-after " + std::to_wstring(*options.hangAfter);
+    arguments += Option(kStandInOptionHangAfter) + L" " + std::to_wstring(*options.hangAfter);
   }
   if (options.removeAfter) {
-    arguments += L" --remove-after " + std::to_wstring(*options.removeAfter);
+    arguments += Option(kStandInOptionRemoveAfter) + L" " + std::to_wstring(*options.removeAfter);
   }
   if (options.folderViewHangAfter) {
-    arguments += L" --folder-view-hang-after " + std::to_wstring(*options.folderViewHangAfter);
+    arguments += Option(kStandInOptionFolderViewHangAfter) + L" " + std::to_wstring(*options.folderViewHangAfter);
   }
 
   process_ = StartProgram(Executable(), arguments).process;

@@ -189,4 +189,7 @@ class StandInDesktop {
 // Reads a dump file's text; throws on a line it does not know.
 StandInDump ParseStandInDump(const std::string& text);
 
+// The stand-in's icon file for these icons, in their order.
+std::string IconFileText(const std::vector<DesktopIcon>& icons);
+
 }  // namespace test_support

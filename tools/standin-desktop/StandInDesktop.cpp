@@ -823,17 +823,17 @@ struct Switch {
   bool Options::*flag;
 };
 constexpr Switch kSwitches[] = {
-    {L"--no-defview", &Options::noDefView},
-    {L"--toplevel-listview", &Options::topLevelListView},
-    {L"--workerw", &Options::workerWindow},
-    {L"--no-window", &Options::noWindow},
-    {L"--quiet", &Options::quiet},
-    {L"--auto-arrange", &Options::autoArrange},
-    {L"--labels-elsewhere", &Options::labelsElsewhere},
-    {L"--no-folder-view", &Options::noFolderView},
-    {L"--folder-view-refuses-moves", &Options::folderViewRefusesMoves},
-    {L"--folder-view-renames-first", &Options::folderViewRenamesFirst},
-    {L"--folder-view-refuses-items", &Options::folderViewRefusesItems},
+    {kStandInOptionNoDefView, &Options::noDefView},
+    {kStandInOptionTopLevelListView, &Options::topLevelListView},
+    {kStandInOptionWorkerWindow, &Options::workerWindow},
+    {kStandInOptionNoWindow, &Options::noWindow},
+    {kStandInOptionQuiet, &Options::quiet},
+    {kStandInOptionAutoArrange, &Options::autoArrange},
+    {kStandInOptionLabelsElsewhere, &Options::labelsElsewhere},
+    {kStandInOptionNoFolderView, &Options::noFolderView},
+    {kStandInOptionFolderViewRefusesMoves, &Options::folderViewRefusesMoves},
+    {kStandInOptionFolderViewRenamesFirst, &Options::folderViewRenamesFirst},
+    {kStandInOptionFolderViewRefusesItems, &Options::folderViewRefusesItems},
 };
 
 std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments, std::string& error) {
@@ -845,14 +845,14 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
     if (const auto* found = std::find_if(std::begin(kSwitches), std::end(kSwitches), matches);
         found != std::end(kSwitches)) {
       options.*(found->flag) = true;
-    } else if (argument == L"--icons" && hasValue) {
+    } else if (argument == kStandInOptionIcons && hasValue) {
       options.iconFile = arguments[++i];
-    } else if (argument == L"--title" && hasValue) {
+    } else if (argument == kStandInOptionTitle && hasValue) {
       options.title = arguments[++i];
-    } else if (argument == L"--dump" && hasValue) {
+    } else if (argument == kStandInOptionDump && hasValue) {
       options.dumpFile = arguments[++i];
-    } else if ((argument == L"--hang-after" || argument == L"--remove-after" ||
-                argument == L"--folder-view-hang-after") &&
+    } else if ((argument == kStandInOptionHangAfter || argument == kStandInOptionRemoveAfter ||
+                argument == kStandInOptionFolderViewHangAfter) &&
                hasValue) {
       const std::wstring& value = arguments[++i];
       wchar_t* end = nullptr;
@@ -861,8 +861,8 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
         error = "not a count: " + pelmora::ToUtf8(value);
         return std::nullopt;
       }
-      (argument == L"--hang-after"     ? options.hangAfter
-       : argument == L"--remove-after" ? options.removeAfter
+      (argument == kStandInOptionHangAfter     ? options.hangAfter
+       : argument == kStandInOptionRemoveAfter ? options.removeAfter
                                        : options.folderViewHangAfter) = static_cast<int>(number);
     } else {
       error = "unknown option or missing value: " + pelmora::ToUtf8(argument);

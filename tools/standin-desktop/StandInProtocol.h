@@ -76,6 +76,26 @@ inline constexpr std::uint32_t kStandInItemIdMagic = 0x314E5350;  // "PSN1"
 // process that was killed registered, and hands it out, dead, to later callers.
 inline constexpr wchar_t kStandInStopHangingEvent[] = L"PelmoraStandInStopHanging";
 
+// The stand-in's command-line options (their meaning: the stand-in's usage), spelled once
+// for the stand-in that reads them and the test support that writes them.
+inline constexpr wchar_t kStandInOptionIcons[] = L"--icons";
+inline constexpr wchar_t kStandInOptionTitle[] = L"--title";
+inline constexpr wchar_t kStandInOptionDump[] = L"--dump";
+inline constexpr wchar_t kStandInOptionNoDefView[] = L"--no-defview";
+inline constexpr wchar_t kStandInOptionTopLevelListView[] = L"--toplevel-listview";
+inline constexpr wchar_t kStandInOptionWorkerWindow[] = L"--workerw";
+inline constexpr wchar_t kStandInOptionNoWindow[] = L"--no-window";
+inline constexpr wchar_t kStandInOptionQuiet[] = L"--quiet";
+inline constexpr wchar_t kStandInOptionAutoArrange[] = L"--auto-arrange";
+inline constexpr wchar_t kStandInOptionLabelsElsewhere[] = L"--labels-elsewhere";
+inline constexpr wchar_t kStandInOptionNoFolderView[] = L"--no-folder-view";
+inline constexpr wchar_t kStandInOptionFolderViewRefusesMoves[] = L"--folder-view-refuses-moves";
+inline constexpr wchar_t kStandInOptionFolderViewRenamesFirst[] = L"--folder-view-renames-first";
+inline constexpr wchar_t kStandInOptionFolderViewRefusesItems[] = L"--folder-view-refuses-items";
+inline constexpr wchar_t kStandInOptionHangAfter[] = L"--hang-after";
+inline constexpr wchar_t kStandInOptionRemoveAfter[] = L"--remove-after";
+inline constexpr wchar_t kStandInOptionFolderViewHangAfter[] = L"--folder-view-hang-after";
+
 // Exit codes besides 0.
 inline constexpr int kStandInBadArguments = 2;
 inline constexpr int kStandInBadIconFile = 3;
