@@ -160,14 +160,12 @@ class TemporarySlotFolder {
       return true;
     }
     WIN32_FIND_DATAA found{};
-    HANDLE search = ::FindFirstFileA((path_ + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    if (const UniqueFindHandle search(::FindFirstFileA((path_ + "\\*").c_str(), &found)); search) {
       do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
           ::DeleteFileA((path_ + "\\" + found.cFileName).c_str());
         }
-      } while (::FindNextFileA(search, &found) != FALSE);
-      ::FindClose(search);
+      } while (::FindNextFileA(search.get(), &found) != FALSE);
     }
     if (::RemoveDirectoryA(path_.c_str()) == FALSE) {
       return false;

@@ -21,10 +21,8 @@ constexpr bool kThisIs64Bit = sizeof(void*) == 8;
 // that does not declare newer systems in its manifest, RtlGetVersion does not lie.
 std::string WindowsVersion() {
   using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);
-  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  // GetProcAddress hands every function out as one generic pointer type.
-  const auto rtlGetVersion = reinterpret_cast<RtlGetVersionFunction>(
-      reinterpret_cast<void*>(ntdll != nullptr ? ::GetProcAddress(ntdll, "RtlGetVersion") : nullptr));
+  // Every process has ntdll loaded.
+  const auto rtlGetVersion = LoadedModuleFunction<RtlGetVersionFunction>(L"ntdll.dll", "RtlGetVersion");
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof info;
   if (rtlGetVersion == nullptr || rtlGetVersion(&info) != 0) {
