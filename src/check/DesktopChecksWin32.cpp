@@ -17,6 +17,7 @@
 #include "check/CommandRunWin32.h"
 #include "check/SystemReportWin32.h"
 #include "desktop/FolderViewWayWin32.h"
+#include "desktop/ListViewRequestsWin32.h"
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
 #include "desktop/SystemPlatform.h"
@@ -43,6 +44,10 @@ constexpr int kListViewSlot = 0;
 constexpr int kFolderViewSlot = 1;
 constexpr int kLoadSlot = 2;
 
+// What a line says of a shell that let a call wait out its time limit.
+const std::string kNoAnswer =
+    "the shell did not answer within " + std::to_string(kRequestTimeoutMs / 1000) + " s";
+
 bool Same(IconPoint a, IconPoint b) { return a.x == b.x && a.y == b.y; }
 
 // One item as a way gave it; there is false when the way refused it (the item went away).
@@ -58,7 +63,6 @@ struct Items {
   Reply reply = Reply::Done;
   std::vector<Item> items;
 };
-
 
 // Whether a reply ends a read: the shell did not answer, or the way cannot serve it.
 bool Ends(Reply reply) { return reply == Reply::NoAnswer || reply == Reply::Unsupported; }
@@ -142,7 +146,8 @@ std::string Readable(const Item& item) {
 
 // A slot file's bytes, or empty when it cannot be read.
 std::optional<std::string> SlotBytes(const std::string& folder, int slotIndex) {
-  std::unique_ptr<OpenFile> file = PlatformFileServices().OpenForReading(folder + SlotFileName(slotIndex + 1));
+  std::unique_ptr<OpenFile> file =
+      PlatformFileServices().OpenForReading(SlotFilePath(DataFolder{PlatformFileServices(), folder}, slotIndex));
   if (!file) {
     return std::nullopt;
   }
@@ -314,7 +319,7 @@ class DesktopChecks {
                                                  : "view window " + HandleText(reached) + " holds the list view: " +
                                                        (reached == viewWindow ? "yes" : "no");
     if (roadReply_ == Reply::NoAnswer) {
-      report_.Add(Verdict::Fail, "folder-view", "the shell did not answer within 5 s; " + steps);
+      report_.Add(Verdict::Fail, "folder-view", kNoAnswer + "; " + steps);
     } else if (roadReply_ == Reply::Done) {
       report_.Add(Verdict::Ok, "folder-view", steps + "; " + holds);
     } else {
@@ -517,7 +522,7 @@ class DesktopChecks {
       }
       // Unsigned arithmetic: right across the tick count's wrap.
       if (::GetTickCount() - start >= kSettleLimitMs) {
-        return std::string("the icons were still moving 3 s after the refresh");
+        return "the icons were still moving " + std::to_string(kSettleLimitMs / 1000) + " s after the refresh";
       }
       before = std::move(after);
     }
@@ -530,7 +535,7 @@ class DesktopChecks {
   }
 
   static std::string NoAnswerText(Reply reply) {
-    return reply == Reply::NoAnswer ? ": the shell did not answer within 5 s" : "";
+    return reply == Reply::NoAnswer ? ": " + kNoAnswer : "";
   }
 
   // Moves the target to the free place through way; the place it then stands at, or
@@ -737,7 +742,7 @@ class DesktopChecks {
                 (free_ ? PointText(*free_) : std::string("another place"));
       }
       report_.Add(Verdict::Fail, "put-back",
-                  what + (silent_ ? "; the shell did not answer within 5 s" : "; the icons could not be read or moved"));
+                  what + (silent_ ? "; " + kNoAnswer : std::string("; the icons could not be read or moved")));
       return;
     }
     Mismatches mismatches;
