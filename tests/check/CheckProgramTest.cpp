@@ -161,7 +161,10 @@ void ExpectReport(const CheckRun& run, const Case& c) {
   EXPECT_FALSE(run.temporaryFolderLeft) << "the check left its temporary folder";
 }
 
-class CheckProgram : public ::testing::TestWithParam<Case> {};
+class CheckProgram : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override { PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP(); }
+};
 
 TEST_P(CheckProgram, ReportsEveryCheckInOrderAndLeavesTheDesktopAsItWas) {
   const Case& c = GetParam();
@@ -269,6 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A shell that stops answering while the check moves icons: the check ends by its own
 // time limits, says what it could not put back, and fails.
 TEST(CheckProgramHang, AShellThatStopsAnsweringDuringTheMovesEndsTheCheckWithThePutBackReported) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   // The folder-view calls that the reading checks make, counted by the stand-in: the
   // calls after them are the moves'.
   int readingCalls = 0;

@@ -68,6 +68,7 @@ ProbeResult RunProbe(const std::wstring& version, const std::wstring& moreArgume
 std::uint64_t Handle(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
 
 TEST(Platform, Windows98FindsProgmanByClassAndTitleAndTakesTheMappingWay) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(StandInOptions::DefaultIcons());
   const ProbeResult result = RunProbe(L"win98", L"--move 3 300 200");
   EXPECT_EQ(result.platform, 1);
@@ -87,6 +88,7 @@ TEST(Platform, Windows98FindsProgmanByClassAndTitleAndTakesTheMappingWay) {
 }
 
 TEST(Platform, Windows98NeedsTheTitleAndOtherwiseEndsAtATopLevelListView) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   {
     const StandInDesktop desktop(StandInOptions::DefaultIcons().WithTitle("Desktop"));
     const ProbeResult result = RunProbe(L"win98");
@@ -106,6 +108,7 @@ TEST(Platform, Windows98NeedsTheTitleAndOtherwiseEndsAtATopLevelListView) {
 }
 
 TEST(Platform, UnknownPlatformIsSaidAndFindsNothing) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(StandInOptions::DefaultIcons());
   desktop.ResetLog();
   const ProbeResult result = RunProbe(L"win31", L"--move 0 5 5");
@@ -124,6 +127,7 @@ TEST(Platform, UnknownPlatformIsSaidAndFindsNothing) {
 }
 
 TEST(Platform, NtFamilyIgnoresTheTitle) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(StandInOptions::DefaultIcons().WithTitle("Desktop"));
   const ProbeResult result = RunProbe(L"");
   EXPECT_EQ(result.platform, 2);

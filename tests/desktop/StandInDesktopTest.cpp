@@ -72,6 +72,8 @@ StandInOptions LabelDesktop() {
 
 class StandInDesktopTest : public ::testing::Test {
  protected:
+  void SetUp() override { PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP(); }
+
   // Locates the list view as the program does; the code under test is what it finds.
   bool Locate() {
     platform = CheckPlatform();
@@ -394,6 +396,7 @@ TEST_F(StandInDesktopTest, AnUnansweredRequestEndsWithinTheLimit) {
 }
 
 TEST(StandInDesktopTool, DefaultSetHoldsJapaneseNamesAsShiftJis) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(StandInOptions::DefaultIcons());
   const StandInDump dump = desktop.Dump();
   ASSERT_EQ(dump.items.size(), 10u);
@@ -402,6 +405,7 @@ TEST(StandInDesktopTool, DefaultSetHoldsJapaneseNamesAsShiftJis) {
 }
 
 TEST(StandInDesktopTool, PlacedIconsMoveWithoutBeingLogged) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(StandInOptions::Icons({{20, 10, "one"}, {20, 100, "two"}}));
   ASSERT_TRUE(desktop.PlaceIcon(1, 400, 300));
   const StandInDump dump = desktop.Dump();
@@ -420,6 +424,7 @@ void SendMouse(DWORD flags, int x, int y) {
 }
 
 TEST(StandInDesktopTool, UserCanDragAnIcon) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(StandInOptions::Icons({{20, 10, "drag me"}, {20, 100, "stay"}}));
   // Grab the icon's picture, a little below and right of the item's position.
   const POINT grab{36, 26};
@@ -443,6 +448,7 @@ TEST(StandInDesktopTool, UserCanDragAnIcon) {
 }
 
 TEST(StandInDesktopTool, IconFileErrorsAreReportedWithTheLine) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   struct BadCase {
     const char* label;
     const char* message;

@@ -81,6 +81,7 @@ std::unique_ptr<ListViewWay> LocatedListView() {
 }  // namespace
 
 TEST(Utf16Labels, TheEightBitLabelFromTheNameIsTheListViewsEightBitAnswerByteForByte) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(NameDesktop());
   const std::unique_ptr<ListViewWay> view = LocatedListView();
   ASSERT_NE(view, nullptr);
@@ -102,6 +103,7 @@ TEST(Utf16Labels, TheEightBitLabelFromTheNameIsTheListViewsEightBitAnswerByteFor
 }
 
 TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(NameDesktop());
   const std::unique_ptr<ListViewWay> view = LocatedListView();
   ASSERT_NE(view, nullptr);
@@ -130,6 +132,7 @@ TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
 }
 
 TEST(Utf16Labels, TheSystemCodePageTellsWhichLabelsLostCharacters) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const CodePage& codePage = PlatformCodePage();
   for (const Name& name : Names()) {
     SCOPED_TRACE(name.what);

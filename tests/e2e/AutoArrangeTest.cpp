@@ -45,7 +45,10 @@ struct Way {
   bool folderView;
 };
 
-class AutoArrange : public ::testing::TestWithParam<Way> {};
+class AutoArrange : public ::testing::TestWithParam<Way> {
+ protected:
+  void SetUp() override { PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP(); }
+};
 
 TEST_P(AutoArrange, LoadMovesNothingAndSaysWhyWhileASaveRecordsEveryIcon) {
   TemporaryFolder folder;

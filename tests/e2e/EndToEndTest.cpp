@@ -101,6 +101,8 @@ const std::wregex kDateText(LR"(\d{4}/\d{2}/\d{2}  \d{2}:\d{2}:\d{2})");
 
 class EndToEnd : public ::testing::Test {
  protected:
+  void SetUp() override { PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP(); }
+
   TemporaryFolder folder_;
 };
 

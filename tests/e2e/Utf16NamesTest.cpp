@@ -69,6 +69,8 @@ void PrintTo(const Way& c, std::ostream* out) { *out << c.name; }
 
 class Utf16NamesEndToEnd : public ::testing::TestWithParam<Way> {
  protected:
+  void SetUp() override { PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP(); }
+
   StandInOptions Options(std::vector<DesktopIcon> icons) const {
     StandInOptions options = StandInOptions::Icons(std::move(icons));
     if (!GetParam().folderView) {
