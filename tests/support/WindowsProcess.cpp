@@ -51,6 +51,11 @@ std::string ErrorText(DWORD error) {
 
 }  // namespace
 
+std::string InSystemCodePage(std::string_view utf8, std::string_view shiftJis) {
+  if (GetACP() == 932) return std::string(shiftJis);
+  return pelmora::CodePageFromWide(ToWide(utf8), CP_ACP);
+}
+
 std::wstring WindowsPath(std::string_view path) {
   std::wstring wide = ToWide(path);
   const std::wstring sourceRoot = EnvironmentValue(L"PELMORA_SOURCE_ROOT");

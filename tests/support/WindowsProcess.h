@@ -41,6 +41,12 @@ class OwnListView {
 using pelmora::ToUtf8;
 using pelmora::ToWide;
 
+// A label (UTF-8) as the system code page spells it, as a list view's 8-bit answer gives
+// it. Where the system code page is 932 it is shiftJis, the bytes written out by the test,
+// so that the answer is held against bytes that no conversion of this process made;
+// elsewhere the system's own conversion of the label.
+std::string InSystemCodePage(std::string_view utf8, std::string_view shiftJis);
+
 // A path as Windows programs take it. CMake names the build's files by their paths on
 // the machine that built them: when the environment variable PELMORA_SOURCE_ROOT names
 // where the source tree stands now (a Windows runner that took the build's files), a path
