@@ -151,10 +151,12 @@ unpack() {  # unpack ZIP FOLDER
     powershell -NoProfile -Command "Expand-Archive -LiteralPath '$(windows_path "$1")' -DestinationPath '$(windows_path "$2")'"
   fi
 }
+# Beside the reports folder, one for each run.
+unpacked="$(dirname "$reports")/unpacked zip $(basename "$reports")"
 if [ "$code_page" = 932 ]; then
-  unpacked="build/unpacked zip $bits/ソフト 置き場"
+  unpacked="$unpacked/ソフト 置き場"
 else
-  unpacked="build/unpacked zip $bits/Programmes téléchargés"
+  unpacked="$unpacked/Programmes téléchargés"
 fi
 program_folder=""
 unpacked_zip() {
@@ -197,17 +199,24 @@ screenshot() {
     powershell -NoProfile -ExecutionPolicy Bypass -File "$(windows_path scripts/lib/window-screenshot.ps1)" \
       -Program "$(windows_path "$exe")" -Picture "$(windows_path "$shot")"
   else
-    local pid
+    local pid id="" shown=1
     "$pelmora_wine" "$exe" >"$reports/pelmora-window.log" 2>&1 </dev/null &
     pid=$!
-    # The window is there once the virtual desktop shows its caption's X window.
+    # Wine gives the window an X window of its own, named by its caption, once it shows.
     for _ in $(seq 60); do
-      xwininfo -root -tree 2>/dev/null | grep -q '"Pelmora"' && break
+      id=$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Pelmora\":" { print $1; exit }')
+      [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && break
+      id=""
       sleep 0.5
     done
-    sleep 1
-    import -window root "$shot"
-    local shown=$?
+    if [ -n "$id" ]; then
+      # The window paints itself once it is shown.
+      sleep 1
+      import -window "$id" "$shot" && shown=0
+      echo "pelmora.exe's window, X window $id: $shot"
+    else
+      echo "pelmora.exe showed no window within 30 seconds"
+    fi
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     return $shown
