@@ -119,6 +119,7 @@ TEST_F(EndToEnd, SaveScrambleAndLoadPutsEveryIconBack) {
 
   SlotBytes expected(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(saved.items.size()));
   for (const auto& item : saved.items) expected.Entry(item.label, item.x, item.y);
+  AddUtf16LabelsWhereLost(expected, saved);
   EXPECT_EQ(ReadFileBytes(app.SlotFile(3)), expected.Bytes());
   EXPECT_TRUE(std::regex_match(app.CellText(1, 3), kDateText)) << test_support::ToUtf8(app.CellText(1, 3));
   EXPECT_EQ(app.CellText(2, 3), L"1024\u00d7 768");
@@ -254,6 +255,7 @@ TEST_F(EndToEnd, SaveAndLoadFindTheIconsInAWorkerWindow) {
   EXPECT_TRUE(app.Press(app.SaveButton()).empty());
   SlotBytes expected(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(saved.items.size()));
   for (const auto& item : saved.items) expected.Entry(item.label, item.x, item.y);
+  AddUtf16LabelsWhereLost(expected, saved);
   EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), expected.Bytes());
 
   for (int i = 0; i < static_cast<int>(saved.items.size()); ++i) {

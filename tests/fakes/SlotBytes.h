@@ -44,6 +44,18 @@ class SlotBytes {
     return *this;
   }
 
+  // The UTF-16 labels that follow the records when a label lost characters: "ZTUTF16" and
+  // a zero byte, the number of labels, then per label its length in code units and the units.
+  SlotBytes& Utf16Labels(const std::vector<std::u16string>& labels) {
+    bytes_.append("ZTUTF16\0", 8);
+    Word(static_cast<std::uint16_t>(labels.size()));
+    for (const std::u16string& label : labels) {
+      Word(static_cast<std::uint16_t>(label.size()));
+      for (const char16_t unit : label) Word(static_cast<std::uint16_t>(unit));
+    }
+    return *this;
+  }
+
   // The bytes as chars, the way the Windows tests read and write files.
   const std::string& Bytes() const { return bytes_; }
   std::vector<std::byte> ByteVector() const {
