@@ -35,12 +35,17 @@ std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {
 
 // A text in the system code page; nothing when the code page cannot spell every character.
 std::optional<std::string> InSystemCodePage(const std::wstring& text) {
-  char bytes[64]{};
+  if (text.empty()) return std::string();
+  const auto units = static_cast<int>(text.size());
+  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), units, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
   BOOL lost = FALSE;
-  const int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
-                                         bytes, sizeof bytes, nullptr, &lost);
-  if (length <= 0 || lost) return std::nullopt;
-  return std::string(bytes, static_cast<std::size_t>(length));
+  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), units, bytes.data(), size, nullptr, &lost) != size ||
+      lost) {
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
