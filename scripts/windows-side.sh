@@ -130,7 +130,7 @@ while IFS=$'\t' read -r name program limit arguments; do
     continue
   fi
   if run_limited "$limit" "$build/$program" "${args[@]}" >"$log" 2>&1 </dev/null; then
-    pass "$name ($(grep -c '^\[       OK \]' "$log") passed, $(grep -c '^\[  SKIPPED \]' "$log") skipped)"
+    pass "$name ($(grep -cE '^\[       OK \] [^ ]+ \(' "$log") passed, $(grep -cE '^\[  SKIPPED \] [^ ]+ \(' "$log") skipped)"
   else
     tail -n 40 "$log"
     fail "$name"
