@@ -289,6 +289,8 @@ TEST_P(NinetyFiveFamilyMode, OnAnNtShellTheSaveRecordsEveryIconAndTheLoadPutsThe
   EXPECT_TRUE(app.Press(app.SaveButton()).empty());
   SlotBytes expected(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(saved.items.size()));
   for (const auto& item : saved.items) expected.Entry(item.label, item.x, item.y);
+  // The NT shell gives the names in UTF-16 on this way too.
+  AddUtf16LabelsWhereLost(expected, saved);
   EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), expected.Bytes());
 
   for (int i = 0; i < static_cast<int>(saved.items.size()); ++i) {
