@@ -97,6 +97,33 @@ void ExpectShown(const std::vector<ShownMessage>& actual, const std::vector<Show
   }
 }
 
+// Saves the mixed icons into slot 1 through the window (the slot must hold every icon as
+// the desktop has it), drags every icon elsewhere and loads slot 1 again: every icon must
+// stand where it stood, the second of the duplicate pair where the first stood. What the
+// desktop holds after the load.
+StandInDump SaveScrambleAndLoadMixedIcons(const StandInDesktop& desktop, const PelmoraProcess& app) {
+  const StandInDump saved = desktop.Dump();
+  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+  SlotBytes expected(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(saved.items.size()));
+  for (const auto& item : saved.items) expected.Entry(item.label, item.x, item.y);
+  AddUtf16LabelsWhereLost(expected, saved);
+  EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), expected.Bytes());
+
+  for (int i = 0; i < static_cast<int>(saved.items.size()); ++i) {
+    EXPECT_TRUE(desktop.PlaceIcon(i, 500 + 40 * i, 400));
+  }
+  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+  const StandInDump loaded = desktop.Dump();
+  EXPECT_EQ(loaded.items.size(), saved.items.size());
+  for (std::size_t i = 0; i < saved.items.size() && i < loaded.items.size(); ++i) {
+    // The second of the duplicate pair (items 3 and 4) joins the first.
+    const std::size_t first = i == 4 ? 3 : i;
+    SCOPED_TRACE(saved.items[i].utf8);
+    EXPECT_TRUE(test_support::StandsAt(loaded.items[i], saved.items[first].x, saved.items[first].y));
+  }
+  return loaded;
+}
+
 const std::wregex kDateText(LR"(\d{4}/\d{2}/\d{2}  \d{2}:\d{2}:\d{2})");
 
 class EndToEnd : public ::testing::Test {
@@ -251,25 +278,7 @@ TEST_F(EndToEnd, SaveAndLoadFindTheIconsInAWorkerWindow) {
   // Windows 10 and 11 during a wallpaper slideshow: the view in a top-level WorkerW.
   StandInDesktop desktop(StandInOptions::Icons(MixedIcons()).WithWorkerWindow());
   PelmoraProcess app(folder_.Path());
-  const StandInDump saved = desktop.Dump();
-  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
-  SlotBytes expected(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(saved.items.size()));
-  for (const auto& item : saved.items) expected.Entry(item.label, item.x, item.y);
-  AddUtf16LabelsWhereLost(expected, saved);
-  EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), expected.Bytes());
-
-  for (int i = 0; i < static_cast<int>(saved.items.size()); ++i) {
-    ASSERT_TRUE(desktop.PlaceIcon(i, 500 + 40 * i, 400));
-  }
-  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
-  const StandInDump loaded = desktop.Dump();
-  ASSERT_EQ(loaded.items.size(), saved.items.size());
-  for (std::size_t i = 0; i < saved.items.size(); ++i) {
-    // The second of the duplicate pair (items 3 and 4) joins the first.
-    const std::size_t first = i == 4 ? 3 : i;
-    SCOPED_TRACE(saved.items[i].utf8);
-    EXPECT_TRUE(test_support::StandsAt(loaded.items[i], saved.items[first].x, saved.items[first].y));
-  }
+  SaveScrambleAndLoadMixedIcons(desktop, app);
 }
 
 // A program run in a compatibility mode of the Windows 95 family on NT is told platform 1
@@ -285,26 +294,8 @@ TEST_P(NinetyFiveFamilyMode, OnAnNtShellTheSaveRecordsEveryIconAndTheLoadPutsThe
   WriteFileBytes(folder_.Path() + L"\\Data\\zt001.ztd", SlotBytes(1280, 1024, 1).Entry("readme", 1, 2).Bytes());
   PelmoraProcess app(folder_.Path(), executable);
 
-  const StandInDump saved = desktop.Dump();
-  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
-  SlotBytes expected(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(saved.items.size()));
-  for (const auto& item : saved.items) expected.Entry(item.label, item.x, item.y);
   // The NT shell gives the names in UTF-16 on this way too.
-  AddUtf16LabelsWhereLost(expected, saved);
-  EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), expected.Bytes());
-
-  for (int i = 0; i < static_cast<int>(saved.items.size()); ++i) {
-    ASSERT_TRUE(desktop.PlaceIcon(i, 500 + 40 * i, 400));
-  }
-  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
-  const StandInDump loaded = desktop.Dump();
-  ASSERT_EQ(loaded.items.size(), saved.items.size());
-  for (std::size_t i = 0; i < saved.items.size(); ++i) {
-    // The second of the duplicate pair (items 3 and 4) joins the first.
-    const std::size_t first = i == 4 ? 3 : i;
-    SCOPED_TRACE(saved.items[i].utf8);
-    EXPECT_TRUE(test_support::StandsAt(loaded.items[i], saved.items[first].x, saved.items[first].y));
-  }
+  const StandInDump loaded = SaveScrambleAndLoadMixedIcons(desktop, app);
   // The moves went to the list view: the 95 family's way has no folder view.
   EXPECT_EQ(loaded.folderViewCalls, 0);
 }
