@@ -124,7 +124,7 @@ DesktopOutcome ReadPositions(DesktopIcons& desktop, IconLayout& layout, std::vec
   if (!opened) {
     return DesktopOutcome::Unreadable;
   }
-  for (std::uint16_t i = 0; i < layout.count; ++i) {
+  for (std::uint16_t i = 0; i < layout.count(); ++i) {
     const DesktopAnswer<IconPoint> answer = desktop.GetIconPosition(i);
     if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
       return EndedBy(answer.reply);
@@ -149,7 +149,7 @@ DesktopOutcome ReadLabels(DesktopIcons& desktop, IconLayout& layout, std::vector
     return DesktopOutcome::Unreadable;
   }
   bool allUtf16 = true;
-  for (std::uint16_t i = 0; i < layout.count; ++i) {
+  for (std::uint16_t i = 0; i < layout.count(); ++i) {
     // The next request reuses the buffer, so the label is copied out at once.
     DesktopAnswer<IconLabel> answer = desktop.GetIconLabelAndName(i);
     if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
@@ -161,7 +161,6 @@ DesktopOutcome ReadLabels(DesktopIcons& desktop, IconLayout& layout, std::vector
     }
     const std::string_view text = LabelBytes(answer.value.bytes);
     IconEntry& entry = layout.entries[i];
-    entry.labelLength = static_cast<std::uint16_t>(text.size() + 1);
     entry.label.assign(text.begin(), text.end());
     entry.label.push_back('\0');
     if (answer.value.utf16) {
@@ -189,7 +188,6 @@ void DropMissing(IconLayout& layout, const std::vector<bool>& missing) {
     }
   }
   layout.entries.resize(kept);
-  layout.count = static_cast<std::uint16_t>(kept);
 }
 
 // The desktop that a command talks to, on the way it takes, and its item count once
@@ -248,13 +246,12 @@ DesktopOutcome WithDesktop(DesktopAccess& access, UserServices& user, Work work)
 DesktopOutcome ReadDesktop(DesktopIcons& desktop, std::uint16_t itemCount, IconLayout& layout) {
   // A way that gives up part of the way through leaves nothing behind for the next.
   ClearLayout(layout);
-  layout.count = itemCount;
-  layout.entries.resize(layout.count);
-  std::vector<bool> missing(layout.count, false);
+  layout.entries.resize(itemCount);
+  std::vector<bool> missing(itemCount, false);
 
   // A desktop without icons needs neither buffer, but both are opened and closed all the
   // same, as for any other desktop.
-  const bool noItems = layout.count == 0;
+  const bool noItems = itemCount == 0;
   const DesktopOutcome positions = ReadPositions(desktop, layout, missing);
   if (positions != DesktopOutcome::Done && !noItems) {
     return positions;
@@ -363,17 +360,15 @@ DesktopOutcome PutIconsBack(DesktopIcons& desktop, std::uint16_t itemCount, User
 }  // namespace
 
 SavedLabels::SavedLabels(const IconLayout& layout) {
-  // Only entries that are there are searched, whatever count a damaged file promised.
-  const std::size_t saved = std::min<std::size_t>(layout.count, layout.entries.size());
-  labels_.reserve(saved);
-  for (std::size_t j = 0; j < saved; ++j) {
-    labels_.push_back(LabelText(layout.entries[j]));
+  labels_.reserve(layout.entries.size());
+  for (const IconEntry& entry : layout.entries) {
+    labels_.push_back(LabelText(entry));
   }
   hasUtf16_ = layout.hasUtf16Labels;
   if (hasUtf16_) {
-    utf16Labels_.reserve(saved);
-    for (std::size_t j = 0; j < saved; ++j) {
-      utf16Labels_.push_back(layout.entries[j].utf16Label);
+    utf16Labels_.reserve(layout.entries.size());
+    for (const IconEntry& entry : layout.entries) {
+      utf16Labels_.push_back(entry.utf16Label);
     }
   }
 }

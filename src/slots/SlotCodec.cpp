@@ -104,10 +104,9 @@ std::size_t BufferedFileSource::Read(std::span<std::byte> out) {
 }
 
 std::vector<std::byte> EncodeSlotFile(const IconLayout& layout, ScreenSize screenSize) {
-  const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(layout.count, layout.entries.size()));
   std::size_t size = kSlotHeaderSize;
-  for (std::size_t i = 0; i < count; ++i) {
-    size += 10 + std::size_t{layout.entries[i].labelLength};
+  for (const IconEntry& entry : layout.entries) {
+    size += 10 + entry.label.size();
   }
   std::vector<std::byte> bytes;
   bytes.reserve(size);
@@ -123,15 +122,10 @@ std::vector<std::byte> EncodeSlotFile(const IconLayout& layout, ScreenSize scree
   }
   out.I32(screenSize.width);
   out.I32(screenSize.height);
-  out.U16(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const IconEntry& entry = layout.entries[i];
-    out.U16(entry.labelLength);
-    const std::size_t held = std::min<std::size_t>(entry.labelLength, entry.label.size());
-    out.Bytes(std::as_bytes(std::span(entry.label).first(held)));
-    for (std::size_t pad = held; pad < entry.labelLength; ++pad) {
-      out.U8(std::byte{0});
-    }
+  out.U16(layout.count());
+  for (const IconEntry& entry : layout.entries) {
+    out.U16(entry.labelLength());
+    out.Bytes(std::as_bytes(std::span(entry.label)));
     out.I32(entry.x);
     out.I32(entry.y);
   }
@@ -188,19 +182,19 @@ SlotDecodeResult DecodeSlotStream(ByteSource& source) {
   IconLayout& layout = result.layout;
   for (std::uint16_t i = 0; i < count; ++i) {
     IconEntry entry;
-    if (!in.U16(entry.labelLength)) {
+    std::uint16_t labelLength = 0;
+    if (!in.U16(labelLength)) {
       result.status = SlotDecodeStatus::Damaged;
       break;
     }
     // At most 65,535 bytes, whatever the file holds; the label is dropped below unless
     // every one of them arrived.
-    entry.label.resize(entry.labelLength);
+    entry.label.resize(labelLength);
     if (!in.Fill(std::as_writable_bytes(std::span(entry.label))) || !in.I32(entry.x) || !in.I32(entry.y)) {
       result.status = SlotDecodeStatus::Damaged;
       break;
     }
     layout.entries.push_back(std::move(entry));
-    layout.count = static_cast<std::uint16_t>(layout.entries.size());
   }
   return result;
 }

@@ -77,16 +77,14 @@ enum class SlotDecodeStatus {
 
 struct SlotDecodeResult {
   SlotDecodeStatus status = SlotDecodeStatus::BadHeader;
-  // count always equals the number of entries kept.
+  // The entries kept.
   IconLayout layout;
   // The stored screen size, when the file is long enough to hold it.
   bool hasScreenSize = false;
   ScreenSize screenSize;
 };
 
-// The complete slot file for layout: its first count entries (no more than it holds; the
-// count written says how many), each with labelLength label bytes (zero bytes stand in
-// for any that the entry does not hold).
+// The complete slot file for layout: every entry, with its label bytes as they stand.
 std::vector<std::byte> EncodeSlotFile(const IconLayout& layout, ScreenSize screenSize);
 
 SlotDecodeResult DecodeSlotFile(std::span<const std::byte> bytes);

@@ -1,6 +1,5 @@
 #include "slots/Utf16LabelBlock.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -29,11 +28,6 @@ bool ReadU16(ByteSource& source, std::uint16_t& value) {
   return true;
 }
 
-// The entries that the layout holds and a file of it writes.
-std::size_t EntriesOf(const IconLayout& layout) {
-  return std::min<std::size_t>(layout.count, layout.entries.size());
-}
-
 }  // namespace
 
 bool LabelLostCharacters(std::string_view bytes, std::u16string_view label, const CodePage& codePage,
@@ -54,9 +48,7 @@ bool NeedsUtf16LabelBlock(const IconLayout& layout, const CodePage& codePage, st
   if (!layout.hasUtf16Labels) {
     return false;
   }
-  const std::size_t entries = EntriesOf(layout);
-  for (std::size_t i = 0; i < entries; ++i) {
-    const IconEntry& entry = layout.entries[i];
+  for (const IconEntry& entry : layout.entries) {
     if (LabelLostCharacters(LabelText(entry), entry.utf16Label, codePage, cutBytes)) {
       return true;
     }
@@ -65,13 +57,11 @@ bool NeedsUtf16LabelBlock(const IconLayout& layout, const CodePage& codePage, st
 }
 
 std::vector<std::byte> EncodeUtf16LabelBlock(const IconLayout& layout) {
-  const std::size_t entries = EntriesOf(layout);
   std::vector<std::byte> block(kUtf16LabelMagic.begin(), kUtf16LabelMagic.end());
-  AppendU16(block, static_cast<std::uint16_t>(entries));
-  for (std::size_t i = 0; i < entries; ++i) {
+  AppendU16(block, layout.count());
+  for (const IconEntry& entry : layout.entries) {
     // A label longer than a count can say keeps what the count says.
-    const std::u16string_view label =
-        std::u16string_view(layout.entries[i].utf16Label).substr(0, UINT16_MAX);
+    const std::u16string_view label = std::u16string_view(entry.utf16Label).substr(0, UINT16_MAX);
     AppendU16(block, static_cast<std::uint16_t>(label.size()));
     for (const char16_t unit : label) {
       AppendU16(block, static_cast<std::uint16_t>(unit));
@@ -96,7 +86,7 @@ bool TakeUtf16LabelBlock(ByteSource& rest, IconLayout& layout) {
     return false;
   }
   std::uint16_t count = 0;
-  if (!ReadU16(rest, count) || count != layout.count || count != layout.entries.size()) {
+  if (!ReadU16(rest, count) || count != layout.count()) {
     return false;
   }
   // Gathered apart, so that a block that breaks off half-way leaves no label behind.
