@@ -39,18 +39,18 @@ class WithoutFallback final : public DesktopIcons {
 
   DesktopAnswer<std::int64_t> GetIconCount() override { return way_->GetIconCount(); }
   DesktopAnswer<bool> ArrangesAutomatically() override { return way_->ArrangesAutomatically(); }
-  bool OpenPositionBuffer() override { return way_->OpenPositionBuffer(); }
   DesktopAnswer<IconPoint> GetIconPosition(int index) override { return way_->GetIconPosition(index); }
-  void ClosePositionBuffer() override { way_->ClosePositionBuffer(); }
-  bool OpenLabelBuffer() override { return way_->OpenLabelBuffer(); }
   DesktopAnswer<std::string> GetIconLabel(int index) override { return way_->GetIconLabel(index); }
   DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override { return way_->GetIconLabelAndName(index); }
-  void CloseLabelBuffer() override { way_->CloseLabelBuffer(); }
   std::size_t MovesPerRequest() const override { return way_->MovesPerRequest(); }
   Reply MoveIcons(std::span<const IconMove> moves) override { return way_->MoveIcons(moves); }
 
  private:
+  bool MakeBuffer(IconBuffer which) override { return buffers_.Open(*way_, which); }
+  void ReleaseBuffer(IconBuffer which) override { buffers_.Close(which); }
+
   std::unique_ptr<DesktopIcons> way_;
+  HeldBuffers buffers_;
 };
 
 }  // namespace

@@ -270,31 +270,9 @@ class TimedDesktop::TimedListView final : public DesktopIcons {
     return count;
   }
   DesktopAnswer<bool> ArrangesAutomatically() override { return inner_->ArrangesAutomatically(); }
-  bool OpenPositionBuffer() override {
-    timer_.Mark("-");
-    const bool opened = inner_->OpenPositionBuffer();
-    timer_.Mark("buffers");
-    return opened;
-  }
   DesktopAnswer<IconPoint> GetIconPosition(int index) override { return inner_->GetIconPosition(index); }
-  void ClosePositionBuffer() override {
-    timer_.Mark("position loop");
-    inner_->ClosePositionBuffer();
-    timer_.Mark("buffers");
-  }
-  bool OpenLabelBuffer() override {
-    timer_.Mark("-");
-    const bool opened = inner_->OpenLabelBuffer();
-    timer_.Mark("buffers");
-    return opened;
-  }
   DesktopAnswer<std::string> GetIconLabel(int index) override { return inner_->GetIconLabel(index); }
   DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override { return inner_->GetIconLabelAndName(index); }
-  void CloseLabelBuffer() override {
-    timer_.Mark("label loop");
-    inner_->CloseLabelBuffer();
-    timer_.Mark("buffers");
-  }
   std::size_t MovesPerRequest() const override { return inner_->MovesPerRequest(); }
   Reply MoveIcons(std::span<const IconMove> moves) override { return inner_->MoveIcons(moves); }
   std::unique_ptr<DesktopIcons> Fallback() override {
@@ -307,8 +285,21 @@ class TimedDesktop::TimedListView final : public DesktopIcons {
   }
 
  private:
+  bool MakeBuffer(IconBuffer which) override {
+    timer_.Mark("-");
+    const bool opened = buffers_.Open(*inner_, which);
+    timer_.Mark("buffers");
+    return opened;
+  }
+  void ReleaseBuffer(IconBuffer which) override {
+    timer_.Mark(which == IconBuffer::Positions ? "position loop" : "label loop");
+    buffers_.Close(which);
+    timer_.Mark("buffers");
+  }
+
   std::unique_ptr<DesktopIcons> inner_;
   TimedDesktop& timer_;
+  HeldBuffers buffers_;
 };
 
 std::unique_ptr<DesktopIcons> TimedDesktop::LocateIcons() {
