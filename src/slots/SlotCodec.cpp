@@ -18,51 +18,6 @@ constexpr std::byte kMagicFiller{0x7A};
 constexpr std::array<std::uint16_t, 3> kVersionWords = {PELMORA_VERSION_MAJOR, PELMORA_VERSION_MINOR,
                                                         PELMORA_VERSION_PATCH};
 
-class ByteWriter {
- public:
-  explicit ByteWriter(std::vector<std::byte>& out) : out_(out) {}
-
-  void U8(std::byte value) { out_.push_back(value); }
-  void U16(std::uint16_t value) {
-    std::array<std::byte, 2> b{};
-    WriteLittleEndian(b, value);
-    Bytes(b);
-  }
-  void I32(std::int32_t value) {
-    // Two's complement bytes, whatever the host's order.
-    std::array<std::byte, 4> b{};
-    WriteLittleEndian(b, static_cast<std::uint32_t>(value));
-    Bytes(b);
-  }
-  void Bytes(std::span<const std::byte> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
-
- private:
-  std::vector<std::byte>& out_;
-};
-
-class ByteReader {
- public:
-  explicit ByteReader(ByteSource& source) : source_(source) {}
-
-  // Each returns false when the source ended before the value was complete.
-  bool Fill(std::span<std::byte> out) { return source_.Read(out) == out.size(); }
-  bool U16(std::uint16_t& value) { return Number<2>(value, ReadUInt16); }
-  bool I32(std::int32_t& value) { return Number<4>(value, ReadInt32); }
-
- private:
-  template <std::size_t Size, typename Value, typename Decode>
-  bool Number(Value& value, Decode decode) {
-    std::array<std::byte, Size> bytes{};
-    if (!Fill(bytes)) {
-      return false;
-    }
-    value = decode(std::span<const std::byte, Size>(bytes));
-    return true;
-  }
-
-  ByteSource& source_;
-};
-
 }  // namespace
 
 ScreenSize DecodeScreenSize(std::span<const std::byte, kScreenSizeBytes> bytes) {

@@ -3,14 +3,16 @@
 // The slot file's bytes: an explicit little-endian writer and reader, kept apart from
 // the files themselves so that tests and the fuzzer can work in memory.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "slots/IconLayout.h"
+#include "platform/Bytes.h"
 #include "platform/Services.h"
+#include "slots/IconLayout.h"
 
 namespace pelmora {
 
@@ -63,6 +65,53 @@ class BufferedFileSource final : public ByteSource {
   std::vector<std::byte> block_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+};
+
+// The slot files' little-endian writer: appends to out.
+class ByteWriter {
+ public:
+  explicit ByteWriter(std::vector<std::byte>& out) : out_(out) {}
+
+  void U8(std::byte value) { out_.push_back(value); }
+  void U16(std::uint16_t value) {
+    std::array<std::byte, 2> b{};
+    WriteLittleEndian(b, value);
+    Bytes(b);
+  }
+  void I32(std::int32_t value) {
+    // Two's complement bytes, whatever the host's order.
+    std::array<std::byte, 4> b{};
+    WriteLittleEndian(b, static_cast<std::uint32_t>(value));
+    Bytes(b);
+  }
+  void Bytes(std::span<const std::byte> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+
+ private:
+  std::vector<std::byte>& out_;
+};
+
+// The slot files' little-endian reader over a source.
+class ByteReader {
+ public:
+  explicit ByteReader(ByteSource& source) : source_(source) {}
+
+  // Each returns false when the source ended before the value was complete.
+  bool Fill(std::span<std::byte> out) { return source_.Read(out) == out.size(); }
+  bool U16(std::uint16_t& value) { return Number<2>(value, ReadUInt16); }
+  bool I32(std::int32_t& value) { return Number<4>(value, ReadInt32); }
+
+ private:
+  template <std::size_t Size, typename Value, typename Decode>
+  bool Number(Value& value, Decode decode) {
+    std::array<std::byte, Size> bytes{};
+    if (!Fill(bytes)) {
+      return false;
+    }
+    value = decode(std::span<const std::byte, Size>(bytes));
+    return true;
+  }
+
+  ByteSource& source_;
 };
 
 enum class SlotDecodeStatus {
