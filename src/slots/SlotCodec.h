@@ -84,7 +84,13 @@ class ByteWriter {
     WriteLittleEndian(b, static_cast<std::uint32_t>(value));
     Bytes(b);
   }
-  void Bytes(std::span<const std::byte> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+  void Bytes(std::span<const std::byte> bytes) {
+    // Byte by byte: GCC 12 takes a range insert into a vector that has to grow for a write
+    // past its end (-Warray-bounds, a false alarm).
+    for (const std::byte byte : bytes) {
+      out_.push_back(byte);
+    }
+  }
 
  private:
   std::vector<std::byte>& out_;
