@@ -242,6 +242,11 @@ Reply ReadDesktop(DesktopIcons& desktop, std::uint16_t itemCount, IconLayout& la
     return labels;
   }
   DropMissing(layout, missing);
+  // A desktop that reported icons and gave back none of them was not read: requests that
+  // cannot reach the list view are refused one by one, as for icons that have gone.
+  if (!noItems && layout.entries.empty()) {
+    return Reply::Unreadable;
+  }
   return Reply::Done;
 }
 
@@ -253,15 +258,22 @@ Reply PairItems(DesktopIcons& desktop, const IconLayout& layout, std::vector<std
     return Reply::Unreadable;
   }
   const SavedLabels saved(layout);
+  bool labelRead = false;
   for (std::size_t i = 0; i < labelMap.size(); ++i) {
     const DesktopAnswer<IconLabel> answer = desktop.GetIconLabelAndName(static_cast<int>(i));
     if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
       return EndedBy(answer.reply);
     }
     if (answer.reply == Reply::Done) {
+      labelRead = true;
       labelMap[i] = saved.PartnerOf(LabelBytes(answer.value.bytes),
                                     answer.value.utf16 ? &*answer.value.utf16 : nullptr);
     }
+  }
+  // A desktop that reported icons and gave none of their labels was not read: the load
+  // says so rather than moving nothing without a word.
+  if (!labelMap.empty() && !labelRead) {
+    return Reply::Unreadable;
   }
   return Reply::Done;
 }
