@@ -215,7 +215,7 @@ Reply WithDesktop(DesktopAccess& access, UserServices& user, Work work) {
     if (read != Reply::Unsupported) {
       return read;
     }
-    std::unique_ptr<DesktopIcons> other = found.icons ? found.icons->Fallback() : nullptr;
+    std::unique_ptr<DesktopIcons> other = found.icons ? access.OtherWay(*found.icons) : nullptr;
     if (!other) {
       return Reply::Unreadable;
     }

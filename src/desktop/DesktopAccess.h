@@ -186,6 +186,11 @@ class DesktopAccess {
   // icons. Every command calls it once, first. Null when no desktop was found.
   virtual std::unique_ptr<DesktopIcons> LocateIcons() = 0;
 
+  // The other way to the desktop, for a command that way could not serve (it answered
+  // Unsupported before anything was changed); null when there is none. The way's own
+  // Fallback, unless this access keeps to one way.
+  virtual std::unique_ptr<DesktopIcons> OtherWay(DesktopIcons& way) { return way.Fallback(); }
+
   // Whether the last locate found a platform that the program knows (the Windows 95
   // family or NT); on any other it finds nothing.
   virtual bool PlatformKnown() const { return true; }

@@ -151,24 +151,29 @@ TEST_F(StandInDesktopTest, EachReadSendsOneRequestPerItemAndOneCopyEachWay) {
   ASSERT_EQ(count, 10);
   EXPECT_EQ(desktop.Dump().received.getItemCount, 1);
 
-  const OpenIconBuffer positionBuffer = view->OpenBuffer(IconBuffer::Positions);
-  ASSERT_TRUE(positionBuffer.Usable());
-  for (int i = 0; i < count; ++i) {
-    view->GetIconPosition(i);
-  }
-  EXPECT_EQ(view->PositionBufferForTesting().shared->TransfersForTesting().toRemote, count);
-  EXPECT_EQ(view->PositionBufferForTesting().shared->TransfersForTesting().fromRemote, count);
+  // Every item once through one loop's buffer: one copy each way per item.
+  const auto readAll = [this, count](IconBuffer which) {
+    const bool positions = which == IconBuffer::Positions;
+    const OpenIconBuffer buffer = view->OpenBuffer(which);
+    ASSERT_TRUE(buffer.Usable());
+    for (int i = 0; i < count; ++i) {
+      if (positions) {
+        view->GetIconPosition(i);
+      } else {
+        view->GetIconLabel(i);
+      }
+    }
+    const ExchangeTransfers copies =
+        (positions ? view->PositionBufferForTesting() : view->LabelBufferForTesting()).shared->TransfersForTesting();
+    EXPECT_EQ(copies.toRemote, count);
+    EXPECT_EQ(copies.fromRemote, count);
+  };
+  readAll(IconBuffer::Positions);
   StandInDump dump = desktop.Dump();
   EXPECT_EQ(dump.received.getItemPosition, count);
   EXPECT_EQ(dump.received.getItem, 0);
 
-  const OpenIconBuffer labelBuffer = view->OpenBuffer(IconBuffer::Labels);
-  ASSERT_TRUE(labelBuffer.Usable());
-  for (int i = 0; i < count; ++i) {
-    view->GetIconLabel(i);
-  }
-  EXPECT_EQ(view->LabelBufferForTesting().shared->TransfersForTesting().toRemote, count);
-  EXPECT_EQ(view->LabelBufferForTesting().shared->TransfersForTesting().fromRemote, count);
+  readAll(IconBuffer::Labels);
   dump = desktop.Dump();
   EXPECT_EQ(dump.received.getItem, count);
   EXPECT_EQ(dump.received.getItemPosition, count);
