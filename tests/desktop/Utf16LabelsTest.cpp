@@ -151,7 +151,7 @@ TEST(Utf16Labels, TheSystemCodePageTellsWhichLabelsLostCharacters) {
     const std::string what = name.what;
     const bool lost = what == "Sushi" || what == "Ramen" || what == "BestFit" || what == "Korean" ||
                       what == "KanjiOutsideTheCodePage" || what == "LostBeforeTheCut" ||
-                      what == "SurrogatesAcrossTheTextAreaEnd";
+                      what == "SurrogatesAcrossTheTextAreaEnd" || what == "HighSurrogateAtTheCut";
     EXPECT_EQ(LabelLostCharacters(label.bytes, *label.utf16, codePage, kCopiedLabelBytes), lost);
   }
 }
