@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the portable core natively (also under the
-# sanitizers), the fuzz corpus replay, a compile of the 32-bit Windows build, the
-# Windows build's unit and window tests under Wine, the win64 release zip unpacked and
-# run as a user would, the import check of both executables against the oldest Windows
-# each claims, and that scripts/run.sh and scripts/wine-run.sh stop what they start.
+# sanitizers), the fuzz corpus replay, the lint of the workflow files, a compile of the
+# 32-bit Windows build, the Windows side (scripts/windows-side.sh: the Windows build's
+# test programs, the win64 release zip unpacked and run as a user would, a screenshot,
+# the check) under Wine on code pages 932 and 1252, the import check of both executables
+# against the oldest Windows each claims, and that scripts/run.sh and scripts/wine-run.sh
+# stop what they start.
 # Ends with "N passed, N failed"; the Xvfb and the Wine server it started end with it.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -76,31 +78,30 @@ check() {  # check NAME COMMAND...: one counted check; its output goes to build/
   fi
 }
 
-# The win64 release zip as a user meets it: one top folder with the program, the
-# manual and the licence, unpacked into a folder whose name holds a space and ソ (0x83
-# 0x5C in code page 932), then saved into slot 1 through the window.
-unpacked_zip_run() {
-  local zip top folder="build/unpacked zip/ソフト 置き場"
-  # Only the users' zip: a testers' check zip of an earlier build stays out of the way.
-  rm -f build/win64/Pelmora-*.zip
-  cmake --build --preset win64 --target package || return 1
-  zip=$(ls build/win64/Pelmora-*-win64.zip) || return 1
-  rm -rf "build/unpacked zip"
-  mkdir -p "$folder"
-  unzip -q "$zip" -d "$folder" || return 1
-  top="$folder/$(basename "$zip" .zip)"
-  local expected="LICENSE.txt manual-ja.txt pelmora.exe" found
-  found=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
-  if [ "$found" != "./$(basename "$zip" .zip) $(printf "./$(basename "$zip" .zip)/%s " $expected)" ]; then
-    echo "unexpected zip contents: $found"; return 1
+# The Windows side, as the Windows runners run it (scripts/windows-side.sh): the test
+# programs, the unpacked users' zip, a screenshot and the check, here under Wine against
+# the stand-in desktop, once per system code page. Its counts join the totals.
+windows_side() {  # windows_side CODE_PAGE
+  step "windows side, code page $1"
+  local log="build/windows-side-$1.log" line
+  # Code page 932 shares this script's prefix, display and Wine server; another code page
+  # takes a prefix of its own and starts (and stops) a display and a server for it.
+  local unset=()
+  [ "$1" = 932 ] || unset=(-u WINEPREFIX -u DISPLAY)
+  env "${unset[@]}" PELMORA_CODE_PAGE="$1" scripts/windows-side.sh --bits 64 --reports "build/windows-side-64-$1" \
+    >"$log" 2>&1
+  grep -E '^(ok|FAILED|failed|skipped): ' "$log"
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
+  if [ -z "$line" ]; then
+    tail -n 40 "$log"; note_fail "windows side, code page $1 (no summary)"; return
   fi
-  # Notepad on Windows XP needs the byte-order mark and CR LF line ends.
-  if [ "$(head -c 3 "$top/manual-ja.txt" | od -An -tx1 | tr -d ' ')" != efbbbf ] ||
-     grep -q $'[^\r]$' "$top/manual-ja.txt" || grep -q $'[^\r]$' "$top/LICENSE.txt"; then
-    echo "the manual needs a byte-order mark, and both texts CR LF line ends"; return 1
-  fi
-  scripts/wine-run.sh build/win64/tests/package/unpacked_zip_test.exe "$PWD/$top"
+  passed=$((passed + ${line%% passed*}))
+  local bad=${line#*passed, }; bad=${bad%% failed}
+  failed=$((failed + bad))
+  ((bad == 0)) || failures+=("windows side, code page $1: $bad failed")
 }
+
+check "workflow lint" scripts/lint-workflows.sh
 
 # The 32-bit build first: the Windows tests read its manifest too.
 if build win32; then
@@ -110,11 +111,19 @@ if build win32; then
 fi
 if build win64; then
   pelmora_wine_prepare
-  # Window tests share one display and one prefix: one at a time.
-  run_ctest win64 -j 1
+  # The Windows test programs run on the Windows side below; ctest runs the rest.
+  scripts/windows-side.sh --bits 64 --list-only
+  run_ctest win64 -j 1 -E "^($(cut -f1 build/win64/windows-tests.tsv | paste -sd'|'))\$"
   check "import check win64" scripts/check-imports.sh build/win64/pelmora.exe
   check "import check win64 pelmora-check" scripts/check-imports.sh build/win64/pelmora-check.exe
-  check "unpacked zip" unpacked_zip_run
+  # Only this build's zips: those of an earlier build stay out of the way.
+  rm -f build/win64/Pelmora-*.zip
+  if cmake --build --preset win64 --target package check-package >build/win64.package.log 2>&1; then
+    windows_side 932
+    windows_side 1252
+  else
+    tail -n 40 build/win64.package.log; note_fail "package win64"
+  fi
   # Last: it stops the Wine server of a prefix of its own and the display it started.
   check "scripts leave nothing running" tests/scripts/scripts-leave-nothing.sh
 fi

@@ -30,8 +30,12 @@ pelmora_ensure_packages() {
 
 pelmora_ensure_deps() {
   pelmora_ensure_packages "${pelmora_packages[@]}" || return 1
-  # Wine takes code page 932 from the Japanese locale.
-  if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
-  fi
+  # Wine takes code page 932 from the Japanese locale, 1252 from the American one (the
+  # Windows tests run under both).
+  local language
+  for language in ja_JP en_US; do
+    if ! locale -a 2>/dev/null | grep -qi "^$language\.utf-\?8$"; then
+      localedef -i "$language" -f UTF-8 "$language.UTF-8"
+    fi
+  done
 }

@@ -1,12 +1,22 @@
 # Wine settings for running the Windows programs here: Japanese locale (system code
 # page 932), a private prefix inside the build folder, a virtual desktop of 1024 x 768
 # on an X display (Xvfb when there is none). Sourced by the scripts in scripts/.
+#
+# PELMORA_CODE_PAGE=1252 runs them as a Western European Windows does instead (the
+# locale en_US.UTF-8, system code page 1252), in a prefix of its own, build/wineprefix-1252:
+# a prefix keeps the locale it was made with in its registry.
 
 pelmora_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-export LANG=ja_JP.UTF-8
-export LC_ALL=ja_JP.UTF-8
-export WINEPREFIX="${WINEPREFIX:-$pelmora_root/build/wineprefix}"
+case "${PELMORA_CODE_PAGE:=932}" in
+  932) pelmora_locale=ja_JP.UTF-8 pelmora_prefix_name=wineprefix ;;
+  1252) pelmora_locale=en_US.UTF-8 pelmora_prefix_name=wineprefix-1252 ;;
+  *) echo "error: PELMORA_CODE_PAGE is 932 or 1252, not $PELMORA_CODE_PAGE" >&2; return 1 ;;
+esac
+export PELMORA_CODE_PAGE
+export LANG=$pelmora_locale
+export LC_ALL=$pelmora_locale
+export WINEPREFIX="${WINEPREFIX:-$pelmora_root/build/$pelmora_prefix_name}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEARCH=win64

@@ -161,7 +161,10 @@ void ExpectReport(const CheckRun& run, const Case& c) {
   EXPECT_FALSE(run.temporaryFolderLeft) << "the check left its temporary folder";
 }
 
-class CheckProgram : public ::testing::TestWithParam<Case> {};
+class CheckProgram : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override { PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP(); }
+};
 
 TEST_P(CheckProgram, ReportsEveryCheckInOrderAndLeavesTheDesktopAsItWas) {
   const Case& c = GetParam();
@@ -179,6 +182,20 @@ TEST_P(CheckProgram, ReportsEveryCheckInOrderAndLeavesTheDesktopAsItWas) {
 
 const Expected kSystem{"info", "Pelmora check"};
 const Expected kFound{"ok", "in Progman: Progman"};
+
+// The stand-in's first default icon, ごみ箱, in the system code page as the report shows
+// bytes: "82 b2 82 dd 94 a0" in code page 932.
+std::string TrashInHex() {
+  const std::string bytes = test_support::InSystemCodePage("\u3054\u307f\u7bb1", "\x82\xb2\x82\xdd\x94\xa0");
+  std::string hex;
+  for (const char byte : bytes) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    if (!hex.empty()) hex += ' ';
+    hex += kDigits[static_cast<unsigned char>(byte) >> 4];
+    hex += kDigits[static_cast<unsigned char>(byte) & 0xF];
+  }
+  return hex;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     StandIn, CheckProgram,
@@ -235,8 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
               {"folder-view-move-lasts", {"skip", "--read-only"}},
               {"load-lasts", {"skip", "--read-only"}},
               {"put-back", {"ok", "nothing was moved"}}}},
-        // The first icon, ごみ箱, is "ごみ箱 2" to the folder view: its 8-bit label (code
-        // page 932: 82 b2 82 dd 94 a0) and its UTF-16 name differ, and so do the slots.
+        // The first icon, ごみ箱, is "ごみ箱 2" to the folder view: its 8-bit label and its
+        // UTF-16 name differ, and so do the slots.
         Case{"FolderViewNamesAnIconOtherwise",
              StandInOptions::DefaultIcons().WithFolderViewRenamingFirst(),
              L"--yes",
@@ -244,8 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
              {{"system", kSystem},
               {"desktop-found", kFound},
               {"folder-view", {"ok", ""}},
-              {"same-icons", {"FAIL", "2 mismatches: #0 8-bit label: LVM_GETITEMA [82 b2 82 dd 94 a0], folder view "
-                                      "[82 b2 82 dd 94 a0 20 32]; #0 UTF-16 name"}},
+              {"same-icons", {"FAIL", "2 mismatches: #0 8-bit label: LVM_GETITEMA [" + TrashInHex() +
+                                          "], folder view [" + TrashInHex() + " 20 32]; #0 UTF-16 name"}},
               {"same-slot", {"FAIL", "first difference at byte"}},
               {"list-view-move-lasts", {"info", "no: "}},
               {"folder-view-move-lasts", {"ok", ""}},
@@ -323,6 +340,7 @@ TEST(CheckProgramReport, AReportThatCannotBeWrittenWholeFailsTheRunAndSaysSo) {
 }
 
 TEST(CheckProgramHang, AShellThatStopsAnsweringDuringTheMovesEndsTheCheckWithThePutBackReported) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   // The folder-view calls that the reading checks make, counted by the stand-in: the
   // calls after them are the moves'.
   int readingCalls = 0;

@@ -97,7 +97,9 @@ TEST_F(MappingWayTest, LabelsAreCutTo259BytesAndTheBufferEndsInZero) {
     const ItemRecordLayout& record = *view_.TargetForTesting().record;
     ASSERT_EQ(buffer.local.size(), record.size + 260);
 
-    const std::string expected[] = {"Documents", "\x82\xB2\x82\xDD\x94\xA0", std::string(259, 'c'),
+    const std::string expected[] = {"Documents",
+                                    test_support::InSystemCodePage("\u3054\u307f\u7bb1", "\x82\xB2\x82\xDD\x94\xA0"),
+                                    std::string(259, 'c'),
                                     std::string(259, 'd'), ""};
     for (int i = 0; i < 5; ++i) {
       EXPECT_EQ(view_.GetIconLabel(i).value, expected[i]) << "item " << i;
@@ -128,7 +130,8 @@ TEST_F(MappingWayTest, LabelsStayEightBitWithoutAUtf16Name) {
     EXPECT_FALSE(label.value.utf16.has_value()) << "item " << i;
     EXPECT_EQ(label.value.bytes, view_.GetIconLabel(i).value) << "item " << i;
   }
-  EXPECT_EQ(view_.GetIconLabelAndName(1).value.bytes, "\x82\xB2\x82\xDD\x94\xA0");
+  EXPECT_EQ(view_.GetIconLabelAndName(1).value.bytes,
+            test_support::InSystemCodePage("\u3054\u307f\u7bb1", "\x82\xB2\x82\xDD\x94\xA0"));
 }
 
 TEST_F(MappingWayTest, PositionsArriveInTheView) {

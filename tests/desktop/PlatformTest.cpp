@@ -69,6 +69,7 @@ ProbeResult RunProbe(const std::wstring& version, const std::wstring& moreArgume
 std::uint64_t Handle(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
 
 TEST(Platform, Windows98FindsProgmanByClassAndTitle) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   // Wine told to be Windows 98 is still an NT system underneath, as a compatibility mode
   // of the 95 family on Windows NT is: its list view is reached through memory in the
   // shell's process (the mapping way itself: MappingWayTest.cpp).
@@ -91,6 +92,7 @@ TEST(Platform, Windows98FindsProgmanByClassAndTitle) {
 }
 
 TEST(Platform, Windows98NeedsTheTitleAndOtherwiseEndsAtATopLevelListView) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   {
     const StandInDesktop desktop(StandInOptions::DefaultIcons().WithTitle("Desktop"));
     const ProbeResult result = RunProbe(L"win98");
@@ -110,6 +112,7 @@ TEST(Platform, Windows98NeedsTheTitleAndOtherwiseEndsAtATopLevelListView) {
 }
 
 TEST(Platform, UnknownPlatformIsSaidAndFindsNothing) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(StandInOptions::DefaultIcons());
   desktop.ResetLog();
   const ProbeResult result = RunProbe(L"win31", L"--move 0 5 5");
@@ -128,6 +131,7 @@ TEST(Platform, UnknownPlatformIsSaidAndFindsNothing) {
 }
 
 TEST(Platform, NtFamilyIgnoresTheTitle) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(StandInOptions::DefaultIcons().WithTitle("Desktop"));
   const ProbeResult result = RunProbe(L"");
   EXPECT_EQ(result.platform, 2);

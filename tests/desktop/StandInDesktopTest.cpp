@@ -33,7 +33,7 @@ const std::string kLabel259(259, 'c');
 
 struct LabelCase {
   DesktopIcon icon;
-  // The bytes that the program must receive, in code page 932.
+  // The bytes that the program must receive, in the system code page.
   std::string expected;
 };
 
@@ -49,9 +49,11 @@ const std::vector<LabelCase>& LabelCases() {
       list.push_back(c);
     };
     add(20, 10, "Documents", "Documents");
-    add(20, 100, "\u3054\u307f\u7bb1", "\x82\xB2\x82\xDD\x94\xA0");  // ごみ箱
-    // ソフト表示: two characters whose second byte is a backslash (0x5C).
-    add(20, 190, "\u30bd\u30d5\u30c8\u8868\u793a", "\x83\x5C\x83\x74\x83\x67\x95\x5C\x8E\xA6");
+    add(20, 100, "\u3054\u307f\u7bb1",
+        test_support::InSystemCodePage("\u3054\u307f\u7bb1", "\x82\xB2\x82\xDD\x94\xA0"));  // ごみ箱
+    // ソフト表示: in code page 932 two characters whose second byte is a backslash (0x5C).
+    add(20, 190, "\u30bd\u30d5\u30c8\u8868\u793a",
+        test_support::InSystemCodePage("\u30bd\u30d5\u30c8\u8868\u793a", "\x83\x5C\x83\x74\x83\x67\x95\x5C\x8E\xA6"));
     add(110, 10, "100% \\\\server\\share %s %d %%", "100% \\\\server\\share %s %d %%");
     add(110, 100, "", "");
     add(110, 190, kLabel219, kLabel219);
@@ -72,6 +74,8 @@ StandInOptions LabelDesktop() {
 
 class StandInDesktopTest : public ::testing::Test {
  protected:
+  void SetUp() override { PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP(); }
+
   // Locates the list view as the program does; the code under test is what it finds.
   bool Locate() {
     platform = CheckPlatform();
@@ -396,15 +400,17 @@ TEST_F(StandInDesktopTest, AnUnansweredRequestEndsWithinTheLimit) {
   }
 }
 
-TEST(StandInDesktopTool, DefaultSetHoldsJapaneseNamesAsShiftJis) {
+TEST(StandInDesktopTool, DefaultSetHoldsJapaneseNamesInTheSystemCodePage) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(StandInOptions::DefaultIcons());
   const StandInDump dump = desktop.Dump();
   ASSERT_EQ(dump.items.size(), 10u);
   EXPECT_EQ(dump.items[0].utf8, "\u3054\u307f\u7bb1");
-  EXPECT_EQ(dump.items[0].label, "\x82\xB2\x82\xDD\x94\xA0");
+  EXPECT_EQ(dump.items[0].label, test_support::InSystemCodePage("\u3054\u307f\u7bb1", "\x82\xB2\x82\xDD\x94\xA0"));
 }
 
 TEST(StandInDesktopTool, PlacedIconsMoveWithoutBeingLogged) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(StandInOptions::Icons({{20, 10, "one"}, {20, 100, "two"}}));
   ASSERT_TRUE(desktop.PlaceIcon(1, 400, 300));
   const StandInDump dump = desktop.Dump();
@@ -423,6 +429,7 @@ void SendMouse(DWORD flags, int x, int y) {
 }
 
 TEST(StandInDesktopTool, UserCanDragAnIcon) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(StandInOptions::Icons({{20, 10, "drag me"}, {20, 100, "stay"}}));
   // Grab the icon's picture, a little below and right of the item's position.
   const POINT grab{36, 26};
@@ -446,6 +453,7 @@ TEST(StandInDesktopTool, UserCanDragAnIcon) {
 }
 
 TEST(StandInDesktopTool, IconFileErrorsAreReportedWithTheLine) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   struct BadCase {
     const char* label;
     const char* message;

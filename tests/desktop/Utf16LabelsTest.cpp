@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,7 @@ std::unique_ptr<ListViewWay> LocatedListView() {
 }  // namespace
 
 TEST(Utf16Labels, TheEightBitLabelFromTheNameIsTheListViewsEightBitAnswerByteForByte) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(NameDesktop());
   const std::unique_ptr<ListViewWay> view = LocatedListView();
   ASSERT_NE(view, nullptr);
@@ -116,6 +118,7 @@ TEST(Utf16Labels, TheEightBitLabelFromTheNameIsTheListViewsEightBitAnswerByteFor
 }
 
 TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(NameDesktop());
   const std::unique_ptr<ListViewWay> view = LocatedListView();
   ASSERT_NE(view, nullptr);
@@ -144,15 +147,30 @@ TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
 }
 
 TEST(Utf16Labels, TheSystemCodePageTellsWhichLabelsLostCharacters) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
+  // The names whose 8-bit form loses characters within the bytes that a label keeps,
+  // written out for each code page that the tests run on.
+  std::set<std::string> lostNames;
+  switch (::GetACP()) {
+    case 932:
+      lostNames = {"Sushi", "Ramen", "BestFit", "Korean", "KanjiOutsideTheCodePage", "LostBeforeTheCut",
+                   "SurrogatesAcrossTheTextAreaEnd", "HighSurrogateAtTheCut"};
+      break;
+    case 1252:
+      lostNames = {"Japanese", "BackslashSecondByte", "Sushi", "Ramen", "Korean", "KanjiOutsideTheCodePage",
+                   "JustBelowTheCut", "AtTheCut", "CutInsideACharacter", "LostBeforeTheCut",
+                   "DoubleByteLongerThanTheTextArea", "SurrogatesAcrossTheTextAreaEnd",
+                   "HighSurrogateAtTheCut"};
+      break;
+    default:
+      GTEST_SKIP() << "which names lose characters is written out for code pages 932 and 1252, not " << ::GetACP();
+  }
   const CodePage& codePage = PlatformCodePage();
   for (const Name& name : Names()) {
     SCOPED_TRACE(name.what);
     const IconLabel label = LabelOfName(name.text);
-    const std::string what = name.what;
-    const bool lost = what == "Sushi" || what == "Ramen" || what == "BestFit" || what == "Korean" ||
-                      what == "KanjiOutsideTheCodePage" || what == "LostBeforeTheCut" ||
-                      what == "SurrogatesAcrossTheTextAreaEnd" || what == "HighSurrogateAtTheCut";
-    EXPECT_EQ(LabelLostCharacters(label.bytes, *label.utf16, codePage, kCopiedLabelBytes), lost);
+    EXPECT_EQ(LabelLostCharacters(label.bytes, *label.utf16, codePage, kCopiedLabelBytes),
+              lostNames.contains(name.what));
   }
 }
 

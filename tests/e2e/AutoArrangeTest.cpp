@@ -29,7 +29,7 @@ std::vector<DesktopIcon> Icons() {
 }
 
 // A slot file of the stand-in's items, in item order, each at the place that place(i)
-// gives.
+// gives, with their UTF-16 labels where the system code page cannot spell one.
 template <typename Place>
 std::string SlotOf(const StandInDump& dump, std::int32_t width, std::int32_t height, Place place) {
   SlotBytes bytes(width, height, static_cast<std::uint16_t>(dump.items.size()));
@@ -37,6 +37,7 @@ std::string SlotOf(const StandInDump& dump, std::int32_t width, std::int32_t hei
     const POINT at = place(i);
     bytes.Entry(dump.items[i].label, at.x, at.y);
   }
+  AddUtf16LabelsWhereLost(bytes, dump);
   return bytes.Bytes();
 }
 
@@ -45,7 +46,10 @@ struct Way {
   bool folderView;
 };
 
-class AutoArrange : public ::testing::TestWithParam<Way> {};
+class AutoArrange : public ::testing::TestWithParam<Way> {
+ protected:
+  void SetUp() override { PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP(); }
+};
 
 TEST_P(AutoArrange, LoadMovesNothingAndSaysWhyWhileASaveRecordsEveryIcon) {
   TemporaryFolder folder;

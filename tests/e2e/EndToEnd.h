@@ -5,6 +5,8 @@
 // of slot files, and the texts that the program shows.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "fakes/ExpectedTexts.h"
 #include "fakes/SlotBytes.h"
@@ -36,5 +38,19 @@ using pelmora::expected::utf16::kUnreadableDesktop;
 // The virtual screen that the test scripts give Wine.
 inline constexpr std::int32_t kScreenWidth = 1024;
 inline constexpr std::int32_t kScreenHeight = 768;
+
+// Adds to an expected slot of the stand-in's items the UTF-16 labels that a save writes
+// after the records when one of their labels lost characters in the system code page
+// (its 8-bit label reads back as another name); nothing where the code page spells them all.
+inline void AddUtf16LabelsWhereLost(SlotBytes& slot, const StandInDump& dump) {
+  std::vector<std::u16string> labels;
+  bool lost = false;
+  for (const auto& item : dump.items) {
+    const std::wstring name = test_support::ToWide(item.utf8);
+    labels.push_back(pelmora::ToUtf16Units(name));
+    lost = lost || pelmora::WideFromCodePage(item.label, CP_ACP).value_or(std::wstring()) != name;
+  }
+  if (lost) slot.Utf16Labels(labels);
+}
 
 }  // namespace e2e

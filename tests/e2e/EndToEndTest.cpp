@@ -101,6 +101,8 @@ const std::wregex kDateText(LR"(\d{4}/\d{2}/\d{2}  \d{2}:\d{2}:\d{2})");
 
 class EndToEnd : public ::testing::Test {
  protected:
+  void SetUp() override { PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP(); }
+
   TemporaryFolder folder_;
 };
 
@@ -117,6 +119,7 @@ TEST_F(EndToEnd, SaveScrambleAndLoadPutsEveryIconBack) {
 
   SlotBytes expected(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(saved.items.size()));
   for (const auto& item : saved.items) expected.Entry(item.label, item.x, item.y);
+  AddUtf16LabelsWhereLost(expected, saved);
   EXPECT_EQ(ReadFileBytes(app.SlotFile(3)), expected.Bytes());
   EXPECT_TRUE(std::regex_match(app.CellText(1, 3), kDateText)) << test_support::ToUtf8(app.CellText(1, 3));
   EXPECT_EQ(app.CellText(2, 3), L"1024\u00d7 768");
@@ -252,6 +255,7 @@ TEST_F(EndToEnd, SaveAndLoadFindTheIconsInAWorkerWindow) {
   EXPECT_TRUE(app.Press(app.SaveButton()).empty());
   SlotBytes expected(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(saved.items.size()));
   for (const auto& item : saved.items) expected.Entry(item.label, item.x, item.y);
+  AddUtf16LabelsWhereLost(expected, saved);
   EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), expected.Bytes());
 
   for (int i = 0; i < static_cast<int>(saved.items.size()); ++i) {
@@ -285,6 +289,8 @@ TEST_P(NinetyFiveFamilyMode, OnAnNtShellTheSaveRecordsEveryIconAndTheLoadPutsThe
   EXPECT_TRUE(app.Press(app.SaveButton()).empty());
   SlotBytes expected(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(saved.items.size()));
   for (const auto& item : saved.items) expected.Entry(item.label, item.x, item.y);
+  // The NT shell gives the names in UTF-16 on this way too.
+  AddUtf16LabelsWhereLost(expected, saved);
   EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), expected.Bytes());
 
   for (int i = 0; i < static_cast<int>(saved.items.size()); ++i) {

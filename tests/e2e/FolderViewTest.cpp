@@ -60,6 +60,8 @@ void ExpectEveryIconBack(const StandInDump& saved, const StandInDump& now) {
 
 class FolderViewEndToEnd : public ::testing::Test {
  protected:
+  void SetUp() override { PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP(); }
+
   // Saves into slot 1 through the window, scrambles the icons as the user would, forgets
   // what the stand-in was sent so far and loads slot 1 again: what the desktop held at
   // the save, and what it holds after the load.

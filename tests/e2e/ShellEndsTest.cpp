@@ -35,6 +35,8 @@ struct ShellEndCase {
 
 class ShellEnds : public ::testing::TestWithParam<ShellEndCase> {
  protected:
+  void SetUp() override { PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP(); }
+
   StandInOptions Desktop() const {
     StandInOptions options = StandInOptions::Icons(Icons());
     if (!GetParam().folderView) options.WithoutFolderView();

@@ -1,5 +1,6 @@
-// End-to-end tests of names that code page 932 cannot spell: two shortcuts whose names
-// differ only in such characters ("🍣メモ" and "🍜メモ" are both "??メモ" in 8 bits) each
+// End-to-end tests of names that the system code page cannot spell: two shortcuts whose
+// names differ only in such characters ("🍣メモ" and "🍜メモ" are both "??メモ" in code
+// page 932, "????" in code page 1252) each
 // go back to their own place, through the folder view and through the list view; a
 // desktop whose names the code page spells gives a slot as before; and a slot of the
 // earlier 8-bit format still loads, pairing by its 8-bit labels.
@@ -22,10 +23,26 @@ namespace {
 const std::string kSushiMemo = "\xf0\x9f\x8d\xa3\xe3\x83\xa1\xe3\x83\xa2";  // 🍣メモ
 const std::string kRamenMemo = "\xf0\x9f\x8d\x9c\xe3\x83\xa1\xe3\x83\xa2";  // 🍜メモ
 const std::string kTrash = "\xe3\x81\x94\xe3\x81\xbf\xe7\xae\xb1";         // ごみ箱
-// Both dishes in code page 932, as the list view's 8-bit answer gives them: "??メモ".
-const std::string kDishesInCodePage = "??\x83\x81\x83\x82";
-const std::string kTrashInCodePage = "\x82\xb2\x82\xdd\x94\xa0";
+const std::string kCafe = "Caf\xc3\xa9";                                  // Café
 const std::string kBlockMagic("ZTUTF16\0", 8);
+
+// A name in the system code page, as the list view's 8-bit answer gives it.
+std::string InCodePage(const std::string& utf8) { return pelmora::CodePageFromWide(test_support::ToWide(utf8), CP_ACP); }
+
+// Whether the system code page spells every character of a name.
+bool Spells(const std::string& utf8) {
+  const std::wstring name = test_support::ToWide(utf8);
+  BOOL lost = FALSE;
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), static_cast<int>(name.size()), nullptr, 0, nullptr,
+                      &lost);
+  return lost == FALSE;
+}
+
+// Both dishes as the list view's 8-bit answer gives them: "??メモ" in code page 932.
+const std::string kDishesInCodePage = InCodePage(kSushiMemo);
+const std::string kTrashInCodePage = InCodePage(kTrash);
+// A name that the system code page spells: ごみ箱 in code page 932, Café in 1252.
+const std::string kSpelled = Spells(kTrash) ? kTrash : kCafe;
 
 std::vector<DesktopIcon> Dishes() {
   return {{40, 20, kSushiMemo}, {40, 110, kRamenMemo}, {150, 20, kTrash}};
@@ -56,6 +73,8 @@ void PrintTo(const Way& c, std::ostream* out) { *out << c.name; }
 
 class Utf16NamesEndToEnd : public ::testing::TestWithParam<Way> {
  protected:
+  void SetUp() override { PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP(); }
+
   StandInOptions Options(std::vector<DesktopIcon> icons) const {
     StandInOptions options = StandInOptions::Icons(std::move(icons));
     if (!GetParam().folderView) {
@@ -112,10 +131,11 @@ TEST_P(Utf16NamesEndToEnd, NamesThatDifferOnlyOutsideTheCodePageEachGoBackToThei
 }
 
 TEST_P(Utf16NamesEndToEnd, NamesTheCodePageSpellsGiveTheSlotAsBefore) {
-  StandInDesktop desktop(Options({{40, 20, kTrash}, {40, 110, "readme"}}));
+  ASSERT_TRUE(Spells(kSpelled)) << "the system code page spells neither ごみ箱 nor Café";
+  StandInDesktop desktop(Options({{40, 20, kSpelled}, {40, 110, "readme"}}));
   PelmoraProcess app(folder_.Path());
   EXPECT_TRUE(app.Press(app.SaveButton()).empty());
-  EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), EightBitSlot({{kTrashInCodePage, 40, 20}, {"readme", 40, 110}}));
+  EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), EightBitSlot({{InCodePage(kSpelled), 40, 20}, {"readme", 40, 110}}));
 }
 
 TEST_P(Utf16NamesEndToEnd, ASlotOfTheEarlierFormatStillLoadsByItsEightBitLabels) {

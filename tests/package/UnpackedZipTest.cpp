@@ -1,5 +1,6 @@
 // The unpacked release zip as a user meets it: its pelmora.exe started where it stands,
-// in a folder whose name holds Japanese text and a space, beside the stand-in desktop;
+// in a folder whose name holds a space and letters outside ASCII (Japanese text where the
+// system code page is 932), beside the stand-in desktop;
 // a save into slot 1 through the window must land in the Data folder beside that
 // executable, not in the current folder, and the exit button must end the program with
 // exit code 0.
@@ -32,7 +33,27 @@ std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {
                                     static_cast<unsigned char>(bytes[offset + 1]) << 8);
 }
 
+// A text in the system code page; nothing when the code page cannot spell every character.
+std::optional<std::string> InSystemCodePage(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const auto units = static_cast<int>(text.size());
+  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), units, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  BOOL lost = FALSE;
+  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), units, bytes.data(), size, nullptr, &lost) != size ||
+      lost) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
 TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
+  if (!InSystemCodePage(unpackedFolder)) {
+    GTEST_SKIP() << "the program takes its paths in the system code page (" << GetACP()
+                 << "), which cannot spell the folder " << test_support::ToUtf8(unpackedFolder);
+  }
   const std::wstring executable = unpackedFolder + L"\\pelmora.exe";
   const std::wstring dataFolder = unpackedFolder + L"\\Data";
   ASSERT_TRUE(FileExists(executable)) << "the zip's top folder holds pelmora.exe";
@@ -64,7 +85,14 @@ TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
     ASSERT_GE(bytes.size(), 24u);
     EXPECT_EQ(bytes.substr(0, 8), std::string("ZTDATA\0z", 8));
     EXPECT_EQ(WordAt(bytes, 22), icons.size()) << "every icon is in the slot";
-    EXPECT_NE(bytes.find("\x83\x5c\x83\x74\x83\x67"), std::string::npos) << "the label ソフト in code page 932";
+    const std::optional<std::string> spelled = InSystemCodePage(L"\u30bd\u30d5\u30c8");
+    if (spelled) {
+      EXPECT_NE(bytes.find(*spelled), std::string::npos) << "the label ソフト in the system code page";
+    } else {
+      // The system's code page cannot spell it: the slot also holds every label in UTF-16.
+      EXPECT_NE(bytes.find(std::string("ZTUTF16\0", 8)), std::string::npos) << "the UTF-16 labels follow the records";
+      EXPECT_NE(bytes.find(std::string("\xbd\x30\xd5\x30\xc8\x30", 6)), std::string::npos) << "the label ソフト in UTF-16";
+    }
     EXPECT_NE(pelmora.CellText(1, 1), kNone) << "the listing shows the new slot";
     EXPECT_FALSE(FileExists(elsewhere.File(L"Data"))) << "nothing goes to the current folder";
 

@@ -1,11 +1,17 @@
-// The platform's code page: Shift_JIS natively, the system's own under Wine, which the
-// tests run in the Japanese locale (code page 932). Both must read 8-bit labels alike.
+// The platform's code page: Shift_JIS natively, the system's own on Windows and under
+// Wine. Where the system's is code page 932 both must read 8-bit labels alike; on any
+// other the platform's code page must be the system's own.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "fakes/CodePage932.h"
 #include "platform/Services.h"
 
 namespace pelmora {
@@ -13,6 +19,7 @@ namespace pelmora {
 namespace {
 
 TEST(PlatformCodePage, ReadsShiftJisIntoUtf16) {
+  PELMORA_SKIP_UNLESS_CODE_PAGE_932();
   const CodePage& codePage = PlatformCodePage();
   EXPECT_EQ(codePage.ToUtf16(""), u"");
   // ASCII, double-byte characters (ごみ箱), ソフト whose second bytes are 5C, half-width
@@ -22,6 +29,7 @@ TEST(PlatformCodePage, ReadsShiftJisIntoUtf16) {
 }
 
 TEST(PlatformCodePage, ReadsABrokenCharacterAsSomethingElseThanItsNeighbours) {
+  PELMORA_SKIP_UNLESS_CODE_PAGE_932();
   // A lead byte whose trail byte is not valid: the text around it stays as it was.
   const std::u16string text = PlatformCodePage().ToUtf16("a\x81\x20" "b");
   ASSERT_GE(text.size(), 3u);
@@ -31,6 +39,7 @@ TEST(PlatformCodePage, ReadsABrokenCharacterAsSomethingElseThanItsNeighbours) {
 }
 
 TEST(PlatformCodePage, WritesUtf16AsTheCodePageSpellsIt) {
+  PELMORA_SKIP_UNLESS_CODE_PAGE_932();
   struct Case {
     std::u16string text;
     std::string expected;
@@ -50,6 +59,24 @@ TEST(PlatformCodePage, WritesUtf16AsTheCodePageSpellsIt) {
     EXPECT_EQ(codePage.FromUtf16(c.text), c.expected) << "expected " << c.expected;
   }
 }
+
+#ifdef _WIN32
+TEST(PlatformCodePage, IsTheSystemsOwnWhicheverItIs) {
+  // Bytes of the upper half that every single-byte and double-byte code page reads in a
+  // character of its own, read as the system reads them in its code page.
+  const std::string bytes = "caf\xe9 \xb1\xb2 \xe0\xa0";
+  const std::u16string text = PlatformCodePage().ToUtf16(bytes);
+  wchar_t expected[32]{};
+  const int length = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), expected, 32);
+  ASSERT_GT(length, 0);
+  EXPECT_EQ(text, std::u16string(reinterpret_cast<const char16_t*>(expected), static_cast<std::size_t>(length)));
+  for (int byte = 0; byte < 256; ++byte) {
+    EXPECT_EQ(PlatformCodePage().IsLeadByte(static_cast<unsigned char>(byte)),
+              ::IsDBCSLeadByteEx(::GetACP(), static_cast<BYTE>(byte)) != 0)
+        << std::hex << byte;
+  }
+}
+#endif
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "SlotTestSupport.h"
+#include "fakes/CodePage932.h"
 #include "fakes/ExpectedTexts.h"
 #include "slots/SlotFile.h"
 #include "platform/Services.h"
@@ -16,6 +17,21 @@
 #endif
 
 namespace pelmora {
+
+namespace {
+
+// Code page 932's lead bytes whatever the system's code page is: natively the platform's
+// code page stands for 932, on Windows the system is asked about code page 932 by number.
+const CodePage& CodePage932() {
+#ifdef _WIN32
+  static const LeadBytesOf codePage([](unsigned char byte) { return ::IsDBCSLeadByteEx(932, byte) != 0; });
+  return codePage;
+#else
+  return PlatformCodePage();
+#endif
+}
+
+}  // namespace
 
 TEST(DataFolderFor, KeepsTheFolderTheWayExtractFileDirDoes) {
   struct Case {
@@ -39,7 +55,7 @@ TEST(DataFolderFor, KeepsTheFolderTheWayExtractFileDirDoes) {
       {"C:\\\xBF\\tool.exe", "C:\\\xBF\\Data"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DataFolderFor(c.exePath, PlatformCodePage()), c.expected) << c.exePath;
+    EXPECT_EQ(DataFolderFor(c.exePath, CodePage932()), c.expected) << c.exePath;
   }
 }
 
@@ -152,6 +168,7 @@ TEST_F(SlotFolderTest, EnsureDataFolderPassesOverAHiddenFile) {
 }
 
 TEST_F(SlotFolderTest, WorksInAFolderWhoseNameHasA5CSecondByte) {
+  PELMORA_SKIP_UNLESS_CODE_PAGE_932();
   // The executable stands in a folder named "ソ" (83 5C); every path passes through the
   // 8-bit functions as it stands.
   const std::string exeFolder = RootText() + "\\\x83\x5C";

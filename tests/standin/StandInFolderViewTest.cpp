@@ -103,7 +103,10 @@ HRESULT ReachFolderView(FolderViewClient& client, std::string& failedStep) {
 
 class FolderViewTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_HRESULT_SUCCEEDED(apartment_.Result()); }
+  void SetUp() override {
+    PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
+    ASSERT_HRESULT_SUCCEEDED(apartment_.Result());
+  }
 
   // Reaches the folder view of the running stand-in, or fails the test.
   FolderViewClient Reach() {

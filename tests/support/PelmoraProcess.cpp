@@ -69,6 +69,11 @@ void PelmoraProcess::Start(const std::wstring& executable, const std::wstring& w
               return form_ != nullptr && IsWindowVisible(form_);
             },
             kStartTimeoutMs)) {
+      DWORD exitCode = 0;
+      if (WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0 && GetExitCodeProcess(process_.get(), &exitCode)) {
+        throw std::runtime_error(ToUtf8(executable) + " ended with exit code " + std::to_string(exitCode) +
+                                 " before its window appeared");
+      }
       throw std::runtime_error("the Pelmora window did not appear");
     }
     threadId_ = GetWindowThreadProcessId(form_, nullptr);

@@ -210,6 +210,22 @@ std::string IconFileText(const std::vector<DesktopIcon>& icons) {
   return text;
 }
 
+std::optional<std::string> StandInCannotRunHere() {
+  HWND progman = FindWindowExW(nullptr, nullptr, L"Progman", nullptr);
+  if (progman == nullptr) return std::nullopt;
+  // A stand-in's Progman belongs to the process that also owns its control window.
+  HWND control = FindWindowExW(HWND_MESSAGE, nullptr, kStandInControlClass, nullptr);
+  DWORD progmanProcess = 0;
+  DWORD controlProcess = 0;
+  GetWindowThreadProcessId(progman, &progmanProcess);
+  if (control != nullptr) GetWindowThreadProcessId(control, &controlProcess);
+  if (control != nullptr && controlProcess == progmanProcess) return std::nullopt;
+  return "the system's own shell holds the desktop here (a Progman window of process " +
+         std::to_string(progmanProcess) +
+         "): the stand-in desktop cannot stand in for it, and nothing here may move that desktop's "
+         "icons; pelmora-check.exe covers the real desktop";
+}
+
 std::wstring StandInDesktop::Executable() { return WindowsPath(PELMORA_STANDIN_DESKTOP_EXE); }
 
 StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder_.File(L"dump.txt")) {

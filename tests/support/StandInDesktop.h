@@ -26,6 +26,19 @@
 
 namespace test_support {
 
+// Why no stand-in desktop can run here, or nothing when one can. On a Windows whose own
+// shell runs, its desktop (a "Progman" window of a program other than a stand-in) is the
+// one that every search for the desktop finds, the program's included, and the stand-in
+// refuses to open a second one; the tests written for the stand-in skip there, and the
+// testers' check (pelmora-check.exe) covers that desktop instead.
+std::optional<std::string> StandInCannotRunHere();
+
+// In a test written for the stand-in (or the program beside it): skips the test, with the
+// reason, where the system's own shell holds the desktop.
+#define PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP()                   \
+  if (const auto pelmoraSkipReason = ::test_support::StandInCannotRunHere()) \
+  GTEST_SKIP() << *pelmoraSkipReason
+
 struct DesktopIcon {
   std::int32_t x = 0;
   std::int32_t y = 0;

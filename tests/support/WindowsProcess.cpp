@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -24,9 +25,44 @@ OwnListView::OwnListView(int width, int height) {
   }
 }
 
+namespace {
+
+// Where the building machine's source tree stood, as CMake named it.
+constexpr std::string_view kBuiltSourceRoot = PELMORA_SOURCE_ROOT;
+
+// The value of an environment variable; empty when it is not set.
+std::wstring EnvironmentValue(const wchar_t* name) {
+  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return {};
+  std::wstring value(size, L'\0');
+  value.resize(GetEnvironmentVariableW(name, value.data(), size));
+  return value;
+}
+
+// What Windows says about an error code, on one line; empty when it knows no text.
+std::string ErrorText(DWORD error) {
+  wchar_t text[512]{};
+  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+                                      text, static_cast<DWORD>(std::size(text)), nullptr);
+  std::wstring line(text, length);
+  while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r' || line.back() == L' ')) line.pop_back();
+  return ToUtf8(line);
+}
+
+}  // namespace
+
+std::string InSystemCodePage(std::string_view utf8, std::string_view shiftJis) {
+  if (GetACP() == 932) return std::string(shiftJis);
+  return pelmora::CodePageFromWide(ToWide(utf8), CP_ACP);
+}
+
 std::wstring WindowsPath(std::string_view path) {
   std::wstring wide = ToWide(path);
-  if (!wide.empty() && wide.front() == L'/') {
+  const std::wstring sourceRoot = EnvironmentValue(L"PELMORA_SOURCE_ROOT");
+  if (!sourceRoot.empty() && path.starts_with(kBuiltSourceRoot) &&
+      (path.size() == kBuiltSourceRoot.size() || path[kBuiltSourceRoot.size()] == '/')) {
+    wide = sourceRoot + ToWide(path.substr(kBuiltSourceRoot.size()));
+  } else if (!wide.empty() && wide.front() == L'/') {
     wide.insert(0, L"Z:");
   }
   for (wchar_t& c : wide) {
@@ -64,7 +100,13 @@ StartedProgram StartProgram(const std::wstring& executable, const std::wstring& 
   PROCESS_INFORMATION started{};
   if (CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                      workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started) == FALSE) {
-    throw std::runtime_error("cannot start " + ToUtf8(executable));
+    const DWORD error = GetLastError();
+    std::string why = "cannot start \"" + ToUtf8(executable) + "\"";
+    if (!workingFolder.empty()) why += " in \"" + ToUtf8(workingFolder) + "\"";
+    why += ": Windows error " + std::to_string(error);
+    if (const std::string text = ErrorText(error); !text.empty()) why += " (" + text + ")";
+    if (!FileExists(executable)) why += "; no file stands at that path";
+    throw std::runtime_error(why);
   }
   // Nothing waits on the program's first thread: its handle goes with this owner.
   const UniqueHandle firstThread(started.hThread);

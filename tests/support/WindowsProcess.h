@@ -41,7 +41,16 @@ class OwnListView {
 using pelmora::ToUtf8;
 using pelmora::ToWide;
 
-// A path as Windows programs take it: a Unix path (as CMake names the build's files) is
+// A label (UTF-8) as the system code page spells it, as a list view's 8-bit answer gives
+// it. Where the system code page is 932 it is shiftJis, the bytes written out by the test,
+// so that the answer is held against bytes that no conversion of this process made;
+// elsewhere the system's own conversion of the label.
+std::string InSystemCodePage(std::string_view utf8, std::string_view shiftJis);
+
+// A path as Windows programs take it. CMake names the build's files by their paths on
+// the machine that built them: when the environment variable PELMORA_SOURCE_ROOT names
+// where the source tree stands now (a Windows runner that took the build's files), a path
+// under the building machine's source tree is taken from there; otherwise a Unix path is
 // reached through Wine's drive Z:.
 std::wstring WindowsPath(std::string_view path);
 
@@ -69,7 +78,8 @@ struct StartedProgram {
 };
 
 // Starts a program with arguments (a command-line tail, may be empty) in workingFolder
-// (empty: this process's own); throws when it cannot start.
+// (empty: this process's own); throws when it cannot start, with the Windows error code
+// and the paths as this process handed them to Windows.
 StartedProgram StartProgram(const std::wstring& executable, const std::wstring& arguments,
                             const std::wstring& workingFolder = {});
 
