@@ -38,10 +38,11 @@ int RunApplication(HINSTANCE instance, int showCommand) {
     InitCommonControlsEx(&controls);
 
     ShellDesktop desktop;
-    TForm1 form(instance, PlatformFileServices(), PlatformUserServices(), desktop, PlatformCodePage());
-    form.Create();
-    form.Show(showCommand);
-    RunMessageLoop(form.Handle());
+    // The one main window, for as long as the program runs.
+    TForm1 Form1(instance, PlatformFileServices(), PlatformUserServices(), desktop, PlatformCodePage());
+    Form1.Create();
+    Form1.Show(showCommand);
+    RunMessageLoop(Form1.Handle());
   } catch (const std::exception& error) {
     ShowException(nullptr, error);
   } catch (...) {

@@ -12,8 +12,6 @@
 
 namespace pelmora {
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 constexpr wchar_t kClassName[] = L"TForm1";
@@ -53,15 +51,10 @@ void ClickButton(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
 
 TForm1::TForm1(HINSTANCE instance, FileServices& files, UserServices& user, DesktopAccess& desktop,
                const CodePage& codePage)
-    : instance_(instance),
-      codePage_(codePage),
-      commands_{files, user, desktop, StrGridHaichi, &codePage, {}, false} {
-  Form1 = this;
-}
+    : instance_(instance), commands_{files, user, desktop, StrGridHaichi, &codePage, {}, false} {}
 
 TForm1::~TForm1() {
   if (handle_ != nullptr && IsWindow(handle_)) DestroyWindow(handle_);
-  if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::Create() {
@@ -256,7 +249,7 @@ void TForm1::FormCreate(HWND) {
     }
     exePath.resize(exePath.size() * 2);
   }
-  commands_.DataFolderPath = DataFolderFor(exePath, codePage_);
+  commands_.DataFolderPath = DataFolderFor(exePath, *commands_.codePage);
   RefreshSlotList(DataFolder{commands_.files, commands_.DataFolderPath}, StrGridHaichi);
 }
 

@@ -17,7 +17,7 @@ namespace pelmora {
 class TForm1 {
  public:
   // The commands behind the buttons work with these services, this desktop and this code
-  // page. The one main window: Form1 names it for as long as it lives.
+  // page.
   TForm1(HINSTANCE instance, FileServices& files, UserServices& user, DesktopAccess& desktop,
          const CodePage& codePage);
   TForm1(const TForm1&) = delete;
@@ -53,7 +53,6 @@ class TForm1 {
   void MoveFocus(WPARAM wParam, LPARAM lParam);
 
   HINSTANCE instance_;
-  const CodePage& codePage_;
   // What the save and load buttons' commands work with; FormCreate sets its data folder.
   CommandContext commands_;
   HWND handle_ = nullptr;
@@ -64,8 +63,5 @@ class TForm1 {
   // The control that had the focus when the window was last deactivated.
   HWND lastFocus_ = nullptr;
 };
-
-// The one main window.
-extern TForm1* Form1;
 
 }  // namespace pelmora

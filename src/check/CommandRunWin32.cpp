@@ -32,36 +32,7 @@ class NoGrid final : public SlotGrid {
   void SetCellText(int, int, std::string_view) override {}
 };
 
-// Forwards everything to the way it holds, except that it has no other way.
-class WithoutFallback final : public DesktopIcons {
- public:
-  explicit WithoutFallback(std::unique_ptr<DesktopIcons> way) : way_(std::move(way)) {}
-
-  DesktopAnswer<std::int64_t> GetIconCount() override { return way_->GetIconCount(); }
-  DesktopAnswer<bool> ArrangesAutomatically() override { return way_->ArrangesAutomatically(); }
-  bool OpenPositionBuffer() override { return way_->OpenPositionBuffer(); }
-  DesktopAnswer<IconPoint> GetIconPosition(int index) override { return way_->GetIconPosition(index); }
-  void ClosePositionBuffer() override { way_->ClosePositionBuffer(); }
-  bool OpenLabelBuffer() override { return way_->OpenLabelBuffer(); }
-  DesktopAnswer<std::string> GetIconLabel(int index) override { return way_->GetIconLabel(index); }
-  DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override { return way_->GetIconLabelAndName(index); }
-  void CloseLabelBuffer() override { way_->CloseLabelBuffer(); }
-  std::size_t MovesPerRequest() const override { return way_->MovesPerRequest(); }
-  Reply MoveIcons(std::span<const IconMove> moves) override { return way_->MoveIcons(moves); }
-
- private:
-  std::unique_ptr<DesktopIcons> way_;
-};
-
 }  // namespace
-
-std::unique_ptr<DesktopIcons> OneWayDesktop::LocateIcons() {
-  std::unique_ptr<DesktopIcons> way = locate_();
-  if (!way) {
-    return nullptr;
-  }
-  return std::make_unique<WithoutFallback>(std::move(way));
-}
 
 std::unique_ptr<DesktopIcons> LocateListViewWay() {
   const SystemPlatform platform = CheckPlatform();

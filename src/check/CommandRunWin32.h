@@ -30,7 +30,8 @@ class OneWayDesktop final : public DesktopAccess {
  public:
   using Locate = std::function<std::unique_ptr<DesktopIcons>()>;
   explicit OneWayDesktop(Locate locate) : locate_(std::move(locate)) {}
-  std::unique_ptr<DesktopIcons> LocateIcons() override;
+  std::unique_ptr<DesktopIcons> LocateIcons() override { return locate_(); }
+  std::unique_ptr<DesktopIcons> OtherWay(DesktopIcons&) override { return nullptr; }
 
  private:
   Locate locate_;

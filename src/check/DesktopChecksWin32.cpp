@@ -23,7 +23,6 @@
 #include "desktop/SystemPlatform.h"
 #include "desktop/ShellDesktopWin32.h"
 #include "platform/Bytes.h"
-#include "platform/ScopeExit.h"
 #include "platform/Services.h"
 #include "platform/Utf16Win32.h"
 #include "slots/SlotFolder.h"
@@ -78,14 +77,12 @@ Items ReadItems(DesktopIcons& way, bool labels) {
     return read;
   }
   // The buffers are closed however the read ends, also where they could not be opened.
-  const bool opened = way.OpenPositionBuffer() && (!labels || way.OpenLabelBuffer());
-  const ScopeExit close([&way, labels] {
-    way.ClosePositionBuffer();
-    if (labels) {
-      way.CloseLabelBuffer();
-    }
-  });
-  if (!opened) {
+  const OpenIconBuffer positions = way.OpenBuffer(IconBuffer::Positions);
+  std::optional<OpenIconBuffer> names;
+  if (labels) {
+    names.emplace(way.OpenBuffer(IconBuffer::Labels));
+  }
+  if (!positions.Usable() || (names && !names->Usable())) {
     read.reply = Reply::Unsupported;
     return read;
   }
@@ -141,7 +138,8 @@ std::string Readable(const Item& item) {
   if (item.utf16) {
     return ToUtf8(std::wstring(item.utf16->begin(), item.utf16->end()));
   }
-  return ToUtf8(WideFromCodePage(item.bytes, CP_ACP).value_or(std::wstring()));
+  const std::u16string read = PlatformCodePage().ToUtf16(item.bytes);
+  return ToUtf8(std::wstring(read.begin(), read.end()));
 }
 
 // A slot file's bytes, or empty when it cannot be read.

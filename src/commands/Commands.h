@@ -1,8 +1,8 @@
 #pragma once
 
 // The two commands behind the save and load buttons. slotIndex is the selected grid row
-// less one (0 to 99). Each works on a layout of its own, which is empty again when it
-// returns, and on what the context hands it; both tell the user of failures.
+// less one (0 to 99). Each fills a layout of its own and empties it with ClearLayout before
+// it returns, and works on what the context hands it; both tell the user of failures.
 
 #include <string>
 

@@ -10,20 +10,32 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace pelmora {
+
+// Where the desktop cuts a label, whichever way read it, so that slots saved either way
+// and by either build of the program hold the same bytes:
+// - the 8-bit label: the bytes that the process-memory way copies of the list view's text
+//   area each way, at most this many;
+inline constexpr std::size_t kCopiedLabelBytes = 220;
+// - the UTF-16 label: at most this many code units, what the list view's text area holds
+//   before its terminating zero; the folder view's names are cut the same way.
+inline constexpr std::size_t kUtf16LabelUnits = 259;
 
 struct IconPoint {
   std::int32_t x = 0;
   std::int32_t y = 0;
 };
 
-// How the list view took a request.
+// How the desktop took a request, and how a command's work with the desktop ended: one
+// vocabulary from a single request up to the command, which alone decides what the user
+// is told.
 enum class Reply {
-  // Answered and carried out.
+  // Answered and carried out; for a command, everything asked for was read or done.
   Done,
   // Answered but not carried out: the item is no longer there, or the request could not
-  // cross into the list view's process.
+  // cross into the desktop's process.
   Refused,
   // No answer within the time limit: the shell hangs, or its window has gone. Nothing
   // more should be sent to it in the same command.
@@ -31,13 +43,23 @@ enum class Reply {
   // This way to the desktop cannot do what was asked, and nothing was changed: the
   // command starts again on the desktop's other way (Fallback).
   Unsupported,
+  // No desktop was found, or a buffer could not be made: nothing can be read.
+  Unreadable,
+  // The desktop arranges its icons itself, so it would undo every move.
+  ArrangesItself,
 };
 
-// A request's reply and, when it was carried out, what it gave.
+// A request's reply and, when it was carried out, what it gave. Every answer names its
+// reply: there is no empty answer that silently means one.
 template <typename Value>
 struct DesktopAnswer {
-  Reply reply = Reply::NoAnswer;
-  Value value{};
+  DesktopAnswer(Reply answered, Value given = Value{}) : reply(answered), value(std::move(given)) {}
+
+  // No answer came within the time limit.
+  static DesktopAnswer Unanswered() { return DesktopAnswer(Reply::NoAnswer); }
+
+  Reply reply;
+  Value value;
 };
 
 // An item's label in both of its forms: the 8-bit bytes as the list view's 8-bit answer
@@ -47,7 +69,7 @@ struct DesktopAnswer {
 // tells such names apart.
 struct IconLabel {
   std::string bytes;
-  // At most kUtf16LabelUnits code units (ItemRecord.h); empty: the desktop gave none.
+  // At most kUtf16LabelUnits code units; empty: the desktop gave none.
   std::optional<std::u16string> utf16;
 };
 
@@ -56,6 +78,34 @@ struct IconMove {
   int index = 0;
   std::int32_t x = 0;
   std::int32_t y = 0;
+};
+
+// Which of a command's two buffers: the position loop's or the label loop's.
+enum class IconBuffer { Positions, Labels };
+
+class DesktopIcons;
+
+// One loop's buffer, open for as long as this owner lives: made when the owner is, given
+// back when it ends, however the loop ends, also when it could not be made.
+class [[nodiscard]] OpenIconBuffer {
+ public:
+  OpenIconBuffer(OpenIconBuffer&& other) noexcept;
+  OpenIconBuffer& operator=(OpenIconBuffer&&) = delete;
+  OpenIconBuffer(const OpenIconBuffer&) = delete;
+  OpenIconBuffer& operator=(const OpenIconBuffer&) = delete;
+  ~OpenIconBuffer();
+
+  // Whether the buffer was made; without it the loop's requests are refused unsent.
+  bool Usable() const { return usable_; }
+
+ private:
+  friend class DesktopIcons;
+  OpenIconBuffer(DesktopIcons& desktop, IconBuffer which);
+
+  // Null once moved from.
+  DesktopIcons* desktop_;
+  IconBuffer which_;
+  bool usable_;
 };
 
 // The desktop that a search found, on one way to its icons, with everything that talking
@@ -72,18 +122,16 @@ class DesktopIcons {
   // straight back into its sorted place.
   virtual DesktopAnswer<bool> ArrangesAutomatically() = 0;
 
-  // The position loop's buffer. Open returns false when the buffer could not be made;
-  // the requests are then refused without being sent.
-  virtual bool OpenPositionBuffer() = 0;
-  virtual DesktopAnswer<IconPoint> GetIconPosition(int index) = 0;
-  virtual void ClosePositionBuffer() = 0;
+  // Opens the buffer that the position loop (GetIconPosition) or the label loop
+  // (GetIconLabel, GetIconLabelAndName) goes through, until the owner ends.
+  OpenIconBuffer OpenBuffer(IconBuffer which) { return OpenIconBuffer(*this, which); }
 
-  // The label loop's buffer, likewise. A label is the bytes before its zero byte, in the
-  // system code page: at most 220 of them on the NT family's way (the process-memory
-  // way, whatever the bitness of either side), at most 259 on the Windows 95 family's.
-  virtual bool OpenLabelBuffer() = 0;
+  virtual DesktopAnswer<IconPoint> GetIconPosition(int index) = 0;
+
+  // A label is the bytes before its zero byte, in the system code page: at most 220 of
+  // them on the NT family's way (the process-memory way, whatever the bitness of either
+  // side), at most 259 on the Windows 95 family's.
   virtual DesktopAnswer<std::string> GetIconLabel(int index) = 0;
-  virtual void CloseLabelBuffer() = 0;
   // The same request, with the UTF-16 name where this way has it: still one request per
   // item. A way that reads 8-bit labels only answers with GetIconLabel's bytes alone.
   virtual DesktopAnswer<IconLabel> GetIconLabelAndName(int index);
@@ -100,6 +148,34 @@ class DesktopIcons {
   // The other way to the same desktop, for a command that this way cannot serve (it
   // answered Unsupported); null when there is none.
   virtual std::unique_ptr<DesktopIcons> Fallback() { return nullptr; }
+
+ private:
+  friend class OpenIconBuffer;
+
+  // Makes the buffer; false when it could not be made.
+  virtual bool MakeBuffer(IconBuffer which) = 0;
+  // Gives the buffer back: once after every MakeBuffer, whatever it answered.
+  virtual void ReleaseBuffer(IconBuffer which) = 0;
+};
+
+// The buffers that a desktop which hands its requests on to another one holds open on
+// that other one.
+class HeldBuffers {
+ public:
+  bool Open(DesktopIcons& inner, IconBuffer which) {
+    std::optional<OpenIconBuffer>& held = Held(which);
+    held.reset();
+    return held.emplace(inner.OpenBuffer(which)).Usable();
+  }
+  void Close(IconBuffer which) { Held(which).reset(); }
+
+ private:
+  std::optional<OpenIconBuffer>& Held(IconBuffer which) {
+    return which == IconBuffer::Positions ? positions_ : labels_;
+  }
+
+  std::optional<OpenIconBuffer> positions_;
+  std::optional<OpenIconBuffer> labels_;
 };
 
 class DesktopAccess {
@@ -107,8 +183,13 @@ class DesktopAccess {
   virtual ~DesktopAccess() = default;
 
   // Finds the desktop afresh (the platform query included) and chooses the way to its
-  // icons. Every command calls it once, first. Null when no desktop list view was found.
+  // icons. Every command calls it once, first. Null when no desktop was found.
   virtual std::unique_ptr<DesktopIcons> LocateIcons() = 0;
+
+  // The other way to the desktop, for a command that way could not serve (it answered
+  // Unsupported before anything was changed); null when there is none. The way's own
+  // Fallback, unless this access keeps to one way.
+  virtual std::unique_ptr<DesktopIcons> OtherWay(DesktopIcons& way) { return way.Fallback(); }
 
   // Whether the last locate found a platform that the program knows (the Windows 95
   // family or NT); on any other it finds nothing.

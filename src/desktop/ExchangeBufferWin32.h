@@ -14,7 +14,7 @@
 namespace pelmora {
 
 // How many copies a buffer has made into the list view's process and back, so that a
-// caller can see what a loop costs.
+// test can see what a loop costs.
 struct ExchangeTransfers {
   int toRemote = 0;
   int fromRemote = 0;
@@ -47,7 +47,7 @@ class ExchangeBuffer {
   // reserved until the process that holds it ends; the buffer is no longer Usable.
   virtual void Abandon() = 0;
   // The copies so far.
-  virtual ExchangeTransfers Transfers() const = 0;
+  virtual ExchangeTransfers TransfersForTesting() const = 0;
 };
 
 }  // namespace pelmora

@@ -241,7 +241,7 @@ DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
       },
       kRequestTimeoutMs);
   if (!count) {
-    return {};
+    return DesktopAnswer<std::int64_t>::Unanswered();
   }
   const Reply reply = ReplyToResult(count->result);
   if (reply != Reply::Done) {
@@ -259,7 +259,7 @@ DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
       },
       kRequestTimeoutMs);
   if (!taken || ReplyToResult(*taken) == Reply::NoAnswer) {
-    return {};
+    return DesktopAnswer<std::int64_t>::Unanswered();
   }
   // A view that cannot hand its IDs out at once (Wine's own refuses), or gives another
   // number of them than it counted, has each one asked for by its index, for the whole
@@ -271,7 +271,7 @@ DesktopAnswer<bool> FolderViewWay::ArrangesAutomatically() {
   const std::optional<HRESULT> arranges = calls_.Call(
       [](FolderViewObjects& objects) { return objects.view->GetAutoArrange(); }, kRequestTimeoutMs);
   if (!arranges) {
-    return {};
+    return DesktopAnswer<bool>::Unanswered();
   }
   // S_OK: on; S_FALSE: off.
   const Reply reply = ReplyToResult(*arranges);
@@ -289,7 +289,7 @@ DesktopAnswer<IconPoint> FolderViewWay::GetIconPosition(int index) {
       },
       kRequestTimeoutMs);
   if (!position) {
-    return {};
+    return DesktopAnswer<IconPoint>::Unanswered();
   }
   return {ReplyToResult(position->result), {position->value.x, position->value.y}};
 }
@@ -322,7 +322,7 @@ DesktopAnswer<IconLabel> FolderViewWay::GetIconLabelAndName(int index) {
       },
       kRequestTimeoutMs);
   if (!name) {
-    return {};
+    return DesktopAnswer<IconLabel>::Unanswered();
   }
   const Reply reply = ReplyToResult(name->result);
   return {reply, reply == Reply::Done ? LabelOfName(name->value) : IconLabel{}};

@@ -100,17 +100,11 @@ class FolderViewWay final : public DesktopIcons {
   // The folder view's own setting (GetAutoArrange).
   DesktopAnswer<bool> ArrangesAutomatically() override;
 
-  // The folder view needs no buffers.
-  bool OpenPositionBuffer() override { return true; }
   DesktopAnswer<IconPoint> GetIconPosition(int index) override;
-  void ClosePositionBuffer() override {}
-
-  bool OpenLabelBuffer() override { return true; }
   // The item's display name (SHGDN_NORMAL) as the list view's 8-bit answer gives it.
   DesktopAnswer<std::string> GetIconLabel(int index) override;
   // The display name, once, in both forms.
   DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override;
-  void CloseLabelBuffer() override {}
 
   std::size_t MovesPerRequest() const override { return kMovesPerCall; }
   // One SelectAndPositionItems call for all the moves.
@@ -120,6 +114,10 @@ class FolderViewWay final : public DesktopIcons {
   std::unique_ptr<DesktopIcons> Fallback() override;
 
  private:
+  // The folder view needs no buffers.
+  bool MakeBuffer(IconBuffer) override { return true; }
+  void ReleaseBuffer(IconBuffer) override {}
+
   HWND listView_;
   RoadTaken road_;
   bool viewOrderKnown_;

@@ -45,9 +45,9 @@ inline constexpr std::size_t kPositionBufferSize = 8;
 inline constexpr std::size_t kLabelBufferSize = 300;
 // The text capacity that label requests are made with.
 inline constexpr std::int32_t kLabelTextCapacity = 260;
-// What the process-memory way copies of the text area each way; a label arrives cut to
-// this many bytes, so slots saved by either build of the program hold the same bytes.
-inline constexpr std::size_t kCopiedLabelBytes = 220;
+// kCopiedLabelBytes (DesktopAccess.h) is what the process-memory way copies of the text
+// area each way.
+static_assert(kCopiedLabelBytes < static_cast<std::size_t>(kLabelTextCapacity));
 
 // The label that the process-memory way delivers for an item whose text in the system
 // code page is this: the bytes before the first zero byte among the first
@@ -61,10 +61,8 @@ std::string DeliveredLabel(std::string_view text);
 // least 258 bytes in the system code page: more than the kCopiedLabelBytes that the 8-bit
 // label keeps, which is therefore the same as the 8-bit request would have given.
 inline constexpr std::size_t kNameBufferSize = 40 + 2 * static_cast<std::size_t>(kLabelTextCapacity);
-// Code units that a UTF-16 label keeps: what the list view's text area holds before its
-// terminating zero. The folder view's names are cut the same way, so that a slot holds the
-// same UTF-16 labels whichever way saved it.
-inline constexpr std::size_t kUtf16LabelUnits = static_cast<std::size_t>(kLabelTextCapacity) - 1;
+// A UTF-16 label keeps what the list view's text area holds before its terminating zero.
+static_assert(kUtf16LabelUnits == static_cast<std::size_t>(kLabelTextCapacity) - 1);
 
 // The UTF-16 label for a name: its first kUtf16LabelUnits code units, without a high
 // surrogate at the cut, whose low half the cut may have taken away.

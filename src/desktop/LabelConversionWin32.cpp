@@ -1,14 +1,13 @@
 #include "desktop/LabelConversionWin32.h"
 
-#include <windows.h>
-
 #include "desktop/ItemRecord.h"
+#include "platform/Services.h"
 #include "platform/Utf16Win32.h"
 
 namespace pelmora {
 
 std::string ListViewLabelOf(std::wstring_view name) {
-  return DeliveredLabel(CodePageFromWide(name, CP_ACP));
+  return DeliveredLabel(PlatformCodePage().FromUtf16(ToUtf16Units(name)));
 }
 
 IconLabel LabelOfName(std::wstring_view name) {

@@ -12,7 +12,8 @@
 namespace pelmora {
 
 // The label that a list view's 8-bit answer gives for an item whose name is this, on the
-// way the NT family reads labels: the name in the system code page, cut to the bytes that
+// way the NT family reads labels: the name in the system code page (the platform's one
+// seam for both directions, PlatformCodePage), cut to the bytes that
 // cross back from the shell's process. The name must be whole, or long enough that its
 // conversion reaches past the cut.
 std::string ListViewLabelOf(std::wstring_view name);

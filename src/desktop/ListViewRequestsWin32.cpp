@@ -97,7 +97,7 @@ std::optional<LRESULT> SendRequest(HWND window, UINT message, WPARAM wParam, LPA
 DesktopAnswer<std::int64_t> GetIconCount(HWND window) {
   const std::optional<LRESULT> answer = SendRequest(window, LVM_GETITEMCOUNT, 0, 0);
   if (!answer) {
-    return {};
+    return DesktopAnswer<std::int64_t>::Unanswered();
   }
   return {Reply::Done, static_cast<std::int64_t>(*answer)};
 }

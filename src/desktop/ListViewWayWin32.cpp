@@ -20,22 +20,23 @@ DesktopAnswer<bool> ListViewWay::ArrangesAutomatically() {
   return {Reply::Done, (::GetWindowLongPtrA(target_.window, GWL_STYLE) & LVS_AUTOARRANGE) != 0};
 }
 
-bool ListViewWay::OpenPositionBuffer() {
-  position_ = OpenRequestBuffer(target_, kPositionBufferSize);
-  return position_.shared->Usable();
-}
-
-DesktopAnswer<IconPoint> ListViewWay::GetIconPosition(int index) {
-  return pelmora::GetIconPosition(target_.window, position_, index);
-}
-
-void ListViewWay::ClosePositionBuffer() { position_ = {}; }
-
-bool ListViewWay::OpenLabelBuffer() {
+bool ListViewWay::MakeBuffer(IconBuffer which) {
+  if (which == IconBuffer::Positions) {
+    position_ = OpenRequestBuffer(target_, kPositionBufferSize);
+    return position_.shared->Usable();
+  }
   // The UTF-16 answer needs two bytes a character; a list view that answers in 8 bits
   // only keeps the buffer it always had.
   label_ = OpenRequestBuffer(target_, target_.answersInUtf16 ? kNameBufferSize : kLabelBufferSize);
   return label_.shared->Usable();
+}
+
+void ListViewWay::ReleaseBuffer(IconBuffer which) {
+  (which == IconBuffer::Positions ? position_ : label_) = {};
+}
+
+DesktopAnswer<IconPoint> ListViewWay::GetIconPosition(int index) {
+  return pelmora::GetIconPosition(target_.window, position_, index);
 }
 
 DesktopAnswer<std::string> ListViewWay::GetIconLabel(int index) {
@@ -49,21 +50,15 @@ DesktopAnswer<IconLabel> ListViewWay::GetIconLabelAndName(int index) {
   return DesktopIcons::GetIconLabelAndName(index);
 }
 
-void ListViewWay::CloseLabelBuffer() { label_ = {}; }
-
 Reply ListViewWay::MoveIcons(std::span<const IconMove> moves) {
   for (const IconMove& move : moves) {
     // A refused move does not stop the others; a shell that does not answer is sent
     // nothing more.
-    if (SetIconPosition(move.index, move.x, move.y) == Reply::NoAnswer) {
+    if (pelmora::SetIconPosition(target_.window, move.index, move.x, move.y) == Reply::NoAnswer) {
       return Reply::NoAnswer;
     }
   }
   return Reply::Done;
-}
-
-Reply ListViewWay::SetIconPosition(int index, std::int32_t x, std::int32_t y) {
-  return pelmora::SetIconPosition(target_.window, index, x, y);
 }
 
 }  // namespace pelmora

@@ -27,31 +27,27 @@ class ListViewWay final : public DesktopIcons {
   // shell's thread does not answer.
   DesktopAnswer<bool> ArrangesAutomatically() override;
 
-  bool OpenPositionBuffer() override;
   DesktopAnswer<IconPoint> GetIconPosition(int index) override;
-  void ClosePositionBuffer() override;
-
-  // Where the list view answers in UTF-16 too, in a buffer large enough for a UTF-16
-  // answer.
-  bool OpenLabelBuffer() override;
   DesktopAnswer<std::string> GetIconLabel(int index) override;
   // Where the list view answers in UTF-16 (the NT family's), the name in UTF-16
   // (LVM_GETITEMW), and the 8-bit label made from it as LVM_GETITEMA would give it;
   // otherwise (the Windows 95 family's) GetIconLabel's bytes alone.
   DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override;
-  void CloseLabelBuffer() override;
 
   // One request per move.
   Reply MoveIcons(std::span<const IconMove> moves) override;
-  Reply SetIconPosition(int index, std::int32_t x, std::int32_t y);
 
-  // The located list view and the open buffers, for tests.
-  const ListViewTarget& Target() const { return target_; }
-  HWND Window() const { return target_.window; }
-  const RequestBuffer& PositionBuffer() const { return position_; }
-  const RequestBuffer& LabelBuffer() const { return label_; }
+  const ListViewTarget& TargetForTesting() const { return target_; }
+  HWND WindowForTesting() const { return target_.window; }
+  const RequestBuffer& PositionBufferForTesting() const { return position_; }
+  const RequestBuffer& LabelBufferForTesting() const { return label_; }
 
  private:
+  // The label buffer, where the list view answers in UTF-16 too, is large enough for a
+  // UTF-16 answer.
+  bool MakeBuffer(IconBuffer which) override;
+  void ReleaseBuffer(IconBuffer which) override;
+
   ListViewTarget target_;
   RequestBuffer position_;
   RequestBuffer label_;

@@ -37,7 +37,7 @@ class MappedBuffer final : public ExchangeBuffer {
   std::string ReadPointedAt(std::uint64_t address, std::size_t limit) override;
   void Abandon() override;
   // Nothing is copied: the list view reads and writes the view itself.
-  ExchangeTransfers Transfers() const override { return {}; }
+  ExchangeTransfers TransfersForTesting() const override { return {}; }
 
  private:
   struct ViewUnmapper {

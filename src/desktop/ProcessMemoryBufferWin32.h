@@ -35,7 +35,7 @@ class ProcessMemoryBuffer final : public ExchangeBuffer {
   // Reads anywhere in the list view's process, as far as the text can be read there.
   std::string ReadPointedAt(std::uint64_t address, std::size_t limit) override;
   void Abandon() override;
-  ExchangeTransfers Transfers() const override { return transfers_; }
+  ExchangeTransfers TransfersForTesting() const override { return transfers_; }
 
  private:
   // Releases the reservation in the process whose handle the buffer holds.

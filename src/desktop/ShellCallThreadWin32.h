@@ -52,7 +52,7 @@ class ShellCallThread {
 
   bool Started() const { return started_; }
   // Whether a call went unanswered; every later call is then refused at once.
-  bool Abandoned() const { return abandoned_; }
+  bool AbandonedForTesting() const { return abandoned_; }
 
   // Runs work with the thread's Context there and returns what it returned; empty when
   // the thread did not answer within timeoutMs (or never started). An exception that

@@ -2,7 +2,7 @@
 
 // The program's desktop: the shell's icons, reached in the shell's process through the
 // desktop's folder view where the system has one, or through its list view. The program
-// sets one at start-up with SetDesktop. Win32 only.
+// makes one at start-up and hands it to its window. Win32 only.
 
 #include <windows.h>
 

@@ -100,6 +100,8 @@ class CodePage {
   virtual bool IsLeadByte(unsigned char byte) const = 0;
   // The bytes read in the code page, as UTF-16.
   virtual std::u16string ToUtf16(std::string_view bytes) const = 0;
+  // The text in the code page; what it cannot spell becomes its default character ("?").
+  virtual std::string FromUtf16(std::u16string_view text) const = 0;
 };
 
 // The platform's own services.

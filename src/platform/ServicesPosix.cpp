@@ -217,6 +217,36 @@ const CodePage& PlatformCodePage() {
       AppendUnits(out.data(), outAt, text);
       return text;
     }
+    std::string FromUtf16(std::u16string_view text) const override {
+      const std::unique_ptr<void, IconvCloser> converter(::iconv_open("CP932", "UTF-16LE"));
+      if (converter.get() == reinterpret_cast<void*>(-1) || text.empty()) {
+        return {};
+      }
+      std::string in;
+      for (const char16_t unit : text) {
+        in.push_back(static_cast<char>(unit & 0xFF));
+        in.push_back(static_cast<char>(unit >> 8));
+      }
+      std::string bytes;
+      std::string out(text.size() * 2 + 2, '\0');
+      char* inAt = in.data();
+      std::size_t inLeft = in.size();
+      while (inLeft > 0) {
+        char* outAt = out.data();
+        std::size_t outLeft = out.size();
+        const bool whole = ::iconv(converter.get(), &inAt, &inLeft, &outAt, &outLeft) != static_cast<std::size_t>(-1);
+        bytes.append(out.data(), outAt);
+        if (whole) {
+          break;
+        }
+        // A code unit that the code page cannot spell becomes its default character, as on
+        // Windows: each half of a surrogate pair a "?" of its own.
+        bytes.push_back('?');
+        inAt += 2;
+        inLeft -= 2;
+      }
+      return bytes;
+    }
 
    private:
     struct IconvCloser {

@@ -177,6 +177,9 @@ const CodePage& PlatformCodePage() {
     std::u16string ToUtf16(std::string_view bytes) const override {
       return ToUtf16Units(WideFromCodePage(bytes, CP_ACP).value_or(std::wstring()));
     }
+    std::string FromUtf16(std::u16string_view text) const override {
+      return CodePageFromWide(std::wstring(text.begin(), text.end()), CP_ACP);
+    }
   };
   static const SystemCodePage codePage;
   return codePage;

@@ -1,7 +1,6 @@
 #include "slots/IconLayout.h"
 
-#include <algorithm>
-#include <cstddef>
+#include <utility>
 
 #include "platform/Bytes.h"
 
@@ -14,10 +13,7 @@ void ClearLayout(IconLayout& layout) {
 }
 
 std::string_view LabelText(const IconEntry& entry) {
-  // A damaged file may store a length that disagrees with the bytes kept, so only bytes
-  // that are both counted and present belong to the label.
-  const std::size_t stored = std::min<std::size_t>(entry.labelLength, entry.label.size());
-  return TextBeforeZero(std::string_view(entry.label.data(), stored));
+  return TextBeforeZero(std::string_view(entry.label.data(), entry.label.size()));
 }
 
 }  // namespace pelmora

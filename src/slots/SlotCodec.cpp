@@ -18,51 +18,6 @@ constexpr std::byte kMagicFiller{0x7A};
 constexpr std::array<std::uint16_t, 3> kVersionWords = {PELMORA_VERSION_MAJOR, PELMORA_VERSION_MINOR,
                                                         PELMORA_VERSION_PATCH};
 
-class ByteWriter {
- public:
-  explicit ByteWriter(std::vector<std::byte>& out) : out_(out) {}
-
-  void U8(std::byte value) { out_.push_back(value); }
-  void U16(std::uint16_t value) {
-    std::array<std::byte, 2> b{};
-    WriteLittleEndian(b, value);
-    Bytes(b);
-  }
-  void I32(std::int32_t value) {
-    // Two's complement bytes, whatever the host's order.
-    std::array<std::byte, 4> b{};
-    WriteLittleEndian(b, static_cast<std::uint32_t>(value));
-    Bytes(b);
-  }
-  void Bytes(std::span<const std::byte> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
-
- private:
-  std::vector<std::byte>& out_;
-};
-
-class ByteReader {
- public:
-  explicit ByteReader(ByteSource& source) : source_(source) {}
-
-  // Each returns false when the source ended before the value was complete.
-  bool Fill(std::span<std::byte> out) { return source_.Read(out) == out.size(); }
-  bool U16(std::uint16_t& value) { return Number<2>(value, ReadUInt16); }
-  bool I32(std::int32_t& value) { return Number<4>(value, ReadInt32); }
-
- private:
-  template <std::size_t Size, typename Value, typename Decode>
-  bool Number(Value& value, Decode decode) {
-    std::array<std::byte, Size> bytes{};
-    if (!Fill(bytes)) {
-      return false;
-    }
-    value = decode(std::span<const std::byte, Size>(bytes));
-    return true;
-  }
-
-  ByteSource& source_;
-};
-
 }  // namespace
 
 ScreenSize DecodeScreenSize(std::span<const std::byte, kScreenSizeBytes> bytes) {
@@ -104,10 +59,9 @@ std::size_t BufferedFileSource::Read(std::span<std::byte> out) {
 }
 
 std::vector<std::byte> EncodeSlotFile(const IconLayout& layout, ScreenSize screenSize) {
-  const auto count = static_cast<std::uint16_t>(std::min<std::size_t>(layout.count, layout.entries.size()));
   std::size_t size = kSlotHeaderSize;
-  for (std::size_t i = 0; i < count; ++i) {
-    size += 10 + std::size_t{layout.entries[i].labelLength};
+  for (const IconEntry& entry : layout.entries) {
+    size += 10 + entry.label.size();
   }
   std::vector<std::byte> bytes;
   bytes.reserve(size);
@@ -123,15 +77,10 @@ std::vector<std::byte> EncodeSlotFile(const IconLayout& layout, ScreenSize scree
   }
   out.I32(screenSize.width);
   out.I32(screenSize.height);
-  out.U16(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const IconEntry& entry = layout.entries[i];
-    out.U16(entry.labelLength);
-    const std::size_t held = std::min<std::size_t>(entry.labelLength, entry.label.size());
-    out.Bytes(std::as_bytes(std::span(entry.label).first(held)));
-    for (std::size_t pad = held; pad < entry.labelLength; ++pad) {
-      out.U8(std::byte{0});
-    }
+  out.U16(layout.count());
+  for (const IconEntry& entry : layout.entries) {
+    out.U16(entry.labelLength());
+    out.Bytes(std::as_bytes(std::span(entry.label)));
     out.I32(entry.x);
     out.I32(entry.y);
   }
@@ -188,19 +137,19 @@ SlotDecodeResult DecodeSlotStream(ByteSource& source) {
   IconLayout& layout = result.layout;
   for (std::uint16_t i = 0; i < count; ++i) {
     IconEntry entry;
-    if (!in.U16(entry.labelLength)) {
+    std::uint16_t labelLength = 0;
+    if (!in.U16(labelLength)) {
       result.status = SlotDecodeStatus::Damaged;
       break;
     }
     // At most 65,535 bytes, whatever the file holds; the label is dropped below unless
     // every one of them arrived.
-    entry.label.resize(entry.labelLength);
+    entry.label.resize(labelLength);
     if (!in.Fill(std::as_writable_bytes(std::span(entry.label))) || !in.I32(entry.x) || !in.I32(entry.y)) {
       result.status = SlotDecodeStatus::Damaged;
       break;
     }
     layout.entries.push_back(std::move(entry));
-    layout.count = static_cast<std::uint16_t>(layout.entries.size());
   }
   return result;
 }

@@ -3,14 +3,16 @@
 // The slot file's bytes: an explicit little-endian writer and reader, kept apart from
 // the files themselves so that tests and the fuzzer can work in memory.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
 
-#include "slots/IconLayout.h"
+#include "platform/Bytes.h"
 #include "platform/Services.h"
+#include "slots/IconLayout.h"
 
 namespace pelmora {
 
@@ -65,6 +67,59 @@ class BufferedFileSource final : public ByteSource {
   std::size_t end_ = 0;
 };
 
+// The slot files' little-endian writer: appends to out.
+class ByteWriter {
+ public:
+  explicit ByteWriter(std::vector<std::byte>& out) : out_(out) {}
+
+  void U8(std::byte value) { out_.push_back(value); }
+  void U16(std::uint16_t value) {
+    std::array<std::byte, 2> b{};
+    WriteLittleEndian(b, value);
+    Bytes(b);
+  }
+  void I32(std::int32_t value) {
+    // Two's complement bytes, whatever the host's order.
+    std::array<std::byte, 4> b{};
+    WriteLittleEndian(b, static_cast<std::uint32_t>(value));
+    Bytes(b);
+  }
+  void Bytes(std::span<const std::byte> bytes) {
+    // Byte by byte: GCC 12 takes a range insert into a vector that has to grow for a write
+    // past its end (-Warray-bounds, a false alarm).
+    for (const std::byte byte : bytes) {
+      out_.push_back(byte);
+    }
+  }
+
+ private:
+  std::vector<std::byte>& out_;
+};
+
+// The slot files' little-endian reader over a source.
+class ByteReader {
+ public:
+  explicit ByteReader(ByteSource& source) : source_(source) {}
+
+  // Each returns false when the source ended before the value was complete.
+  bool Fill(std::span<std::byte> out) { return source_.Read(out) == out.size(); }
+  bool U16(std::uint16_t& value) { return Number<2>(value, ReadUInt16); }
+  bool I32(std::int32_t& value) { return Number<4>(value, ReadInt32); }
+
+ private:
+  template <std::size_t Size, typename Value, typename Decode>
+  bool Number(Value& value, Decode decode) {
+    std::array<std::byte, Size> bytes{};
+    if (!Fill(bytes)) {
+      return false;
+    }
+    value = decode(std::span<const std::byte, Size>(bytes));
+    return true;
+  }
+
+  ByteSource& source_;
+};
+
 enum class SlotDecodeStatus {
   // Every record the count promised arrived, or a good header ended before the count.
   Complete,
@@ -77,16 +132,14 @@ enum class SlotDecodeStatus {
 
 struct SlotDecodeResult {
   SlotDecodeStatus status = SlotDecodeStatus::BadHeader;
-  // count always equals the number of entries kept.
+  // The entries kept.
   IconLayout layout;
   // The stored screen size, when the file is long enough to hold it.
   bool hasScreenSize = false;
   ScreenSize screenSize;
 };
 
-// The complete slot file for layout: its first count entries (no more than it holds; the
-// count written says how many), each with labelLength label bytes (zero bytes stand in
-// for any that the entry does not hold).
+// The complete slot file for layout: every entry, with its label bytes as they stand.
 std::vector<std::byte> EncodeSlotFile(const IconLayout& layout, ScreenSize screenSize);
 
 SlotDecodeResult DecodeSlotFile(std::span<const std::byte> bytes);

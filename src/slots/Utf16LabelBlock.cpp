@@ -1,6 +1,5 @@
 #include "slots/Utf16LabelBlock.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -12,26 +11,6 @@ namespace {
 
 bool StartsWith(std::u16string_view text, std::u16string_view beginning) {
   return text.substr(0, beginning.size()) == beginning;
-}
-
-void AppendU16(std::vector<std::byte>& out, std::uint16_t value) {
-  std::array<std::byte, 2> bytes{};
-  WriteLittleEndian(bytes, value);
-  out.insert(out.end(), bytes.begin(), bytes.end());
-}
-
-bool ReadU16(ByteSource& source, std::uint16_t& value) {
-  std::array<std::byte, 2> bytes{};
-  if (source.Read(bytes) != bytes.size()) {
-    return false;
-  }
-  value = ReadUInt16(bytes);
-  return true;
-}
-
-// The entries that the layout holds and a file of it writes.
-std::size_t EntriesOf(const IconLayout& layout) {
-  return std::min<std::size_t>(layout.count, layout.entries.size());
 }
 
 }  // namespace
@@ -54,9 +33,7 @@ bool NeedsUtf16LabelBlock(const IconLayout& layout, const CodePage& codePage, st
   if (!layout.hasUtf16Labels) {
     return false;
   }
-  const std::size_t entries = EntriesOf(layout);
-  for (std::size_t i = 0; i < entries; ++i) {
-    const IconEntry& entry = layout.entries[i];
+  for (const IconEntry& entry : layout.entries) {
     if (LabelLostCharacters(LabelText(entry), entry.utf16Label, codePage, cutBytes)) {
       return true;
     }
@@ -65,16 +42,15 @@ bool NeedsUtf16LabelBlock(const IconLayout& layout, const CodePage& codePage, st
 }
 
 std::vector<std::byte> EncodeUtf16LabelBlock(const IconLayout& layout) {
-  const std::size_t entries = EntriesOf(layout);
   std::vector<std::byte> block(kUtf16LabelMagic.begin(), kUtf16LabelMagic.end());
-  AppendU16(block, static_cast<std::uint16_t>(entries));
-  for (std::size_t i = 0; i < entries; ++i) {
+  ByteWriter out(block);
+  out.U16(layout.count());
+  for (const IconEntry& entry : layout.entries) {
     // A label longer than a count can say keeps what the count says.
-    const std::u16string_view label =
-        std::u16string_view(layout.entries[i].utf16Label).substr(0, UINT16_MAX);
-    AppendU16(block, static_cast<std::uint16_t>(label.size()));
+    const std::u16string_view label = std::u16string_view(entry.utf16Label).substr(0, UINT16_MAX);
+    out.U16(static_cast<std::uint16_t>(label.size()));
     for (const char16_t unit : label) {
-      AppendU16(block, static_cast<std::uint16_t>(unit));
+      out.U16(static_cast<std::uint16_t>(unit));
     }
   }
   return block;
@@ -95,8 +71,9 @@ bool TakeUtf16LabelBlock(ByteSource& rest, IconLayout& layout) {
   if (rest.Read(magic) != magic.size() || magic != kUtf16LabelMagic) {
     return false;
   }
+  ByteReader in(rest);
   std::uint16_t count = 0;
-  if (!ReadU16(rest, count) || count != layout.count || count != layout.entries.size()) {
+  if (!in.U16(count) || count != layout.count()) {
     return false;
   }
   // Gathered apart, so that a block that breaks off half-way leaves no label behind.
@@ -104,7 +81,7 @@ bool TakeUtf16LabelBlock(ByteSource& rest, IconLayout& layout) {
   labels.reserve(count);
   for (std::uint16_t i = 0; i < count; ++i) {
     std::uint16_t units = 0;
-    if (!ReadU16(rest, units)) {
+    if (!in.U16(units)) {
       return false;
     }
     std::vector<std::byte> bytes(2 * std::size_t{units});

@@ -44,7 +44,7 @@ bool LabelLostCharacters(std::string_view bytes, std::u16string_view label, cons
 // characters in its 8-bit form.
 bool NeedsUtf16LabelBlock(const IconLayout& layout, const CodePage& codePage, std::size_t cutBytes);
 
-// The block for the layout's first count entries.
+// The block for the layout's entries.
 std::vector<std::byte> EncodeUtf16LabelBlock(const IconLayout& layout);
 
 // The slot file for layout (EncodeSlotFile) and, when the layout needs it and a code page

@@ -117,13 +117,11 @@ std::vector<std::string> MakeLabels(std::size_t count) {
 
 IconLayout MakeLayout(const std::vector<std::string>& labels) {
   IconLayout layout;
-  layout.count = static_cast<std::uint16_t>(labels.size());
   layout.entries.resize(labels.size());
   for (std::size_t i = 0; i < labels.size(); ++i) {
     IconEntry& entry = layout.entries[i];
     entry.label.assign(labels[i].begin(), labels[i].end());
     entry.label.push_back('\0');
-    entry.labelLength = static_cast<std::uint16_t>(entry.label.size());
     entry.x = static_cast<std::int32_t>(i % 100) * 10;
     entry.y = static_cast<std::int32_t>(i / 100) * 75;
   }
@@ -168,7 +166,7 @@ int RunOnce(const std::string& operation, const std::filesystem::path& folder) {
   if (operation == "read-input" || operation == "read") {
     const SlotSetting setting(folder);
     IconLayout layout;
-    if (operation == "read" && (!setting.Read(layout) || layout.count != kLargestSlot)) {
+    if (operation == "read" && (!setting.Read(layout) || layout.count() != kLargestSlot)) {
       return 1;
     }
     return 0;
@@ -257,7 +255,7 @@ void BM_ReadSlotFile65535(benchmark::State& state) {
   for (auto _ : state) {
     IconLayout layout;
     whole = setting.Read(layout) && whole;
-    entries = layout.count;
+    entries = layout.count();
   }
   if (!whole || entries != kLargestSlot) {
     state.SkipWithError("the slot file did not read back whole");

@@ -8,7 +8,8 @@
 //   load        RestoreLayout of that slot; afterwards every icon must stand where the
 //               first saved icon of its label stood
 //   save floor  list view: per item one LVM_GETITEMPOSITION and one LVM_GETITEMA, each
-//               with its copy into the stand-in's memory and back;
+//               with its copy into the stand-in's memory and back, and each sent as the
+//               program must send it (SendMessageTimeoutA, bounded);
 //               folder view: every item's ID in one IFolderView::Items enumeration,
 //               then per item GetItemPosition and IShellFolder::GetDisplayNameOf
 //   load floor  list view: per item one LVM_GETITEMA with its copies, then two
@@ -22,7 +23,9 @@
 // Usage: pelmora_bench.exe [--sizes N,N,...] [--repeat R] [--ways list,folder] [--breakdown]
 //   --ways       which ways to measure: list (the list view's messages, also where a
 //                folder view is served), folder (the folder view, as the program takes it)
-//   --breakdown  also times the parts of each command (buffers, loops, file, listing)
+//   --breakdown  also times the parts of each command (buffers, loops, file, listing) and,
+//                on the list view, the floor once more with plain SendMessageA, to show
+//                what the bound itself costs
 
 #include <windows.h>
 #include <commctrl.h>
@@ -52,6 +55,7 @@
 #include "commands/Commands.h"
 #include "desktop/DesktopAccess.h"
 #include "desktop/FolderViewWayWin32.h"
+#include "desktop/ListViewRequestsWin32.h"
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
@@ -270,31 +274,9 @@ class TimedDesktop::TimedListView final : public DesktopIcons {
     return count;
   }
   DesktopAnswer<bool> ArrangesAutomatically() override { return inner_->ArrangesAutomatically(); }
-  bool OpenPositionBuffer() override {
-    timer_.Mark("-");
-    const bool opened = inner_->OpenPositionBuffer();
-    timer_.Mark("buffers");
-    return opened;
-  }
   DesktopAnswer<IconPoint> GetIconPosition(int index) override { return inner_->GetIconPosition(index); }
-  void ClosePositionBuffer() override {
-    timer_.Mark("position loop");
-    inner_->ClosePositionBuffer();
-    timer_.Mark("buffers");
-  }
-  bool OpenLabelBuffer() override {
-    timer_.Mark("-");
-    const bool opened = inner_->OpenLabelBuffer();
-    timer_.Mark("buffers");
-    return opened;
-  }
   DesktopAnswer<std::string> GetIconLabel(int index) override { return inner_->GetIconLabel(index); }
   DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override { return inner_->GetIconLabelAndName(index); }
-  void CloseLabelBuffer() override {
-    timer_.Mark("label loop");
-    inner_->CloseLabelBuffer();
-    timer_.Mark("buffers");
-  }
   std::size_t MovesPerRequest() const override { return inner_->MovesPerRequest(); }
   Reply MoveIcons(std::span<const IconMove> moves) override { return inner_->MoveIcons(moves); }
   std::unique_ptr<DesktopIcons> Fallback() override {
@@ -307,8 +289,21 @@ class TimedDesktop::TimedListView final : public DesktopIcons {
   }
 
  private:
+  bool MakeBuffer(IconBuffer which) override {
+    timer_.Mark("-");
+    const bool opened = buffers_.Open(*inner_, which);
+    timer_.Mark("buffers");
+    return opened;
+  }
+  void ReleaseBuffer(IconBuffer which) override {
+    timer_.Mark(which == IconBuffer::Positions ? "position loop" : "label loop");
+    buffers_.Close(which);
+    timer_.Mark("buffers");
+  }
+
   std::unique_ptr<DesktopIcons> inner_;
   TimedDesktop& timer_;
+  HeldBuffers buffers_;
 };
 
 std::unique_ptr<DesktopIcons> TimedDesktop::LocateIcons() {
@@ -418,11 +413,27 @@ class Floor {
   virtual int Load(int count, const std::vector<IconPoint>& places, int screenWidth) = 0;
 };
 
+// How a floor sends one request to the list view.
+using Sender = void (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// As the program must send every request: the program's own SendRequest, bounded by
+// SendMessageTimeoutA(SMTO_NORMAL | SMTO_ABORTIFHUNG, 5 s), so that a shell that hangs
+// cannot hang it. The floor of the table.
+void BoundedSend(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  SendRequest(window, message, wParam, lParam);
+}
+
+// Plain SendMessageA, without the bound: what the bound itself costs, beside the floor
+// (--breakdown).
+void PlainSend(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  SendMessageA(window, message, wParam, lParam);
+}
+
 // The list-view way's floor: the requests, with their copies through memory reserved in
-// the stand-in's process.
+// the stand-in's process, each sent by send.
 class BareRequests final : public Floor {
  public:
-  explicit BareRequests(HWND listView) : listView_(listView) {
+  BareRequests(HWND listView, Sender send) : listView_(listView), send_(send) {
     DWORD processId = 0;
     GetWindowThreadProcessId(listView, &processId);
     process_.reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
@@ -472,7 +483,7 @@ class BareRequests final : public Floor {
   void Copy(char* local, std::size_t bytes, UINT message, WPARAM wParam) {
     SIZE_T done = 0;
     WriteProcessMemory(process_.get(), remote_.get(), local, bytes, &done);
-    SendMessageA(listView_, message, wParam, reinterpret_cast<LPARAM>(remote_.get()));
+    send_(listView_, message, wParam, reinterpret_cast<LPARAM>(remote_.get()));
     ReadProcessMemory(process_.get(), remote_.get(), local, bytes, &done);
   }
 
@@ -488,11 +499,12 @@ class BareRequests final : public Floor {
   }
 
   void Move(int index, std::int32_t x, std::int32_t y) {
-    SendMessageA(listView_, LVM_SETITEMPOSITION, static_cast<WPARAM>(index),
-                 MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
+    send_(listView_, LVM_SETITEMPOSITION, static_cast<WPARAM>(index),
+          MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)));
   }
 
   HWND listView_;
+  Sender send_;
   test_support::UniqueHandle process_;
   std::unique_ptr<void, RemoteReleaser> remote_;
   // The label record and its text, and apart from them the point of a position request.
@@ -648,6 +660,10 @@ struct WayRun {
   std::vector<double> loads;
   std::vector<double> saveFloors;
   std::vector<double> loadFloors;
+  // With --breakdown on the list view, the same floor with plain sends, and its times.
+  std::unique_ptr<Floor> plainFloor;
+  std::vector<double> plainSaveFloors;
+  std::vector<double> plainLoadFloors;
 };
 
 std::vector<Row> Measure(std::size_t size, const Settings& settings) {
@@ -668,7 +684,11 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
   double reachMs = -1;
   for (const Way way : settings.ways) {
     if (way == Way::ListView) {
-      runs.push_back(std::make_unique<WayRun>(way, listViewWay, std::make_unique<BareRequests>(standIn.ListView()), 0));
+      runs.push_back(std::make_unique<WayRun>(
+          way, listViewWay, std::make_unique<BareRequests>(standIn.ListView(), &BoundedSend), 0));
+      if (settings.breakdown) {
+        runs.back()->plainFloor = std::make_unique<BareRequests>(standIn.ListView(), &PlainSend);
+      }
     } else {
       // Reaching the view here also shows that the quiet stand-in serves it.
       auto bare = std::make_unique<BareFolderViewCalls>(standIn.ListView());
@@ -706,6 +726,15 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
       run->loadFloors.push_back(MillisecondsSince(start));
       checkFloor(loaded, "the load floor");
 
+      if (run->plainFloor) {
+        start = Clock::now();
+        checkFloor(run->plainFloor->Save(count), "the plain save floor");
+        run->plainSaveFloors.push_back(MillisecondsSince(start));
+        start = Clock::now();
+        checkFloor(run->plainFloor->Load(count, places, screenWidth), "the plain load floor");
+        run->plainLoadFloors.push_back(MillisecondsSince(start));
+      }
+
       run->timed.Begin("load");
       user.screenSizeMs = 0;
       start = Clock::now();
@@ -736,6 +765,14 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
     if (settings.breakdown) {
       std::printf("%zu icons, %s, medians of the commands' parts:\n", size, WayName(run->way));
       PrintParts(run->timed);
+      if (run->plainFloor) {
+        const double plainSave = Median(run->plainSaveFloors);
+        const double plainLoad = Median(run->plainLoadFloors);
+        std::printf("    floor, plain SendMessageA against bounded SendMessageTimeoutA: save %.2f / %.2f ms (%.2f), "
+                    "load %.2f / %.2f ms (%.2f)\n",
+                    plainSave, Median(run->saveFloors), Median(run->saveFloors) / plainSave, plainLoad,
+                    Median(run->loadFloors), Median(run->loadFloors) / plainLoad);
+      }
     }
     Row row;
     row.icons = size;

@@ -105,7 +105,7 @@ class SimulatedDesktop final : public DesktopIcons {
   DesktopAnswer<std::int64_t> GetIconCount() override {
     journal_.push_back("count");
     if (Hangs()) {
-      return {};
+      return DesktopAnswer<std::int64_t>::Unanswered();
     }
     if (unsupported.contains("count")) {
       return {Reply::Unsupported, 0};
@@ -121,29 +121,12 @@ class SimulatedDesktop final : public DesktopIcons {
     return {Reply::Done, arrangesAutomatically};
   }
 
-  bool OpenPositionBuffer() override {
-    journal_.push_back(labelOpen_ ? "open positions while labels open" : "open positions");
-    positionOpen_ = !positionBufferFails;
-    return positionOpen_;
-  }
-
   DesktopAnswer<IconPoint> GetIconPosition(int index) override {
     journal_.push_back("position " + std::to_string(index));
     if (atPosition) {
       atPosition();
     }
     return ItemAnswer("position", positionOpen_, index, &Icon::at);
-  }
-
-  void ClosePositionBuffer() override {
-    journal_.push_back("close positions");
-    positionOpen_ = false;
-  }
-
-  bool OpenLabelBuffer() override {
-    journal_.push_back(positionOpen_ ? "open labels while positions open" : "open labels");
-    labelOpen_ = !labelBufferFails;
-    return labelOpen_;
   }
 
   DesktopAnswer<std::string> GetIconLabel(int index) override {
@@ -160,11 +143,6 @@ class SimulatedDesktop final : public DesktopIcons {
                                : std::u16string();
     }
     return answer;
-  }
-
-  void CloseLabelBuffer() override {
-    journal_.push_back("close labels");
-    labelOpen_ = false;
   }
 
   std::size_t MovesPerRequest() const override { return movesPerRequest; }
@@ -186,6 +164,22 @@ class SimulatedDesktop final : public DesktopIcons {
   }
 
  private:
+  bool MakeBuffer(IconBuffer which) override {
+    if (which == IconBuffer::Positions) {
+      journal_.push_back(labelOpen_ ? "open positions while labels open" : "open positions");
+      positionOpen_ = !positionBufferFails;
+      return positionOpen_;
+    }
+    journal_.push_back(positionOpen_ ? "open labels while positions open" : "open labels");
+    labelOpen_ = !labelBufferFails;
+    return labelOpen_;
+  }
+
+  void ReleaseBuffer(IconBuffer which) override {
+    journal_.push_back(which == IconBuffer::Positions ? "close positions" : "close labels");
+    (which == IconBuffer::Positions ? positionOpen_ : labelOpen_) = false;
+  }
+
   Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) {
     journal_.push_back("move " + std::to_string(index));
     if (Hangs()) {
@@ -209,7 +203,7 @@ class SimulatedDesktop final : public DesktopIcons {
   template <typename Value>
   DesktopAnswer<Value> ItemAnswer(const std::string& kind, bool bufferOpen, int index, Value Icon::*field) {
     if (Hangs()) {
-      return {};
+      return DesktopAnswer<Value>::Unanswered();
     }
     if (unsupported.contains(kind)) {
       return {Reply::Unsupported, {}};
@@ -268,13 +262,9 @@ class SimulatedAccess final : public DesktopAccess {
         : desktop_(desktop), otherWay_(otherWay), journal_(journal) {}
     DesktopAnswer<std::int64_t> GetIconCount() override { return desktop_.GetIconCount(); }
     DesktopAnswer<bool> ArrangesAutomatically() override { return desktop_.ArrangesAutomatically(); }
-    bool OpenPositionBuffer() override { return desktop_.OpenPositionBuffer(); }
     DesktopAnswer<IconPoint> GetIconPosition(int index) override { return desktop_.GetIconPosition(index); }
-    void ClosePositionBuffer() override { desktop_.ClosePositionBuffer(); }
-    bool OpenLabelBuffer() override { return desktop_.OpenLabelBuffer(); }
     DesktopAnswer<std::string> GetIconLabel(int index) override { return desktop_.GetIconLabel(index); }
     DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override { return desktop_.GetIconLabelAndName(index); }
-    void CloseLabelBuffer() override { desktop_.CloseLabelBuffer(); }
     std::size_t MovesPerRequest() const override { return desktop_.MovesPerRequest(); }
     Reply MoveIcons(std::span<const IconMove> moves) override { return desktop_.MoveIcons(moves); }
     std::unique_ptr<DesktopIcons> Fallback() override {
@@ -286,9 +276,13 @@ class SimulatedAccess final : public DesktopAccess {
     }
 
    private:
+    bool MakeBuffer(IconBuffer which) override { return buffers_.Open(desktop_, which); }
+    void ReleaseBuffer(IconBuffer which) override { buffers_.Close(which); }
+
     SimulatedDesktop& desktop_;
     SimulatedDesktop* otherWay_;
     Journal& journal_;
+    HeldBuffers buffers_;
   };
 
   SimulatedDesktop& desktop_;
@@ -959,24 +953,10 @@ const std::string kDishBytes = "??\x82\xE1";
 const std::u16string kSushi = u"\U0001F363\u30E1";
 const std::u16string kRamen = u"\U0001F35C\u30E1";
 
-// Appends value's low width bytes, little-endian.
-void PutLittleEndian(Bytes& out, std::uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) {
-    out.push_back(static_cast<unsigned char>((value >> (8 * i)) & 0xFF));
-  }
-}
-
 // The block after the records for labels, byte by byte.
 Bytes Utf16Block(const std::vector<std::u16string>& labels) {
-  Bytes out{'Z', 'T', 'U', 'T', 'F', '1', '6', 0x00};
-  PutLittleEndian(out, static_cast<std::uint32_t>(labels.size()), 2);
-  for (const std::u16string& label : labels) {
-    PutLittleEndian(out, static_cast<std::uint32_t>(label.size()), 2);
-    for (const char16_t unit : label) {
-      PutLittleEndian(out, unit, 2);
-    }
-  }
-  return out;
+  const std::string block = SlotBytes::Utf16LabelBlock(labels);
+  return Bytes(block.begin(), block.end());
 }
 
 Bytes Joined(Bytes first, const Bytes& second) {

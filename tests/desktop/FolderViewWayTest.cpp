@@ -278,7 +278,7 @@ TEST(ShellCallThreadTest, AnUnansweredCallIsGivenUpAfterItsLimitAndNothingMoreIs
                                              300);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_FALSE(hung);
-  EXPECT_TRUE(calls.Abandoned());
+  EXPECT_TRUE(calls.AbandonedForTesting());
   EXPECT_GE(waited, std::chrono::milliseconds(290));
   // The next call is refused at once without running.
   bool ran = false;
@@ -298,7 +298,7 @@ TEST(ShellCallThreadTest, AnErrorInACallIsThrownInTheCallerAndTheThreadGoesOn) {
   // was silent, and the next call runs.
   EXPECT_THROW(calls.Call([](Witness&) -> int { throw std::runtime_error("no memory left"); }, 5000),
                std::runtime_error);
-  EXPECT_FALSE(calls.Abandoned());
+  EXPECT_FALSE(calls.AbandonedForTesting());
   EXPECT_EQ(calls.Call([](Witness& context) { return ++context.calls; }, 5000), 1);
 }
 

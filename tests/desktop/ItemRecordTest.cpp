@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "desktop/DesktopAccess.h"
@@ -95,6 +96,32 @@ TEST(ItemRecord, LayoutFollowsTheListViewProcessBitness) {
   for (const BitsCase& c : cases) {
     EXPECT_EQ(ListViewProcessBits(c.thisIs64Bit, c.thisIsWow64, c.targetIsWow64), c.expected)
         << c.thisIs64Bit << c.thisIsWow64 << c.targetIsWow64.has_value();
+  }
+}
+
+TEST(Utf16Label, KeepsTwoHundredFiftyNineUnitsWithoutAHighSurrogateAtTheCut) {
+  // 0xD83C 0xDF63 is 🍣; each case written out unit for unit.
+  const std::u16string sushi = u"\xD83C\xDF63";
+  std::u16string pairs129;
+  for (int i = 0; i < 129; ++i) pairs129 += sushi;
+  struct Case {
+    const char* what;
+    std::u16string name;
+    std::u16string expected;
+  };
+  const Case cases[] = {
+      {"short", u"readme", u"readme"},
+      {"empty", u"", u""},
+      {"exactly 259", std::u16string(259, u'a'), std::u16string(259, u'a')},
+      {"260 cut to 259", std::u16string(260, u'a'), std::u16string(259, u'a')},
+      {"a pair ending at 259", u"a" + pairs129 + sushi, u"a" + pairs129},
+      {"a pair split by the cut", u"ab" + pairs129, u"ab" + pairs129.substr(0, 256)},
+      // A lone high surrogate before the cut is the name's own, and stays.
+      {"a lone high surrogate short of the cut", u"x\xD83C", u"x\xD83C"},
+      {"a low surrogate at the cut", std::u16string(258, u'a') + u"\xDF63" u"b", std::u16string(258, u'a') + u"\xDF63"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf16Label(c.name), c.expected) << c.what;
   }
 }
 

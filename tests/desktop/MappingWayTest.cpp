@@ -70,8 +70,8 @@ class MappingWayTest : public ::testing::Test {
   // The label buffer's text area in the mapping's view, which this process shares with
   // the list view.
   char* MappedTextArea() const {
-    const auto view = static_cast<std::uintptr_t>(view_.LabelBuffer().shared->Address());
-    return reinterpret_cast<char*>(view) + view_.Target().record->size;
+    const auto view = static_cast<std::uintptr_t>(view_.LabelBufferForTesting().shared->Address());
+    return reinterpret_cast<char*>(view) + view_.TargetForTesting().record->size;
   }
 
   OwnListView ownListView_{600, 400};
@@ -88,37 +88,40 @@ TEST_F(MappingWayTest, LabelsAreCutTo259BytesAndTheBufferEndsInZero) {
   AddItem(std::wstring(300, L'd'), 10, 280);
   AddItem(L"", 100, 10);
 
-  ASSERT_TRUE(view_.OpenLabelBuffer());
-  const RequestBuffer& buffer = view_.LabelBuffer();
-  EXPECT_NE(dynamic_cast<const MappedBuffer*>(buffer.shared.get()), nullptr);
-  EXPECT_EQ(view_.Target().record, &NativeRecordLayout());
-  const ItemRecordLayout& record = *view_.Target().record;
-  ASSERT_EQ(buffer.local.size(), record.size + 260);
+  {
+    const OpenIconBuffer labelBuffer = view_.OpenBuffer(IconBuffer::Labels);
+    ASSERT_TRUE(labelBuffer.Usable());
+    const RequestBuffer& buffer = view_.LabelBufferForTesting();
+    EXPECT_NE(dynamic_cast<const MappedBuffer*>(buffer.shared.get()), nullptr);
+    EXPECT_EQ(view_.TargetForTesting().record, &NativeRecordLayout());
+    const ItemRecordLayout& record = *view_.TargetForTesting().record;
+    ASSERT_EQ(buffer.local.size(), record.size + 260);
 
-  const std::string expected[] = {"Documents",
-                                  test_support::InSystemCodePage("\u3054\u307f\u7bb1", "\x82\xB2\x82\xDD\x94\xA0"),
-                                  std::string(259, 'c'),
-                                  std::string(259, 'd'), ""};
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(view_.GetIconLabel(i).value, expected[i]) << "item " << i;
+    const std::string expected[] = {"Documents",
+                                    test_support::InSystemCodePage("\u3054\u307f\u7bb1", "\x82\xB2\x82\xDD\x94\xA0"),
+                                    std::string(259, 'c'),
+                                    std::string(259, 'd'), ""};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(view_.GetIconLabel(i).value, expected[i]) << "item " << i;
+    }
+    EXPECT_EQ(buffer.local.back(), std::byte{0});
+    // The text pointer still points at the text area: the label was read there.
+    EXPECT_EQ(ReadRecordTextAddress(buffer.local, record), buffer.shared->Address() + record.size);
+    // The mapping way copies nothing across.
+    EXPECT_EQ(buffer.shared->TransfersForTesting().toRemote + buffer.shared->TransfersForTesting().fromRemote, 0);
   }
-  EXPECT_EQ(buffer.local.back(), std::byte{0});
-  // The text pointer still points at the text area: the label was read there.
-  EXPECT_EQ(ReadRecordTextAddress(buffer.local, record), buffer.shared->Address() + record.size);
-  // The mapping way copies nothing across.
-  EXPECT_EQ(buffer.shared->Transfers().toRemote + buffer.shared->Transfers().fromRemote, 0);
-
-  view_.CloseLabelBuffer();
-  EXPECT_EQ(view_.LabelBuffer().shared, nullptr);
-  EXPECT_TRUE(view_.LabelBuffer().local.empty());
+  // Given back with its owner.
+  EXPECT_EQ(view_.LabelBufferForTesting().shared, nullptr);
+  EXPECT_TRUE(view_.LabelBufferForTesting().local.empty());
   EXPECT_EQ(view_.GetIconLabel(0).reply, Reply::Refused);
 }
 
 TEST_F(MappingWayTest, LabelsStayEightBitWithoutAUtf16Name) {
   AddItem(L"\U0001F363\u30e1\u30e2", 10, 10);  // 🍣メモ
   AddItem(L"\u3054\u307f\u7bb1", 10, 100);     // ごみ箱
-  ASSERT_TRUE(view_.OpenLabelBuffer());
-  EXPECT_EQ(view_.LabelBuffer().local.size(), view_.Target().record->size + 260);
+  const OpenIconBuffer labelBuffer = view_.OpenBuffer(IconBuffer::Labels);
+  ASSERT_TRUE(labelBuffer.Usable());
+  EXPECT_EQ(view_.LabelBufferForTesting().local.size(), view_.TargetForTesting().record->size + 260);
   for (int i = 0; i < 2; ++i) {
     const DesktopAnswer<IconLabel> label = view_.GetIconLabelAndName(i);
     ASSERT_EQ(label.reply, Reply::Done);
@@ -129,13 +132,13 @@ TEST_F(MappingWayTest, LabelsStayEightBitWithoutAUtf16Name) {
   }
   EXPECT_EQ(view_.GetIconLabelAndName(1).value.bytes,
             test_support::InSystemCodePage("\u3054\u307f\u7bb1", "\x82\xB2\x82\xDD\x94\xA0"));
-  view_.CloseLabelBuffer();
 }
 
 TEST_F(MappingWayTest, PositionsArriveInTheView) {
   AddItem(L"one", 30, 40);
   AddItem(L"two", -50, 700);
-  ASSERT_TRUE(view_.OpenPositionBuffer());
+  const OpenIconBuffer positionBuffer = view_.OpenBuffer(IconBuffer::Positions);
+  ASSERT_TRUE(positionBuffer.Usable());
   DesktopAnswer<IconPoint> point = view_.GetIconPosition(1);
   EXPECT_EQ(point.reply, Reply::Done);
   EXPECT_EQ(point.value.x, -50);
@@ -145,13 +148,13 @@ TEST_F(MappingWayTest, PositionsArriveInTheView) {
   EXPECT_EQ(point.value.x, 30);
   EXPECT_EQ(point.value.y, 40);
   EXPECT_EQ(view_.GetIconPosition(2).reply, Reply::Refused) << "no item 2";
-  view_.ClosePositionBuffer();
 }
 
 TEST_F(MappingWayTest, LabelIsReadWhereTheListViewPointsTheTextPointer) {
   AddItem(L"own text", 10, 10);
   AddItem(L"stored text", 10, 100);
-  ASSERT_TRUE(view_.OpenLabelBuffer());
+  const OpenIconBuffer labelBuffer = view_.OpenBuffer(IconBuffer::Labels);
+  ASSERT_TRUE(labelBuffer.Usable());
 
   const std::string redirected = "redirected %s \\ text";
   redirection_ = {true, MappedTextArea() + 20, redirected + '\0'};

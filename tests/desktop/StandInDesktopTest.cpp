@@ -82,7 +82,7 @@ class StandInDesktopTest : public ::testing::Test {
     view = ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
     return view != nullptr;
   }
-  HWND Found() const { return view ? view->Window() : nullptr; }
+  HWND Found() const { return view ? view->WindowForTesting() : nullptr; }
 
   SystemPlatform platform;
   std::unique_ptr<ListViewWay> view;
@@ -97,7 +97,8 @@ TEST_F(StandInDesktopTest, FindsTheListViewAndReadsCountAndPositions) {
   const auto count = static_cast<int>(LabelCases().size());
   ASSERT_EQ(view->GetIconCount().value, count);
 
-  ASSERT_TRUE(view->OpenPositionBuffer());
+  const OpenIconBuffer positionBuffer = view->OpenBuffer(IconBuffer::Positions);
+  ASSERT_TRUE(positionBuffer.Usable());
   const StandInDump dump = desktop.Dump();
   for (int i = 0; i < count; ++i) {
     const auto [reply, point] = view->GetIconPosition(i);
@@ -106,7 +107,6 @@ TEST_F(StandInDesktopTest, FindsTheListViewAndReadsCountAndPositions) {
     EXPECT_EQ(point.y, LabelCases()[i].icon.y) << "item " << i;
     EXPECT_TRUE(test_support::StandsAt(point, dump.items[i].x, dump.items[i].y));
   }
-  view->ClosePositionBuffer();
 }
 
 struct LabelAnswer {
@@ -126,7 +126,8 @@ TEST_P(LabelAnswerTest, LabelsArriveAsCodePageBytesCutTo220AndTerminated) {
   Locate();
   ASSERT_EQ(view->GetIconCount().value, static_cast<int>(LabelCases().size()));
   const StandInDump dump = desktop.Dump();
-  ASSERT_TRUE(view->OpenLabelBuffer());
+  const OpenIconBuffer labelBuffer = view->OpenBuffer(IconBuffer::Labels);
+  ASSERT_TRUE(labelBuffer.Usable());
   for (std::size_t i = 0; i < LabelCases().size(); ++i) {
     const std::string label = view->GetIconLabel(static_cast<int>(i)).value;
     EXPECT_EQ(label, LabelCases()[i].expected) << "item " << i;
@@ -138,7 +139,6 @@ TEST_P(LabelAnswerTest, LabelsArriveAsCodePageBytesCutTo220AndTerminated) {
     EXPECT_EQ(named.value.bytes, label) << "item " << i;
     EXPECT_TRUE(named.value.utf16.has_value()) << "item " << i;
   }
-  view->CloseLabelBuffer();
 }
 
 INSTANTIATE_TEST_SUITE_P(ListView, LabelAnswerTest,
@@ -155,24 +155,29 @@ TEST_F(StandInDesktopTest, EachReadSendsOneRequestPerItemAndOneCopyEachWay) {
   ASSERT_EQ(count, 10);
   EXPECT_EQ(desktop.Dump().received.getItemCount, 1);
 
-  ASSERT_TRUE(view->OpenPositionBuffer());
-  for (int i = 0; i < count; ++i) {
-    view->GetIconPosition(i);
-  }
-  EXPECT_EQ(view->PositionBuffer().shared->Transfers().toRemote, count);
-  EXPECT_EQ(view->PositionBuffer().shared->Transfers().fromRemote, count);
-  view->ClosePositionBuffer();
+  // Every item once through one loop's buffer: one copy each way per item.
+  const auto readAll = [this, count](IconBuffer which) {
+    const bool positions = which == IconBuffer::Positions;
+    const OpenIconBuffer buffer = view->OpenBuffer(which);
+    ASSERT_TRUE(buffer.Usable());
+    for (int i = 0; i < count; ++i) {
+      if (positions) {
+        view->GetIconPosition(i);
+      } else {
+        view->GetIconLabel(i);
+      }
+    }
+    const ExchangeTransfers copies =
+        (positions ? view->PositionBufferForTesting() : view->LabelBufferForTesting()).shared->TransfersForTesting();
+    EXPECT_EQ(copies.toRemote, count);
+    EXPECT_EQ(copies.fromRemote, count);
+  };
+  readAll(IconBuffer::Positions);
   StandInDump dump = desktop.Dump();
   EXPECT_EQ(dump.received.getItemPosition, count);
   EXPECT_EQ(dump.received.getItem, 0);
 
-  ASSERT_TRUE(view->OpenLabelBuffer());
-  for (int i = 0; i < count; ++i) {
-    view->GetIconLabel(i);
-  }
-  EXPECT_EQ(view->LabelBuffer().shared->Transfers().toRemote, count);
-  EXPECT_EQ(view->LabelBuffer().shared->Transfers().fromRemote, count);
-  view->CloseLabelBuffer();
+  readAll(IconBuffer::Labels);
   dump = desktop.Dump();
   EXPECT_EQ(dump.received.getItem, count);
   EXPECT_EQ(dump.received.getItemPosition, count);
@@ -184,14 +189,14 @@ TEST_F(StandInDesktopTest, LabelRecordIsLaidOutForTheListViewsProcess) {
   const StandInDesktop desktop(StandInOptions::DefaultIcons());
   Locate();
   desktop.ResetLog();
-  ASSERT_TRUE(view->OpenLabelBuffer());
+  const OpenIconBuffer labelBuffer = view->OpenBuffer(IconBuffer::Labels);
+  ASSERT_TRUE(labelBuffer.Usable());
   // The stand-in is a 64-bit process, like the shell of a 64-bit Windows.
-  EXPECT_EQ(view->Target().record, &kItemRecord64);
+  EXPECT_EQ(view->TargetForTesting().record, &kItemRecord64);
   // Room for a UTF-16 answer: 260 characters of two bytes.
-  EXPECT_EQ(view->LabelBuffer().local.size(), kItemRecord64.size + 2 * 260);
+  EXPECT_EQ(view->LabelBufferForTesting().local.size(), kItemRecord64.size + 2 * 260);
   view->GetIconLabel(3);
   view->GetIconLabel(0);
-  view->CloseLabelBuffer();
 
   const StandInDump dump = desktop.Dump();
   ASSERT_EQ(dump.records.size(), 2u);
@@ -234,7 +239,7 @@ TEST_F(StandInDesktopTest, MovesReachTheListViewAsTheLowSixteenBitsOfEachCoordin
   const StandInDesktop desktop(options);
   Locate();
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(view->SetIconPosition(i, cases[i].x, cases[i].y), Reply::Done) << "item " << i;
+    EXPECT_EQ(SetIconPosition(view->WindowForTesting(), i, cases[i].x, cases[i].y), Reply::Done) << "item " << i;
   }
   const StandInDump dump = desktop.Dump();
   ASSERT_EQ(dump.moves.size(), 5u);
@@ -284,18 +289,18 @@ TEST_F(StandInDesktopTest, WithoutAWindowTheBuffersOpenAndCloseAndNothingIsReque
   EXPECT_EQ(Found(), nullptr);
   // A target without a window, as a search that found nothing would give.
   ListViewWay none(TargetOf(nullptr, SystemExchangeWay(platform.PlatformId)));
-  EXPECT_EQ(none.Target().processId, 0u);
+  EXPECT_EQ(none.TargetForTesting().processId, 0u);
   EXPECT_EQ(none.GetIconCount().reply, Reply::NoAnswer);
   // No process owns no window, so the process-memory way cannot be made.
-  EXPECT_FALSE(none.OpenPositionBuffer());
+  const OpenIconBuffer positionBuffer = none.OpenBuffer(IconBuffer::Positions);
+  EXPECT_FALSE(positionBuffer.Usable());
   EXPECT_EQ(none.GetIconPosition(0).reply, Reply::Refused);
-  EXPECT_EQ(none.PositionBuffer().shared->Transfers().toRemote, 0);
-  none.ClosePositionBuffer();
-  EXPECT_FALSE(none.OpenLabelBuffer());
+  EXPECT_EQ(none.PositionBufferForTesting().shared->TransfersForTesting().toRemote, 0);
+  const OpenIconBuffer labelBuffer = none.OpenBuffer(IconBuffer::Labels);
+  EXPECT_FALSE(labelBuffer.Usable());
   EXPECT_EQ(none.GetIconLabel(0).reply, Reply::Refused);
-  EXPECT_EQ(none.LabelBuffer().shared->Transfers().toRemote, 0);
-  none.CloseLabelBuffer();
-  EXPECT_EQ(none.SetIconPosition(0, 1, 2), Reply::NoAnswer);
+  EXPECT_EQ(none.LabelBufferForTesting().shared->TransfersForTesting().toRemote, 0);
+  EXPECT_EQ(SetIconPosition(none.WindowForTesting(), 0, 1, 2), Reply::NoAnswer);
 }
 
 TEST_F(StandInDesktopTest, LocateAfterTheDesktopWentFindsNothing) {
@@ -325,9 +330,9 @@ TEST_F(StandInDesktopTest, WorkerWindowArrangementIsTheOneWindowsMakesDuringASli
   // Found behind the empty worker, and read like any desktop.
   ASSERT_TRUE(Locate());
   EXPECT_EQ(Found(), desktop.ListView());
-  ASSERT_TRUE(view->OpenLabelBuffer());
+  const OpenIconBuffer labelBuffer = view->OpenBuffer(IconBuffer::Labels);
+  ASSERT_TRUE(labelBuffer.Usable());
   EXPECT_EQ(view->GetIconLabel(0).value, "one");
-  view->CloseLabelBuffer();
 }
 
 TEST_F(StandInDesktopTest, AGoneItemIsRefusedAndLeavesNoStaleAnswer) {
@@ -335,22 +340,22 @@ TEST_F(StandInDesktopTest, AGoneItemIsRefusedAndLeavesNoStaleAnswer) {
   const StandInDesktop desktop(StandInOptions::DefaultIcons().WithRemoveAfter(2));
   ASSERT_TRUE(Locate());
   ASSERT_EQ(view->GetIconCount().value, 10);
-  ASSERT_TRUE(view->OpenPositionBuffer());
+  const OpenIconBuffer positionBuffer = view->OpenBuffer(IconBuffer::Positions);
+  ASSERT_TRUE(positionBuffer.Usable());
   for (int i = 0; i < 9; ++i) {
     EXPECT_EQ(view->GetIconPosition(i).reply, Reply::Done) << "item " << i;
   }
   const DesktopAnswer<IconPoint> gone = view->GetIconPosition(9);
   EXPECT_EQ(gone.reply, Reply::Refused);
   EXPECT_TRUE(test_support::StandsAt(gone.value, 0, 0));
-  view->ClosePositionBuffer();
-  ASSERT_TRUE(view->OpenLabelBuffer());
+  const OpenIconBuffer labelBuffer = view->OpenBuffer(IconBuffer::Labels);
+  ASSERT_TRUE(labelBuffer.Usable());
   EXPECT_EQ(view->GetIconLabel(8).reply, Reply::Done);
   const DesktopAnswer<std::string> goneLabel = view->GetIconLabel(9);
   EXPECT_EQ(goneLabel.reply, Reply::Refused);
   EXPECT_EQ(goneLabel.value, "");
-  view->CloseLabelBuffer();
-  EXPECT_EQ(view->SetIconPosition(9, 1, 2), Reply::Refused);
-  EXPECT_EQ(view->SetIconPosition(8, 1, 2), Reply::Done);
+  EXPECT_EQ(SetIconPosition(view->WindowForTesting(), 9, 1, 2), Reply::Refused);
+  EXPECT_EQ(SetIconPosition(view->WindowForTesting(), 8, 1, 2), Reply::Done);
 }
 
 struct HangRequest {
@@ -366,24 +371,22 @@ TEST_F(StandInDesktopTest, AnUnansweredRequestEndsWithinTheLimit) {
       {"position", 2,
        [](ListViewWay& a) {
          a.GetIconCount();
-         a.OpenPositionBuffer();
+         const OpenIconBuffer positionBuffer = a.OpenBuffer(IconBuffer::Positions);
          a.GetIconPosition(0);
          const Reply reply = a.GetIconPosition(1).reply;
-         a.ClosePositionBuffer();
          return reply;
        }},
       {"label", 1,
        [](ListViewWay& a) {
          a.GetIconCount();
-         a.OpenLabelBuffer();
+         const OpenIconBuffer labelBuffer = a.OpenBuffer(IconBuffer::Labels);
          const Reply reply = a.GetIconLabel(0).reply;
-         a.CloseLabelBuffer();
          return reply;
        }},
       {"move", 1,
        [](ListViewWay& a) {
          a.GetIconCount();
-         return a.SetIconPosition(0, 5, 5);
+         return SetIconPosition(a.WindowForTesting(), 0, 5, 5);
        }},
   };
   for (const HangRequest& r : requests) {

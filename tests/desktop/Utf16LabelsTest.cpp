@@ -32,7 +32,21 @@ using test_support::StandInOptions;
 struct Name {
   const char* what;
   std::wstring text;
+  // The UTF-16 label that a slot keeps, written out where it is not the whole name.
+  std::u16string cut = {};
 };
+
+// count times the pair for 🍣, 0xD83C 0xDF63.
+std::wstring Sushis(int count) {
+  std::wstring pairs;
+  for (int i = 0; i < count; ++i) pairs += L"\xD83C\xDF63";
+  return pairs;
+}
+std::u16string SushiUnits(int count) {
+  std::u16string pairs;
+  for (int i = 0; i < count; ++i) pairs += u"\xD83C\xDF63";
+  return pairs;
+}
 
 // Names whose 8-bit form is short, at the 220-byte cut, split by it, or longer than the
 // text area's 259 characters.
@@ -52,13 +66,12 @@ const std::vector<Name>& Names() {
       {"AtTheCut", std::wstring(110, L'\u3042')},                    // 220 bytes
       {"CutInsideACharacter", L"x" + std::wstring(110, L'\u3042')},  // 221 bytes, the cut splits あ
       {"LostBeforeTheCut", L"\U0001F363" + std::wstring(120, L'\u3042')},
-      {"LongerThanTheTextArea", std::wstring(300, L'a')},
-      {"DoubleByteLongerThanTheTextArea", std::wstring(300, L'\u3042')},
-      {"SurrogatesAcrossTheTextAreaEnd", L"a" + [] {
-         std::wstring pairs;
-         for (int i = 0; i < 140; ++i) pairs += L"\U0001F363";
-         return pairs;
-       }()},
+      {"LongerThanTheTextArea", std::wstring(300, L'a'), std::u16string(259, u'a')},
+      {"DoubleByteLongerThanTheTextArea", std::wstring(300, L'\u3042'), std::u16string(259, u'\u3042')},
+      // 1 + 2 * 129 = 259 code units: the cut falls between two pairs.
+      {"SurrogatesAcrossTheTextAreaEnd", L"a" + Sushis(140), u"a" + SushiUnits(129)},
+      // 2 + 2 * 128 = 258 code units, then the high half of the next pair: dropped.
+      {"HighSurrogateAtTheCut", L"ab" + Sushis(140), u"ab" + SushiUnits(128)},
   };
   return names;
 }
@@ -86,9 +99,10 @@ TEST(Utf16Labels, TheEightBitLabelFromTheNameIsTheListViewsEightBitAnswerByteFor
   const StandInDesktop desktop(NameDesktop());
   const std::unique_ptr<ListViewWay> view = LocatedListView();
   ASSERT_NE(view, nullptr);
-  ASSERT_EQ(view->Target().openBuffer, &ProcessMemoryBuffer::Open);
+  ASSERT_EQ(view->TargetForTesting().openBuffer, &ProcessMemoryBuffer::Open);
   ASSERT_EQ(view->GetIconCount().value, static_cast<std::int64_t>(Names().size()));
-  ASSERT_TRUE(view->OpenLabelBuffer());
+  const OpenIconBuffer labelBuffer = view->OpenBuffer(IconBuffer::Labels);
+  ASSERT_TRUE(labelBuffer.Usable());
   for (std::size_t i = 0; i < Names().size(); ++i) {
     SCOPED_TRACE(Names()[i].what);
     const auto index = static_cast<int>(i);
@@ -98,9 +112,9 @@ TEST(Utf16Labels, TheEightBitLabelFromTheNameIsTheListViewsEightBitAnswerByteFor
     ASSERT_EQ(both.reply, Reply::Done);
     EXPECT_EQ(standin::ToHex(both.value.bytes), standin::ToHex(eightBit.value));
     ASSERT_TRUE(both.value.utf16.has_value());
-    EXPECT_EQ(*both.value.utf16, Utf16Label(ToUtf16Units(Names()[i].text)));
+    const Name& name = Names()[i];
+    EXPECT_EQ(*both.value.utf16, name.cut.empty() ? ToUtf16Units(name.text) : name.cut);
   }
-  view->CloseLabelBuffer();
 }
 
 TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
@@ -110,13 +124,13 @@ TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
   ASSERT_NE(view, nullptr);
   desktop.ResetLog();
   const auto count = static_cast<int>(Names().size());
-  ASSERT_TRUE(view->OpenLabelBuffer());
+  const OpenIconBuffer labelBuffer = view->OpenBuffer(IconBuffer::Labels);
+  ASSERT_TRUE(labelBuffer.Usable());
   for (int i = 0; i < count; ++i) {
     EXPECT_TRUE(view->GetIconLabelAndName(i).value.utf16.has_value());
   }
-  EXPECT_EQ(view->LabelBuffer().shared->Transfers().toRemote, count);
-  EXPECT_EQ(view->LabelBuffer().shared->Transfers().fromRemote, count);
-  view->CloseLabelBuffer();
+  EXPECT_EQ(view->LabelBufferForTesting().shared->TransfersForTesting().toRemote, count);
+  EXPECT_EQ(view->LabelBufferForTesting().shared->TransfersForTesting().fromRemote, count);
 
   const test_support::StandInDump dump = desktop.Dump();
   EXPECT_EQ(dump.received.getItem, count);
@@ -140,12 +154,13 @@ TEST(Utf16Labels, TheSystemCodePageTellsWhichLabelsLostCharacters) {
   switch (::GetACP()) {
     case 932:
       lostNames = {"Sushi", "Ramen", "BestFit", "Korean", "KanjiOutsideTheCodePage", "LostBeforeTheCut",
-                   "SurrogatesAcrossTheTextAreaEnd"};
+                   "SurrogatesAcrossTheTextAreaEnd", "HighSurrogateAtTheCut"};
       break;
     case 1252:
       lostNames = {"Japanese", "BackslashSecondByte", "Sushi", "Ramen", "Korean", "KanjiOutsideTheCodePage",
                    "JustBelowTheCut", "AtTheCut", "CutInsideACharacter", "LostBeforeTheCut",
-                   "DoubleByteLongerThanTheTextArea", "SurrogatesAcrossTheTextAreaEnd"};
+                   "DoubleByteLongerThanTheTextArea", "SurrogatesAcrossTheTextAreaEnd",
+                   "HighSurrogateAtTheCut"};
       break;
     default:
       GTEST_SKIP() << "which names lose characters is written out for code pages 932 and 1252, not " << ::GetACP();

@@ -48,12 +48,6 @@ std::vector<DesktopIcon> Dishes() {
   return {{40, 20, kSushiMemo}, {40, 110, kRamenMemo}, {150, 20, kTrash}};
 }
 
-void PutLittleEndian(std::string& out, std::uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) {
-    out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-  }
-}
-
 struct StoredEntry {
   std::string label;
   std::int32_t x = 0;
@@ -63,18 +57,11 @@ struct StoredEntry {
 // A slot file's bytes as every version before the UTF-16 labels wrote it, for a
 // 1024 x 768 screen.
 std::string EightBitSlot(const std::vector<StoredEntry>& entries) {
-  std::string out("ZTDATA\0z\x01\x00\x00\x00\x02\x00", 14);
-  PutLittleEndian(out, 1024, 4);
-  PutLittleEndian(out, 768, 4);
-  PutLittleEndian(out, static_cast<std::uint32_t>(entries.size()), 2);
+  SlotBytes slot(1024, 768, static_cast<std::uint16_t>(entries.size()));
   for (const StoredEntry& entry : entries) {
-    PutLittleEndian(out, static_cast<std::uint32_t>(entry.label.size() + 1), 2);
-    out += entry.label;
-    out.push_back('\0');
-    PutLittleEndian(out, static_cast<std::uint32_t>(entry.x), 4);
-    PutLittleEndian(out, static_cast<std::uint32_t>(entry.y), 4);
+    slot.Entry(entry.label, entry.x, entry.y);
   }
-  return out;
+  return slot.Bytes();
 }
 
 struct Way {

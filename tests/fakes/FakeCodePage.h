@@ -37,6 +37,22 @@ class FakeCodePage final : public CodePage {
     }
     return text;
   }
+
+  // The other way: each character as the bytes that read as it, "?" for any other.
+  std::string FromUtf16(std::u16string_view text) const override {
+    std::string bytes;
+    for (const char16_t unit : text) {
+      if (unit < 0x100 && unit != kLeadByte) {
+        bytes.push_back(static_cast<char>(unit));
+      } else if (unit >= 0x3000 && unit < 0x3100) {
+        bytes.push_back(static_cast<char>(kLeadByte));
+        bytes.push_back(static_cast<char>(unit - 0x3000));
+      } else {
+        bytes.push_back('?');
+      }
+    }
+    return bytes;
+  }
 };
 
 }  // namespace pelmora

@@ -44,16 +44,23 @@ class SlotBytes {
     return *this;
   }
 
-  // The UTF-16 labels that follow the records when a label lost characters: "ZTUTF16" and
-  // a zero byte, the number of labels, then per label its length in code units and the units.
+  // The UTF-16 labels after the records: "ZTUTF16" and a zero byte, the number of labels,
+  // then each label's number of code units and the code units.
   SlotBytes& Utf16Labels(const std::vector<std::u16string>& labels) {
-    bytes_.append("ZTUTF16\0", 8);
-    Word(static_cast<std::uint16_t>(labels.size()));
-    for (const std::u16string& label : labels) {
-      Word(static_cast<std::uint16_t>(label.size()));
-      for (const char16_t unit : label) Word(static_cast<std::uint16_t>(unit));
-    }
+    bytes_ += Utf16LabelBlock(labels);
     return *this;
+  }
+  static std::string Utf16LabelBlock(const std::vector<std::u16string>& labels) {
+    SlotBytes block;
+    block.bytes_.assign("ZTUTF16\0", 8);
+    block.Word(static_cast<std::uint16_t>(labels.size()));
+    for (const std::u16string& label : labels) {
+      block.Word(static_cast<std::uint16_t>(label.size()));
+      for (const char16_t unit : label) {
+        block.Word(static_cast<std::uint16_t>(unit));
+      }
+    }
+    return block.bytes_;
   }
 
   // The bytes as chars, the way the Windows tests read and write files.
@@ -67,6 +74,8 @@ class SlotBytes {
   }
 
  private:
+  SlotBytes() = default;
+
   void Word(std::uint16_t value) {
     bytes_ += static_cast<char>(value & 0xFF);
     bytes_ += static_cast<char>(value >> 8);

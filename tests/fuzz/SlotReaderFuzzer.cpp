@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The entry records read the same with the block as without it.
   const SlotDecodeResult eightBit = DecodeSlotFile(input);
-  Require(eightBit.status == result.status && eightBit.layout.count == layout.count);
+  Require(eightBit.status == result.status && eightBit.layout.count() == layout.count());
   for (std::size_t i = 0; i < layout.entries.size(); ++i) {
     Require(eightBit.layout.entries[i].label == layout.entries[i].label);
   }
@@ -53,10 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(std::memcmp(whole.data() + kScreenSizeOffset, data + kScreenSizeOffset, size - kScreenSizeOffset) == 0);
   }
 
-  Require(layout.count == layout.entries.size());
   for (const IconEntry& entry : layout.entries) {
-    Require(entry.label.size() == entry.labelLength);
-    Require(LabelText(entry).size() <= entry.labelLength);
+    Require(LabelText(entry).size() <= entry.labelLength());
   }
   if (result.status == SlotDecodeStatus::BadHeader) {
     Require(layout.entries.empty());

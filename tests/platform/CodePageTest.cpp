@@ -38,6 +38,28 @@ TEST(PlatformCodePage, ReadsABrokenCharacterAsSomethingElseThanItsNeighbours) {
   EXPECT_EQ(text.find(u'\x81'), std::u16string::npos);
 }
 
+TEST(PlatformCodePage, WritesUtf16AsTheCodePageSpellsIt) {
+  PELMORA_SKIP_UNLESS_CODE_PAGE_932();
+  struct Case {
+    std::u16string text;
+    std::string expected;
+  };
+  // Only what every reading agrees on: the letters that the code page has, and "?" for
+  // each code unit of a character that it has no look-alike for.
+  const Case cases[] = {
+      {u"", ""},
+      {u"readme.txt", "readme.txt"},
+      {u"\u3054\u307f\u7bb1", "\x82\xb2\x82\xdd\x94\xa0"},          // ごみ箱
+      {u"\u30bd\u30d5\u30c8", "\x83\x5C\x83\x74\x83\x67"},          // ソフト: 5C second bytes
+      {u"\uFF71\uFF72", "\xB1\xB2"},                                  // ｱｲ: one byte each
+      {u"\U0001F363\u30e1\u30e2", "??\x83\x81\x83\x82"},              // 🍣メモ
+  };
+  const CodePage& codePage = PlatformCodePage();
+  for (const Case& c : cases) {
+    EXPECT_EQ(codePage.FromUtf16(c.text), c.expected) << "expected " << c.expected;
+  }
+}
+
 #ifdef _WIN32
 TEST(PlatformCodePage, IsTheSystemsOwnWhicheverItIs) {
   // Bytes of the upper half that every single-byte and double-byte code page reads in a

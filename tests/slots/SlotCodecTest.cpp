@@ -8,6 +8,7 @@
 
 #include "SlotTestSupport.h"
 #include "fakes/SlotBytes.h"
+#include "platform/Version.h"
 #include "slots/SlotCodec.h"
 
 namespace pelmora {
@@ -44,18 +45,21 @@ TEST(SlotCodec, AnEmptyListIsExactlyTheHeader) {
 
   const auto decoded = DecodeSlotFile(bytes);
   EXPECT_EQ(decoded.status, SlotDecodeStatus::Complete);
-  EXPECT_EQ(decoded.layout.count, 0);
+  EXPECT_EQ(decoded.layout.count(), 0);
   EXPECT_TRUE(decoded.layout.entries.empty());
 }
 
-TEST(SlotCodec, WritesOnlyWhatTheEntriesHold) {
-  // A count beyond the entries held writes the entries held, and a label shorter than
-  // its length is padded with zero bytes so that the record keeps its stored length.
-  IconLayout layout = Layout({Entry("ab", 1, 2)});
-  layout.count = 3;
-  layout.entries[0].labelLength = 4;
-  const auto bytes = EncodeSlotFile(layout, {1024, 768});
-  EXPECT_EQ(bytes, SlotBytes(1024, 768, 1).Stored(std::string("ab\0\0", 4), 1, 2).ByteVector());
+TEST(SlotCodec, WritesTheCountAndEveryLabelLengthFromWhatTheEntriesHold) {
+  // Written out byte by byte: a label without a zero byte keeps its stored bytes.
+  IconLayout layout = Layout({Entry("ab", 1, 2), Entry(std::string("c\0", 2), -1, 0x01020304)});
+  const std::vector<std::byte> expected = ByteList({
+      'Z', 'T', 'D', 'A', 'T', 'A', 0, 'z',                          // magic and filler
+      PELMORA_VERSION_MAJOR, 0, PELMORA_VERSION_MINOR, 0, PELMORA_VERSION_PATCH, 0,
+      0x00, 0x04, 0, 0, 0x00, 0x03, 0, 0,                            // 1024 x 768
+      2, 0,                                                          // two entries
+      2, 0, 'a', 'b', 1, 0, 0, 0, 2, 0, 0, 0,                        // "ab" at (1, 2)
+      2, 0, 'c', 0, 0xFF, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1});            // "c" at (-1, 0x01020304)
+  EXPECT_EQ(EncodeSlotFile(layout, {1024, 768}), expected);
 }
 
 TEST(SlotCodec, RoundTripsLabelsByteForByte) {
@@ -75,7 +79,7 @@ TEST(SlotCodec, RoundTripsLabelsByteForByte) {
 
   std::size_t expectedSize = 24;
   for (const auto& entry : layout.entries) {
-    expectedSize += 10 + entry.labelLength;
+    expectedSize += 10 + entry.labelLength();
   }
   EXPECT_EQ(bytes.size(), expectedSize);
 
@@ -114,7 +118,7 @@ TEST(SlotCodec, RejectsAnyWrongByteOfTheMagic) {
       bytes[offset] = static_cast<std::byte>(std::to_integer<int>(bytes[offset]) ^ delta);
       const auto decoded = DecodeSlotFile(bytes);
       EXPECT_EQ(decoded.status, SlotDecodeStatus::BadHeader) << "byte " << offset << " ^ " << delta;
-      EXPECT_EQ(decoded.layout.count, 0);
+      EXPECT_EQ(decoded.layout.count(), 0);
       EXPECT_TRUE(decoded.layout.entries.empty());
     }
   }
@@ -127,7 +131,7 @@ TEST(SlotCodec, CutAtEveryOffsetKeepsTheCompleteRecords) {
   std::vector<std::size_t> recordEnds;
   std::size_t end = 24;
   for (const auto& entry : layout.entries) {
-    end += 10 + entry.labelLength;
+    end += 10 + entry.labelLength();
     recordEnds.push_back(end);
   }
   ASSERT_EQ(end, bytes.size());
@@ -152,7 +156,6 @@ TEST(SlotCodec, CutAtEveryOffsetKeepsTheCompleteRecords) {
     EXPECT_EQ(decoded.hasScreenSize, length >= 22);
     IconLayout kept = layout;
     kept.entries.resize(complete);
-    kept.count = static_cast<std::uint16_t>(complete);
     ExpectSameLayout(decoded.layout, kept);
   }
 }
@@ -162,7 +165,7 @@ TEST(SlotCodec, ACountBeyondTheRecordsIsDamageNotAnAllocation) {
   auto bytes = SlotBytes(1024, 768, 0xFFFF).ByteVector();
   auto decoded = DecodeSlotFile(bytes);
   EXPECT_EQ(decoded.status, SlotDecodeStatus::Damaged);
-  EXPECT_EQ(decoded.layout.count, 0);
+  EXPECT_EQ(decoded.layout.count(), 0);
   EXPECT_EQ(decoded.layout.entries.capacity(), 0u);
 
   // Two records where five were promised: both kept.
@@ -171,7 +174,7 @@ TEST(SlotCodec, ACountBeyondTheRecordsIsDamageNotAnAllocation) {
   two.resize(24 + 17 + 15);
   decoded = DecodeSlotFile(two);
   EXPECT_EQ(decoded.status, SlotDecodeStatus::Damaged);
-  EXPECT_EQ(decoded.layout.count, 2);
+  EXPECT_EQ(decoded.layout.count(), 2);
   ASSERT_EQ(decoded.layout.entries.size(), 2u);
   EXPECT_EQ(LabelText(decoded.layout.entries[1]), "100%");
 }

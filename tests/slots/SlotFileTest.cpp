@@ -46,7 +46,7 @@ TEST_F(SlotFolderTest, AnEmptyListGivesTheBareHeaderAndReadsBackEmpty) {
   EXPECT_EQ(ReadBytes(SlotPath(100)).size(), 24u);
 
   Read(99);
-  EXPECT_EQ(layout_.count, 0);
+  EXPECT_EQ(layout_.count(), 0);
   EXPECT_TRUE(layout_.entries.empty());
   EXPECT_TRUE(user_.messages.empty());
 }
@@ -75,14 +75,14 @@ TEST_F(SlotFolderTest, AMissingSlotIsNoError) {
   EXPECT_EQ(Read(0), SlotRead::Missing);
   std::filesystem::create_directory(DataFolderOnDisk());
   EXPECT_EQ(Read(1), SlotRead::Missing);
-  EXPECT_EQ(layout_.count, 0);
+  EXPECT_EQ(layout_.count(), 0);
   EXPECT_TRUE(user_.messages.empty());
 }
 
 TEST_F(SlotFolderTest, AFolderUnderTheSlotsNameCannotBeReadOrReplaced) {
   std::filesystem::create_directories(SlotPath(3));
   EXPECT_EQ(Read(2), SlotRead::NotOpened);
-  EXPECT_EQ(layout_.count, 0);
+  EXPECT_EQ(layout_.count(), 0);
 
   layout_ = Various();
   const SlotWrite written = Write(2);
@@ -161,7 +161,7 @@ TEST_F(SlotFolderTest, AWrongHeaderIsReportedAndNothingIsKept) {
     SCOPED_TRACE(std::to_string(bytes.size()) + " bytes");
     WriteBytes(SlotPath(1), bytes);
     EXPECT_EQ(Read(0), SlotRead::HeaderWrong);
-    EXPECT_EQ(layout_.count, 0);
+    EXPECT_EQ(layout_.count(), 0);
     EXPECT_TRUE(layout_.entries.empty());
   }
 }
@@ -172,7 +172,7 @@ TEST_F(SlotFolderTest, AShortButGoodHeaderIsAnEmptySlot) {
     SCOPED_TRACE(std::to_string(length) + " bytes");
     WriteBytes(SlotPath(1), std::vector<std::byte>(kTrashFile.begin(), kTrashFile.begin() + length));
     EXPECT_EQ(Read(0), SlotRead::Read);
-    EXPECT_EQ(layout_.count, 0);
+    EXPECT_EQ(layout_.count(), 0);
   }
 }
 
@@ -191,7 +191,6 @@ TEST_F(SlotFolderTest, ADamagedFileKeepsItsCompleteRecordsAndSaysSo) {
     EXPECT_EQ(Read(0), SlotRead::Damaged);
     IconLayout expected = Various();
     expected.entries.resize(c.kept);
-    expected.count = static_cast<std::uint16_t>(c.kept);
     ExpectSameLayout(layout_, expected);
     ClearLayout(layout_);
   }
@@ -204,7 +203,6 @@ TEST_F(SlotFolderTest, ReadsTheLargestListInLargeBlocks) {
     std::snprintf(label, sizeof label, "icon%05d", i);
     large.entries.push_back(Entry(std::string(label) + '\0', i, -i));
   }
-  large.count = 65535;
   layout_ = large;
   Write(9);
   ClearLayout(layout_);

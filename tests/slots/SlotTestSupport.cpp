@@ -29,7 +29,6 @@ std::vector<std::byte> Concat(std::initializer_list<std::vector<std::byte>> part
 
 IconEntry Entry(std::string_view storedLabel, std::int32_t x, std::int32_t y) {
   IconEntry entry;
-  entry.labelLength = static_cast<std::uint16_t>(storedLabel.size());
   entry.label.assign(storedLabel.begin(), storedLabel.end());
   entry.x = x;
   entry.y = y;
@@ -38,17 +37,16 @@ IconEntry Entry(std::string_view storedLabel, std::int32_t x, std::int32_t y) {
 
 IconLayout Layout(std::vector<IconEntry> entries) {
   IconLayout layout;
-  layout.count = static_cast<std::uint16_t>(entries.size());
   layout.entries = std::move(entries);
   return layout;
 }
 
 void ExpectSameLayout(const IconLayout& actual, const IconLayout& expected) {
-  ASSERT_EQ(actual.count, expected.count);
+  ASSERT_EQ(actual.count(), expected.count());
   ASSERT_EQ(actual.entries.size(), expected.entries.size());
   for (std::size_t i = 0; i < expected.entries.size(); ++i) {
     SCOPED_TRACE("entry " + std::to_string(i));
-    EXPECT_EQ(actual.entries[i].labelLength, expected.entries[i].labelLength);
+    EXPECT_EQ(actual.entries[i].labelLength(), expected.entries[i].labelLength());
     EXPECT_EQ(actual.entries[i].label, expected.entries[i].label);
     EXPECT_EQ(actual.entries[i].x, expected.entries[i].x);
     EXPECT_EQ(actual.entries[i].y, expected.entries[i].y);

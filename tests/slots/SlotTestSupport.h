@@ -50,6 +50,10 @@ class LeadBytesOf final : public CodePage {
     ADD_FAILURE() << "the path rules read no text";
     return {};
   }
+  std::string FromUtf16(std::u16string_view) const override {
+    ADD_FAILURE() << "the path rules write no text";
+    return {};
+  }
 
  private:
   bool (*isLeadByte_)(unsigned char);

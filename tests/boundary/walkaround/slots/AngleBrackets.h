@@ -1,0 +1,2 @@
+// Brackets instead of quotes reach the same header.
+#include <desktop/DesktopAccess.h>

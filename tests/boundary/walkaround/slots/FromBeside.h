@@ -1,0 +1,2 @@
+// Up from the slots' own folder and into the desktop's.
+#include "../desktop/DesktopAccess.h"
