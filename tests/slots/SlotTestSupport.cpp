@@ -91,10 +91,15 @@ void SlotFolderTest::SetLocalWriteTime(const std::filesystem::path& path, int ye
   local.tm_min = minute;
   local.tm_sec = second;
   local.tm_isdst = -1;
+#ifdef _WIN32
+  // The 32-bit Windows build's time_t is 32 bits wide and cannot hold a time after 2038.
+  const __time64_t when = _mktime64(&local);
+#else
   const std::time_t when = std::mktime(&local);
-  ASSERT_NE(when, static_cast<std::time_t>(-1));
-  std::filesystem::last_write_time(path,
-                                   std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
+#endif
+  ASSERT_NE(when, -1) << "the local time cannot be held";
+  const std::chrono::sys_seconds since1970{std::chrono::seconds(when)};
+  std::filesystem::last_write_time(path, std::chrono::file_clock::from_sys(since1970));
 }
 
 }  // namespace pelmora
