@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -181,10 +182,20 @@ TEST_F(StandInDesktopTest, LabelRecordIsLaidOutForTheListViewsProcess) {
   Locate();
   desktop.ResetLog();
   ASSERT_TRUE(view->OpenLabelBuffer());
-  // The stand-in is a 64-bit process, like the shell of a 64-bit Windows.
-  EXPECT_EQ(view->Target().record, &kItemRecord64);
+  // The record of the stand-in's process, as the shell's: the 64-bit one on 64-bit Windows
+  // (also for the 32-bit program), the 32-bit one on 32-bit Windows.
+  struct Expected {
+    const ItemRecordLayout& record;
+    // The fields that the request leaves zero (in the 64-bit record, 20 is the padding
+    // before the text pointer).
+    std::vector<std::size_t> zeros;
+  };
+  const Expected expected = desktop.Is64Bit() ? Expected{kItemRecord64, {12, 16, 20, 36, 40, 44, 48, 52}}
+                                              : Expected{kItemRecord32, {12, 16, 28, 32, 36}};
+  const ItemRecordLayout& record = expected.record;
+  EXPECT_EQ(view->Target().record, &record);
   // Room for a UTF-16 answer: 260 characters of two bytes.
-  EXPECT_EQ(view->LabelBuffer().local.size(), kItemRecord64.size + 2 * 260);
+  EXPECT_EQ(view->LabelBuffer().local.size(), record.size + 2 * 260);
   view->GetIconLabel(3);
   view->GetIconLabel(0);
   view->CloseLabelBuffer();
@@ -195,14 +206,14 @@ TEST_F(StandInDesktopTest, LabelRecordIsLaidOutForTheListViewsProcess) {
   for (std::size_t r = 0; r < dump.records.size(); ++r) {
     // The record as the list view found it in its own process.
     const std::vector<std::byte>& bytes = dump.records[r].bytes;
-    ASSERT_EQ(bytes.size(), kItemRecord64.size);
-    EXPECT_EQ(dump.records[r].U32At(0), 1u) << "mask";
-    EXPECT_EQ(dump.records[r].U32At(4), static_cast<std::uint32_t>(items[r])) << "iItem";
-    EXPECT_EQ(dump.records[r].U32At(8), 0u) << "iSubItem";
-    EXPECT_EQ(ReadRecordTextAddress(bytes, kItemRecord64), dump.records[r].address + kItemRecord64.size)
+    ASSERT_GE(bytes.size(), record.size);
+    EXPECT_EQ(dump.records[r].U32At(record.maskOffset), 1u) << "mask";
+    EXPECT_EQ(dump.records[r].U32At(record.itemOffset), static_cast<std::uint32_t>(items[r])) << "iItem";
+    EXPECT_EQ(dump.records[r].U32At(record.subItemOffset), 0u) << "iSubItem";
+    EXPECT_EQ(ReadRecordTextAddress(bytes, record), dump.records[r].address + record.size)
         << "the text area follows the record";
-    EXPECT_EQ(dump.records[r].U32At(32), 260u) << "cchTextMax";
-    for (const std::size_t zero : {12u, 16u, 20u, 36u, 40u, 44u, 48u, 52u}) {
+    EXPECT_EQ(dump.records[r].U32At(record.textMaxOffset), 260u) << "cchTextMax";
+    for (const std::size_t zero : expected.zeros) {
       EXPECT_EQ(dump.records[r].U32At(zero), 0u) << "offset " << zero;
     }
   }

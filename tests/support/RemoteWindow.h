@@ -54,4 +54,8 @@ class RemoteBuffer {
   std::size_t size_;
 };
 
+// Whether a process is a 64-bit one: a pointer in a request to its controls is 8 bytes
+// wide, whatever this test was built as.
+bool Is64BitProcess(HANDLE process);
+
 }  // namespace test_support
