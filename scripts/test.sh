@@ -2,8 +2,9 @@
 # Builds everything and runs every test: the portable core natively (also under the
 # sanitizers), the fuzz corpus replay, a compile of the 32-bit Windows build, the
 # Windows build's unit and window tests under Wine, the win64 release zip unpacked and
-# run as a user would, the import check of both executables against the oldest Windows
-# each claims, and that scripts/run.sh and scripts/wine-run.sh stop what they start.
+# run as a user would, the 32-bit build's Windows tests (scripts/test-win32.sh), the
+# import check of both executables against the oldest Windows each claims, and that
+# scripts/run.sh and scripts/wine-run.sh stop what they start.
 # Ends with "N passed, N failed"; the Xvfb and the Wine server it started end with it.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -76,31 +77,7 @@ check() {  # check NAME COMMAND...: one counted check; its output goes to build/
   fi
 }
 
-# The win64 release zip as a user meets it: one top folder with the program, the
-# manual and the licence, unpacked into a folder whose name holds a space and ソ (0x83
-# 0x5C in code page 932), then saved into slot 1 through the window.
-unpacked_zip_run() {
-  local zip top folder="build/unpacked zip/ソフト 置き場"
-  # Only the users' zip: a testers' check zip of an earlier build stays out of the way.
-  rm -f build/win64/Pelmora-*.zip
-  cmake --build --preset win64 --target package || return 1
-  zip=$(ls build/win64/Pelmora-*-win64.zip) || return 1
-  rm -rf "build/unpacked zip"
-  mkdir -p "$folder"
-  unzip -q "$zip" -d "$folder" || return 1
-  top="$folder/$(basename "$zip" .zip)"
-  local expected="LICENSE.txt manual-ja.txt pelmora.exe" found
-  found=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
-  if [ "$found" != "./$(basename "$zip" .zip) $(printf "./$(basename "$zip" .zip)/%s " $expected)" ]; then
-    echo "unexpected zip contents: $found"; return 1
-  fi
-  # Notepad on Windows XP needs the byte-order mark and CR LF line ends.
-  if [ "$(head -c 3 "$top/manual-ja.txt" | od -An -tx1 | tr -d ' ')" != efbbbf ] ||
-     grep -q $'[^\r]$' "$top/manual-ja.txt" || grep -q $'[^\r]$' "$top/LICENSE.txt"; then
-    echo "the manual needs a byte-order mark, and both texts CR LF line ends"; return 1
-  fi
-  scripts/wine-run.sh build/win64/tests/package/unpacked_zip_test.exe "$PWD/$top"
-}
+source scripts/lib/unpacked-zip.sh
 
 # The 32-bit build first: the Windows tests read its manifest too.
 if build win32; then
@@ -114,7 +91,21 @@ if build win64; then
   run_ctest win64 -j 1
   check "import check win64" scripts/check-imports.sh build/win64/pelmora.exe
   check "import check win64 pelmora-check" scripts/check-imports.sh build/win64/pelmora-check.exe
-  check "unpacked zip" unpacked_zip_run
+  check "unpacked zip" pelmora_unpacked_zip_run win64 scripts/wine-run.sh
+  # The 32-bit build's Windows tests on 64-bit and on 32-bit Windows, the i386 side under
+  # qemu (scripts/test-win32.sh): its counts per suite, and its last line, which counts here.
+  step "32-bit Windows tests"
+  if [ -f build/win32/pelmora.exe ]; then
+    scripts/test-win32.sh 2>&1 | tee build/test-win32.log
+    if read -r p _ f _ < <(grep -E '^[0-9]+ passed, [0-9]+ failed$' build/test-win32.log | tail -n 1) && [ -n "$p" ]; then
+      passed=$((passed + p)); failed=$((failed + f))
+      ((f == 0)) || failures+=("32-bit Windows tests: $f failed")
+    else
+      note_fail "32-bit Windows tests (no summary)"
+    fi
+  else
+    echo "not run: the win32 build failed"
+  fi
   # Last: it stops the Wine server of a prefix of its own and the display it started.
   check "scripts leave nothing running" tests/scripts/scripts-leave-nothing.sh
 fi
