@@ -1,5 +1,7 @@
 #include "app/SupportWin32.h"
 
+#include "commands/Messages.h"
+
 namespace pelmora {
 
 FontHandle MakeFont(const wchar_t* face, int characterHeight, BYTE charset, BYTE pitchAndFamily) {
@@ -11,7 +13,7 @@ FontHandle MakeFont(const wchar_t* face, int characterHeight, BYTE charset, BYTE
 
 void ShowException(HWND owner, const std::exception& error) noexcept {
   try {
-    const std::wstring message = ToWide(error.what());
+    const std::wstring message = ToWide(ErrorDisplayText(error.what()));
     MessageBoxW(owner, message.c_str(), kApplicationTitle, MB_ICONERROR | MB_OK);
   } catch (...) {
     // Not even the message could be built (out of memory).

@@ -26,8 +26,9 @@ using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDelete
 // A font of the given face, character height in pixels and character set, regular.
 FontHandle MakeFont(const wchar_t* face, int characterHeight, BYTE charset, BYTE pitchAndFamily);
 
-// The exception display: the error's message in a modal box with the application title,
-// an error icon and an OK button. owner may be null.
+// The exception display: a modal box with the application title, an error icon and an OK
+// button, that says in Japanese that the work was stopped, with the error's own message
+// after it (ErrorDisplayText). owner may be null.
 void ShowException(HWND owner, const std::exception& error) noexcept;
 void ShowUnknownException(HWND owner) noexcept;
 

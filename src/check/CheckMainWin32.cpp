@@ -5,8 +5,9 @@
 //
 // The report goes to standard output and, with --report, into FILE (UTF-8 with a
 // byte-order mark and CR LF, so that Notepad on every Windows shows it). Exit code 0 when
-// no check failed, 1 when one did (or the command line was not understood), 2 when no
-// desktop was found.
+// no check failed, 1 when one did (or the command line was not understood, or the report
+// file could not be written whole: standard error then says why), 2 when no desktop was
+// found.
 
 #include <windows.h>
 
@@ -104,6 +105,52 @@ class Stream {
   bool console_ = false;
 };
 
+// "Windows error N", as a line on standard error names a failure.
+std::string WindowsErrorText(DWORD code) { return "Windows error " + std::to_string(code); }
+
+// The report file, written line by line; the first write that fails is kept, and nothing
+// more is written after it.
+class ReportFile {
+ public:
+  explicit ReportFile(const std::wstring& path)
+      : file_(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    if (!file_) {
+      error_ = ::GetLastError();
+    }
+  }
+
+  bool Opened() const { return static_cast<bool>(file_); }
+  // The Windows error of the first failure; 0: none.
+  DWORD Error() const { return error_; }
+
+  void Write(std::string_view text) {
+    if (!file_ || error_ != ERROR_SUCCESS) {
+      return;
+    }
+    DWORD written = 0;
+    if (::WriteFile(file_.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) == FALSE ||
+        written != text.size()) {
+      // A short write without an error of its own counts as a failed one.
+      const DWORD code = ::GetLastError();
+      error_ = code != ERROR_SUCCESS ? code : ERROR_WRITE_FAULT;
+    }
+  }
+
+  // Hands what the system still holds to the disk; true when every line reached it.
+  bool Finish() {
+    if (file_ && error_ == ERROR_SUCCESS && ::FlushFileBuffers(file_.get()) == FALSE) {
+      const DWORD code = ::GetLastError();
+      error_ = code != ERROR_SUCCESS ? code : ERROR_WRITE_FAULT;
+    }
+    return error_ == ERROR_SUCCESS;
+  }
+
+ private:
+  UniqueFileHandle file_;
+  DWORD error_ = ERROR_SUCCESS;
+};
+
 // Waits for Enter; false when the input ended or the user pressed Ctrl-C instead.
 bool WaitForEnter() {
   HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
@@ -188,28 +235,25 @@ int Run(int count, wchar_t** words) {
   }
   ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 
-  UniqueFileHandle reportFile;
+  std::optional<ReportFile> reportFile;
   if (arguments->reportFile) {
-    reportFile.reset(::CreateFileW(arguments->reportFile->c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!reportFile) {
-      error.Write("pelmora-check: cannot write the report file " + ToUtf8(*arguments->reportFile) + "\r\n");
+    reportFile.emplace(*arguments->reportFile);
+    if (!reportFile->Opened()) {
+      error.Write("pelmora-check: cannot write the report file " + ToUtf8(*arguments->reportFile) + " (" +
+                  WindowsErrorText(reportFile->Error()) + ")\r\n");
       return kExitFailed;
     }
+    // Notepad on every Windows takes a UTF-8 file with a byte-order mark for UTF-8.
+    reportFile->Write("\xEF\xBB\xBF");
   }
   // Writes a line of the report to both places.
   const auto writeLine = [&](const std::string& line) {
     const std::string text = line + "\r\n";
     out.Write(text);
     if (reportFile) {
-      DWORD written = 0;
-      ::WriteFile(reportFile.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+      reportFile->Write(text);
     }
   };
-  if (reportFile) {
-    DWORD written = 0;
-    ::WriteFile(reportFile.get(), "\xEF\xBB\xBF", 3, &written, nullptr);
-  }
 
   if (!arguments->yes) {
     out.Write(kWhatItDoes);
@@ -235,7 +279,14 @@ int Run(int count, wchar_t** words) {
     report.Add(Verdict::Info, "temporary-folder", "could not be deleted: " + folder.Path());
   }
   writeLine(report.Totals());
-  return report.ExitCode(desktopFound);
+  const int exitCode = report.ExitCode(desktopFound);
+  // A report cut short is no report: the run fails, whatever the checks found.
+  if (reportFile && !reportFile->Finish()) {
+    error.Write("pelmora-check: the report file " + ToUtf8(*arguments->reportFile) + " could not be written whole (" +
+                WindowsErrorText(reportFile->Error()) + ")\r\n");
+    return exitCode == kExitAllHeld ? kExitFailed : exitCode;
+  }
+  return exitCode;
 }
 
 }  // namespace

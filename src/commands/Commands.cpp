@@ -264,6 +264,11 @@ DesktopOutcome ReadDesktop(DesktopIcons& desktop, std::uint16_t itemCount, IconL
     return labels;
   }
   DropMissing(layout, missing);
+  // A desktop that reported icons and gave back none of them was not read: requests that
+  // cannot reach the list view are refused one by one, as for icons that have gone.
+  if (!noItems && layout.entries.empty()) {
+    return DesktopOutcome::Unreadable;
+  }
   return DesktopOutcome::Done;
 }
 
@@ -276,15 +281,22 @@ DesktopOutcome PairItems(DesktopIcons& desktop, const IconLayout& layout, std::v
     return DesktopOutcome::Unreadable;
   }
   const SavedLabels saved(layout);
+  bool labelRead = false;
   for (std::size_t i = 0; i < labelMap.size(); ++i) {
     const DesktopAnswer<IconLabel> answer = desktop.GetIconLabelAndName(static_cast<int>(i));
     if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
       return EndedBy(answer.reply);
     }
     if (answer.reply == Reply::Done) {
+      labelRead = true;
       labelMap[i] = saved.PartnerOf(LabelBytes(answer.value.bytes),
                                     answer.value.utf16 ? &*answer.value.utf16 : nullptr);
     }
+  }
+  // A desktop that reported icons and gave none of their labels was not read: the load
+  // says so rather than moving nothing without a word.
+  if (!labelMap.empty() && !labelRead) {
+    return DesktopOutcome::Unreadable;
   }
   return DesktopOutcome::Done;
 }

@@ -43,6 +43,19 @@ static_assert(std::size(kMessages) == static_cast<std::size_t>(Failure::DesktopA
 
 const UserMessage& MessageFor(Failure failure) { return kMessages[static_cast<std::size_t>(failure)]; }
 
+std::string ErrorDisplayText(std::string_view detail) {
+  // エラーが発生したため、処理を中止しました。
+  std::string text =
+      "\u30a8\u30e9\u30fc\u304c\u767a\u751f\u3057\u305f\u305f\u3081\u3001\u51e6\u7406\u3092\u4e2d\u6b62\u3057"
+      "\u307e\u3057\u305f\u3002";
+  if (!detail.empty()) {
+    // 詳細:
+    text += "\r\n\r\n\u8a73\u7d30: ";
+    text += detail;
+  }
+  return text;
+}
+
 void Tell(UserServices& user, Failure failure) {
   const UserMessage& message = MessageFor(failure);
   user.ShowMessage(message.text, message.caption, message.buttons);

@@ -4,6 +4,7 @@
 // table that says how: text, caption and buttons. The layers that meet a failure return
 // what happened; the commands decide what is shown, in the order it happened.
 
+#include <string>
 #include <string_view>
 
 #include "platform/Services.h"
@@ -40,5 +41,10 @@ const UserMessage& MessageFor(Failure failure);
 
 // Shows the message for a failure and waits until the user has closed it.
 void Tell(UserServices& user, Failure failure);
+
+// The exception display's text for an error that reached the window: what happened, in
+// the program's own words, then the error's own text (technical, and mostly English) as
+// its detail. An error without a text of its own gets the first line alone.
+std::string ErrorDisplayText(std::string_view detail);
 
 }  // namespace pelmora

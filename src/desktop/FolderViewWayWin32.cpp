@@ -62,8 +62,11 @@ Reply ReplyToResult(HRESULT result) {
   if (result == E_NOTIMPL || result == E_NOINTERFACE) {
     return Reply::Unsupported;
   }
+  // The call did not reach the shell's object or come back from it: the shell's process
+  // went away (it crashed, or is restarting), or its object was disconnected with it.
   if (HRESULT_FACILITY(result) == FACILITY_RPC || result == HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE) ||
-      result == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) || result == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE)) {
+      result == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED) || result == HRESULT_FROM_WIN32(RPC_S_CALL_FAILED_DNE) ||
+      result == CO_E_OBJNOTCONNECTED || result == CO_E_SERVER_STOPPING) {
     return Reply::NoAnswer;
   }
   return Reply::Refused;
@@ -364,7 +367,7 @@ Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
 
 std::unique_ptr<DesktopIcons> FolderViewWay::Fallback() {
   // The folder view is reached on the NT family only.
-  return std::make_unique<ListViewWay>(TargetOf(listView_, kNtFamily));
+  return std::make_unique<ListViewWay>(TargetOf(listView_, ExchangeWay::ProcessMemory));
 }
 
 }  // namespace pelmora

@@ -21,10 +21,15 @@ const ItemRecordLayout& ListViewRecordLayout(DWORD processId) {
   return ItemRecordFor(ListViewProcessBits(sizeof(void*) == 8, selfIsWow64, targetIsWow64));
 }
 
-ListViewTarget TargetOf(HWND window, std::int32_t platformId) {
+ExchangeWay SystemExchangeWay(std::int32_t platformId) {
+  // Only a system that says it is of the 95 family is asked.
+  return ExchangeWayFor(platformId, platformId != kWindows95Family || ReservesMemoryInOtherProcesses());
+}
+
+ListViewTarget TargetOf(HWND window, ExchangeWay way) {
   ListViewTarget target;
   target.window = window;
-  if (platformId == kWindows95Family) {
+  if (way == ExchangeWay::Mapping) {
     // The list views this way serves address the same view: the shell of the Windows 95
     // family, which is 32-bit like this program there, or a list view of this process.
     target.record = &NativeRecordLayout();

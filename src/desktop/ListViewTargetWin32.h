@@ -46,9 +46,13 @@ const ItemRecordLayout& NativeRecordLayout();
 // a 32-bit process on a 64-bit system.
 const ItemRecordLayout& ListViewRecordLayout(DWORD processId);
 
-// The target for a list view window on the platform with that id: on the Windows 95
-// family a mapped buffer and this process's own record layout; on any other platform
-// memory in the owner's process (its id 0 for no window) and that process's layout.
-ListViewTarget TargetOf(HWND window, std::int32_t platformId);
+// The way this system shares memory with a list view, for the platform it reports: asks
+// the system what it can do (ExchangeWayFor).
+ExchangeWay SystemExchangeWay(std::int32_t platformId);
+
+// The target for a list view window: on the mapping way a mapped buffer and this
+// process's own record layout; on the process-memory way memory in the owner's process
+// (its id 0 for no window) and that process's layout.
+ListViewTarget TargetOf(HWND window, ExchangeWay way);
 
 }  // namespace pelmora

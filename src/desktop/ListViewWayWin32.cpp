@@ -10,7 +10,7 @@ std::unique_ptr<ListViewWay> ListViewWayTo(HWND window, std::int32_t platformId)
   if (window == nullptr) {
     return nullptr;
   }
-  return std::make_unique<ListViewWay>(TargetOf(window, platformId));
+  return std::make_unique<ListViewWay>(TargetOf(window, SystemExchangeWay(platformId)));
 }
 
 DesktopAnswer<std::int64_t> ListViewWay::GetIconCount() { return pelmora::GetIconCount(target_.window); }

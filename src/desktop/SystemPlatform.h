@@ -24,4 +24,19 @@ constexpr bool KnownPlatform(std::int32_t platformId) {
   return platformId == kWindows95Family || platformId == kNtFamily;
 }
 
+// How the list view's records cross into the shell's process: through a view of a file
+// mapping, which lies at the same address in every process of the Windows 95 family, or
+// through memory reserved in the shell's process, as the NT family allows.
+enum class ExchangeWay { Mapping, ProcessMemory };
+
+// The way for the platform that the system reports and for what it can do. A program in
+// a compatibility mode of the Windows 95 family on NT (Windows 95, 98 / Me) is told
+// platform 1, but its shell is an NT shell, to which the address of a mapping of this
+// process means nothing: the mapping way only where memory cannot be reserved in another
+// process, which is the real 95 family.
+constexpr ExchangeWay ExchangeWayFor(std::int32_t platformId, bool reservesMemoryInOtherProcesses) {
+  return platformId == kWindows95Family && !reservesMemoryInOtherProcesses ? ExchangeWay::Mapping
+                                                                           : ExchangeWay::ProcessMemory;
+}
+
 }  // namespace pelmora

@@ -30,6 +30,11 @@ Function LoadedModuleFunction(const wchar_t* module, const char* name) {
 // false; empty when the system has the function but it fails for this process.
 std::optional<bool> IsWow64(HANDLE process);
 
+// Whether this system can reserve memory in another process (VirtualAllocEx), whatever
+// platform it reports: tried on this process through a handle of the kind that another
+// process's would be. The NT family can; the Windows 95 family cannot.
+bool ReservesMemoryInOtherProcesses();
+
 // Opens a process with the least access that IsWow64 needs: the limited query right
 // from Windows Vista on, the full query right before that, where the limited one is
 // unknown. Empty when the process cannot be opened.

@@ -268,6 +268,60 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A shell that stops answering while the check moves icons: the check ends by its own
 // time limits, says what it could not put back, and fails.
+// Whether this runs under Wine, whose ntdll says its version.
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Runs the check with its standard error in a file; the exit code and that text.
+std::pair<DWORD, std::string> RunCheckKeepingErrors(const std::wstring& arguments) {
+  const TemporaryFolder folder;
+  const std::wstring errors = folder.File(L"errors.txt");
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  UniqueHandle errorFile(CreateFileW(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
+                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  EXPECT_NE(errorFile.get(), INVALID_HANDLE_VALUE);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = errorFile.get();
+  std::wstring commandLine = L"\"" + test_support::WindowsPath(PELMORA_CHECK_EXE) + L"\" " + arguments;
+  PROCESS_INFORMATION started{};
+  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                     &started) == FALSE) {
+    ADD_FAILURE() << "the check could not be started: Windows error " << GetLastError();
+    return {};
+  }
+  const UniqueHandle process(started.hProcess);
+  const UniqueHandle thread(started.hThread);
+  DWORD exitCode = 99;
+  if (WaitForSingleObject(process.get(), kOuterLimitMs) != WAIT_OBJECT_0) {
+    TerminateProcess(process.get(), 99);
+    ADD_FAILURE() << "the check did not end within " << kOuterLimitMs / 1000 << " s";
+  }
+  GetExitCodeProcess(process.get(), &exitCode);
+  // Closed first: the file is read by a handle of its own.
+  errorFile.reset();
+  return {exitCode, ReadFileBytes(errors)};
+}
+
+TEST(CheckProgramReport, AReportThatCannotBeWrittenWholeFailsTheRunAndSaysSo) {
+  if (!UnderWine()) {
+    GTEST_SKIP() << "needs Wine: its drive Z: reaches the Linux device /dev/full, which refuses every write; "
+                    "a Windows volume does not fill on demand";
+  }
+  StandInDesktop desktop(StandInOptions::DefaultIcons());
+  const auto [exitCode, errors] = RunCheckKeepingErrors(L"--yes --read-only --report Z:\\dev\\full");
+  // Every check held: only the report failed.
+  EXPECT_EQ(exitCode, 1u);
+  EXPECT_NE(errors.find("pelmora-check: the report file Z:\\dev\\full could not be written whole (Windows error "),
+            std::string::npos)
+      << errors;
+}
+
 TEST(CheckProgramHang, AShellThatStopsAnsweringDuringTheMovesEndsTheCheckWithThePutBackReported) {
   // The folder-view calls that the reading checks make, counted by the stand-in: the
   // calls after them are the moves'.

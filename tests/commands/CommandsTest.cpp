@@ -602,6 +602,28 @@ INSTANTIATE_TEST_SUITE_P(When, SaveGoneItemTest,
                          ::testing::Values(GoneCase{"BeforeItsPosition", 0}, GoneCase{"BeforeItsLabel", 4}),
                          CaseName<GoneCase>);
 
+class SaveEveryItemRefusedTest : public CommandsTest, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(SaveEveryItemRefusedTest, KeepsTheOldSlotAndSaysTheIconsCannotBeRead) {
+  const Bytes old = SlotFileBytes({Saved("Kept", 7, 8)});
+  PutFile(0, old);
+  desktop_.icons = {{"A", {1, 2}}, {"B", {3, 4}}};
+  desktop_.goneItems = {0, 1};
+  desktop_.goneAfter = GetParam().goneAfter;
+
+  Save(0);
+
+  EXPECT_EQ(FileBytes(0), old);
+  EXPECT_EQ(First(journal_, "write"), std::string::npos);
+  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kUnreadableDesktop, kErrorCaption, MessageButtons::Ok}}));
+}
+
+// Refused from the first position on, or only the labels (after the count and both
+// positions).
+INSTANTIATE_TEST_SUITE_P(When, SaveEveryItemRefusedTest,
+                         ::testing::Values(GoneCase{"FromThePositions", 0}, GoneCase{"FromTheLabels", 3}),
+                         CaseName<GoneCase>);
+
 // ---- Restore ----
 
 TEST_F(CommandsTest, RestoreWorkedExample) {
@@ -773,6 +795,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnreadableRestoreCase{"NoListView", false, {"locate"}},
                       UnreadableRestoreCase{"LabelBuffer", true, {"locate", "count", "open labels", "close labels"}}),
     CaseName<UnreadableRestoreCase>);
+
+TEST_F(CommandsTest, RestoreOfADesktopThatGaveNoneOfItsLabelsMovesNothingAndSaysSo) {
+  PutFile(0, SlotFileBytes({Saved("", 5, 5), Saved("A", 1, 2)}));
+  desktop_.icons = {{"A", {}}, {"B", {}}};
+  // Every label request is refused, as where they cannot reach the list view at all.
+  desktop_.goneItems = {0, 1};
+
+  Restore(0);
+
+  EXPECT_EQ(DesktopRequests(), (std::vector<std::string>{"locate", "count", "open labels", "label 0", "label 1",
+                                                         "close labels"}));
+  EXPECT_TRUE(desktop_.moves.empty());
+  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kUnreadableDesktop, kErrorCaption, MessageButtons::Ok}}));
+}
 
 class RestoreHangTest : public CommandsTest, public ::testing::WithParamInterface<HangCase> {};
 
@@ -1384,5 +1420,18 @@ TEST_F(CommandsTest, ALoadOfADamagedSlotSaysSoFirstAndStillMovesWhatItKept) {
 }
 
 }  // namespace
+
+// ---- The exception display ----
+
+TEST(ErrorDisplay, SaysInJapaneseThatTheWorkStoppedWithTheErrorsOwnTextAfterIt) {
+  // エラーが発生したため、処理を中止しました。
+  const std::string stopped =
+      "\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc\xe3\x81\x8c\xe7\x99\xba\xe7\x94\x9f\xe3\x81\x97\xe3\x81\x9f"
+      "\xe3\x81\x9f\xe3\x82\x81\xe3\x80\x81\xe5\x87\xa6\xe7\x90\x86\xe3\x82\x92\xe4\xb8\xad\xe6\xad\xa2"
+      "\xe3\x81\x97\xe3\x81\xbe\xe3\x81\x97\xe3\x81\x9f\xe3\x80\x82";
+  // 詳細:
+  EXPECT_EQ(ErrorDisplayText("bad allocation"), stopped + "\r\n\r\n\xe8\xa9\xb3\xe7\xb4\xb0: bad allocation");
+  EXPECT_EQ(ErrorDisplayText(""), stopped);
+}
 
 }  // namespace pelmora

@@ -95,6 +95,9 @@ TEST(FolderViewResultTest, FailuresAreTakenAsTheListViewsReplies) {
       {RPC_E_DISCONNECTED, Reply::NoAnswer},
       {HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE), Reply::NoAnswer},
       {HRESULT_FROM_WIN32(RPC_S_CALL_FAILED), Reply::NoAnswer},
+      // The shell's objects went with its process, or with its shutting down.
+      {CO_E_OBJNOTCONNECTED, Reply::NoAnswer},
+      {CO_E_SERVER_STOPPING, Reply::NoAnswer},
   };
   for (const ResultCase& c : cases) {
     EXPECT_EQ(ReplyToResult(c.result), c.reply) << std::hex << static_cast<unsigned long>(c.result);

@@ -77,7 +77,7 @@ class MappingWayTest : public ::testing::Test {
   OwnListView ownListView_{600, 400};
   HWND listView_ = ownListView_.Get();
   // The way of the Windows 95 family to a list view of this process; no locate runs here.
-  ListViewWay view_{TargetOf(listView_, kWindows95Family)};
+  ListViewWay view_{TargetOf(listView_, ExchangeWay::Mapping)};
   Redirection redirection_;
 };
 

@@ -1,5 +1,6 @@
-// The platform query and both search chains in a program of their own, run under the
-// Windows versions that Wine reports per executable: Windows 98 (platform 1), Windows 3.1
+// The platform query, both search chains and the way to the list view in a program of
+// their own, run under the Windows versions that Wine reports per executable: Windows 98
+// (platform 1, on a system that can reserve memory in another process), Windows 3.1
 // with Win32s (platform 0, unknown here) and Wine's default (NT family, platform 2).
 
 #include <gtest/gtest.h>
@@ -67,16 +68,19 @@ ProbeResult RunProbe(const std::wstring& version, const std::wstring& moreArgume
 
 std::uint64_t Handle(HWND window) { return reinterpret_cast<std::uintptr_t>(window); }
 
-TEST(Platform, Windows98FindsProgmanByClassAndTitleAndTakesTheMappingWay) {
+TEST(Platform, Windows98FindsProgmanByClassAndTitle) {
+  // Wine told to be Windows 98 is still an NT system underneath, as a compatibility mode
+  // of the 95 family on Windows NT is: its list view is reached through memory in the
+  // shell's process (the mapping way itself: MappingWayTest.cpp).
   const StandInDesktop desktop(StandInOptions::DefaultIcons());
   const ProbeResult result = RunProbe(L"win98", L"--move 3 300 200");
   EXPECT_EQ(result.platform, 1);
   ASSERT_NE(desktop.ListView(), nullptr);
   EXPECT_EQ(result.window, Handle(desktop.ListView()));
   EXPECT_EQ(result.count, 10);
-  EXPECT_EQ(result.positionWay, "mapping");
+  EXPECT_EQ(result.positionWay, "process-memory");
   EXPECT_EQ(result.positionUsable, 1);
-  EXPECT_EQ(result.labelWay, "mapping");
+  EXPECT_EQ(result.labelWay, "process-memory");
   EXPECT_EQ(result.labelUsable, 1);
   EXPECT_EQ(result.moved, 1);
   const test_support::StandInDump dump = desktop.Dump();

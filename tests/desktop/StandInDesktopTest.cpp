@@ -290,7 +290,7 @@ TEST_F(StandInDesktopTest, WithoutAWindowTheBuffersOpenAndCloseAndNothingIsReque
   EXPECT_FALSE(Locate());
   EXPECT_EQ(Found(), nullptr);
   // A target without a window, as a search that found nothing would give.
-  ListViewWay none(TargetOf(nullptr, platform.PlatformId));
+  ListViewWay none(TargetOf(nullptr, SystemExchangeWay(platform.PlatformId)));
   EXPECT_EQ(none.Target().processId, 0u);
   EXPECT_EQ(none.GetIconCount().reply, Reply::NoAnswer);
   // No process owns no window, so the process-memory way cannot be made.

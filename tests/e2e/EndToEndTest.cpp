@@ -268,6 +268,46 @@ TEST_F(EndToEnd, SaveAndLoadFindTheIconsInAWorkerWindow) {
   }
 }
 
+// A program run in a compatibility mode of the Windows 95 family on NT is told platform 1
+// (the modes on the Compatibility tab of a 32-bit program): the shell is an NT shell all
+// the same, which cannot reach memory of this process by its address.
+class NinetyFiveFamilyMode : public EndToEnd, public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(NinetyFiveFamilyMode, OnAnNtShellTheSaveRecordsEveryIconAndTheLoadPutsThemBack) {
+  StandInDesktop desktop(StandInOptions::Icons(MixedIcons()));
+  const std::wstring executable = std::wstring(L"pelmora-") + GetParam() + L".exe";
+  test_support::WineVersionOverride mode(executable, GetParam());
+  CreateDirectoryW((folder_.Path() + L"\\Data").c_str(), nullptr);
+  WriteFileBytes(folder_.Path() + L"\\Data\\zt001.ztd", SlotBytes(1280, 1024, 1).Entry("readme", 1, 2).Bytes());
+  PelmoraProcess app(folder_.Path(), executable);
+
+  const StandInDump saved = desktop.Dump();
+  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+  SlotBytes expected(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(saved.items.size()));
+  for (const auto& item : saved.items) expected.Entry(item.label, item.x, item.y);
+  EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), expected.Bytes());
+
+  for (int i = 0; i < static_cast<int>(saved.items.size()); ++i) {
+    ASSERT_TRUE(desktop.PlaceIcon(i, 500 + 40 * i, 400));
+  }
+  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+  const StandInDump loaded = desktop.Dump();
+  ASSERT_EQ(loaded.items.size(), saved.items.size());
+  for (std::size_t i = 0; i < saved.items.size(); ++i) {
+    // The second of the duplicate pair (items 3 and 4) joins the first.
+    const std::size_t first = i == 4 ? 3 : i;
+    SCOPED_TRACE(saved.items[i].utf8);
+    EXPECT_TRUE(test_support::StandsAt(loaded.items[i], saved.items[first].x, saved.items[first].y));
+  }
+  // The moves went to the list view: the 95 family's way has no folder view.
+  EXPECT_EQ(loaded.folderViewCalls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NinetyFiveFamilyMode, ::testing::Values(L"win95", L"win98"),
+                         [](const ::testing::TestParamInfo<const wchar_t*>& param) {
+                           return param.param == std::wstring(L"win95") ? "Windows95" : "Windows98";
+                         });
+
 TEST_F(EndToEnd, WithoutADesktopSaveKeepsTheSlotAndLoadSaysSo) {
   StandInDesktop desktop(StandInOptions().WithoutWindow());
   CreateDirectoryW((folder_.Path() + L"\\Data").c_str(), nullptr);

@@ -194,6 +194,16 @@ StandInOptions& StandInOptions::WithFolderViewHangAfter(int calls) {
   return *this;
 }
 
+StandInOptions& StandInOptions::WithEndAfter(int requests) {
+  endAfter = requests;
+  return *this;
+}
+
+StandInOptions& StandInOptions::WithFolderViewEndAfter(int calls) {
+  folderViewEndAfter = calls;
+  return *this;
+}
+
 std::string IconFileText(const std::vector<DesktopIcon>& icons) {
   std::string text;
   for (const DesktopIcon& icon : icons) {
@@ -253,6 +263,12 @@ StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder
   if (options.folderViewHangAfter) {
     arguments += Option(kStandInOptionFolderViewHangAfter) + L" " + std::to_wstring(*options.folderViewHangAfter);
   }
+  if (options.endAfter) {
+    arguments += Option(kStandInOptionEndAfter) + L" " + std::to_wstring(*options.endAfter);
+  }
+  if (options.folderViewEndAfter) {
+    arguments += Option(kStandInOptionFolderViewEndAfter) + L" " + std::to_wstring(*options.folderViewEndAfter);
+  }
 
   process_ = StartProgram(Executable(), arguments).process;
 
@@ -311,6 +327,13 @@ bool StandInDesktop::PlaceIcon(int index, std::int32_t x, std::int32_t y) const 
 bool StandInDesktop::Refresh() const { return SendMessageW(control_, kStandInRefresh, 0, 0) == 1; }
 
 bool StandInDesktop::Is64Bit() const { return Is64BitProcess(process_.get()); }
+
+bool StandInDesktop::EndedMidRequest() const {
+  DWORD exitCode = 0;
+  return process_ != nullptr && WaitForSingleObject(process_.get(), kStopTimeoutMs) == WAIT_OBJECT_0 &&
+         GetExitCodeProcess(process_.get(), &exitCode) != FALSE &&
+         exitCode == static_cast<DWORD>(kStandInEndedMidRequest);
+}
 
 void StandInDesktop::Stop() {
   if (process_ == nullptr) {

@@ -56,6 +56,11 @@ struct StandInOptions {
   // The list view loses its last item once it has answered this many requests of other
   // programs.
   std::optional<int> removeAfter;
+  // The stand-in's process ends at the next list-view request of another program once it
+  // has answered this many, or at the next folder-view call once it has answered this
+  // many of those: a shell that crashes in the middle of a command.
+  std::optional<int> endAfter;
+  std::optional<int> folderViewEndAfter;
   // The list view arranges its icons automatically (LVS_AUTOARRANGE).
   bool autoArrange = false;
   // No folder view served over COM (by default the stand-in serves one).
@@ -89,6 +94,8 @@ struct StandInOptions {
   StandInOptions& WithFolderViewRefusingMoves();
   StandInOptions& WithFolderViewRefusingItems();
   StandInOptions& WithFolderViewHangAfter(int calls);
+  StandInOptions& WithEndAfter(int requests);
+  StandInOptions& WithFolderViewEndAfter(int calls);
   StandInOptions& WithLabelsElsewhere();
   StandInOptions& WithFolderViewRenamingFirst();
 };
@@ -172,6 +179,9 @@ class StandInDesktop {
   // Whether the stand-in is a 64-bit process, as the shell of 64-bit Windows is: it lays
   // out the records of list-view requests with 8-byte pointers.
   bool Is64Bit() const;
+  // Whether the stand-in's process ended by itself in the middle of a request, as
+  // endAfter and folderViewEndAfter ask; waits a little for that end.
+  bool EndedMidRequest() const;
   // Closes the stand-in and waits for its end; the destructor does it too.
   void Stop();
 

@@ -19,7 +19,8 @@
 //                            [--auto-arrange] [--no-folder-view]
 //                            [--folder-view-refuses-moves] [--folder-view-refuses-items]
 //                            [--folder-view-hang-after N] [--labels-elsewhere]
-//                            [--folder-view-renames-first]
+//                            [--folder-view-renames-first] [--end-after N]
+//                            [--folder-view-end-after N]
 //   --icons FILE         icons from FILE (IconFile.h) in place of the default set
 //   --title TEXT         the Progman window's title in place of "Program Manager"
 //   --no-defview         the list view is a direct child of Progman, with no view window
@@ -33,6 +34,9 @@
 //                        answering: the next request holds the list view's thread for
 //                        a minute (or until kStandInStopHangingEvent is set) before it
 //                        is answered
+//   --end-after N        answers N list-view requests of other programs, then ends its
+//                        process at the next one, before answering it, as a shell that
+//                        crashes does
 //   --remove-after N     removes the last item once N list-view requests of other
 //                        programs have been answered
 //   --dump FILE          where kStandInWriteDump writes; errors at start-up go there too
@@ -56,6 +60,11 @@
 //                        holds the UI thread for a minute (or until
 //                        kStandInStopHangingEvent is set) at the next one before it
 //                        answers
+//   --folder-view-end-after N
+//                        answers N calls of IFolderView, IShellFolder and IEnumIDList
+//                        methods, then ends its process at the next one, before it
+//                        answers; its folder view's class is revoked first, so that the
+//                        next stand-in can serve it again
 //   --labels-elsewhere   answers the label requests of other programs by pointing
 //                        the record's text pointer at a copy of its own instead of
 //                        filling the text area, as a list view may
@@ -124,6 +133,10 @@ struct Options {
   bool folderViewRefusesItems = false;
   // Folder-view calls answered before one hangs; -1: never.
   int folderViewHangAfter = -1;
+  // List-view requests of other programs, or folder-view calls, answered before the
+  // process ends at the next one; -1: never.
+  int endAfter = -1;
+  int folderViewEndAfter = -1;
   bool labelsElsewhere = false;
   bool folderViewRenamesFirst = false;
 };
@@ -172,6 +185,9 @@ class StandInDesktop final : public FolderViewHost {
 
   // Makes the windows; returns an exit code other than 0 when it cannot.
   int Create(HINSTANCE instance, const std::vector<StandInIcon>& icons);
+  // The folder view's class, to be revoked before an abrupt end; it outlives every
+  // request that could end the process.
+  void RevokeBeforeEnding(ClassObjectRegistration& registration) { registration_ = &registration; }
 
   // FolderViewHost
   HWND TopLevelWindow() const override { return progman_; }
@@ -229,10 +245,16 @@ class StandInDesktop final : public FolderViewHost {
   bool WriteDump();
   // A shell stuck in a slow extension: the thread takes no message at all meanwhile.
   void Hang() const;
+  // A shell that crashes: the process ends at once, in the middle of a request, its
+  // windows and its folder view's objects with it. The folder view's class is revoked
+  // first: Wine would hand a killed process's class out, dead, to the next stand-in.
+  [[noreturn]] void EndAbruptly() const;
   // Keeps item index's place in the list view now in the desktop's record.
   void RecordPosition(int index);
 
   Options options_;
+  // The folder view's class as registered; null without a folder view.
+  ClassObjectRegistration* registration_ = nullptr;
   // Set by the test support when it stops the stand-in; ends a hang.
   pelmora::UniqueHandle stopHanging_;
   HWND control_ = nullptr;
@@ -510,6 +532,9 @@ void StandInDesktop::RestoreRecordedPositions() {
 
 void StandInDesktop::BeforeFolderViewCall() {
   ++ownRequests_;
+  if (folderViewCallsSeen_ == options_.folderViewEndAfter) {
+    EndAbruptly();
+  }
   if (folderViewCallsSeen_++ == options_.folderViewHangAfter) {
     Hang();
   }
@@ -659,9 +684,21 @@ void StandInDesktop::BeforeRequest(UINT message) {
   if (!IsListViewRequest(message)) {
     return;
   }
+  if (requestsSeen_ == options_.endAfter) {
+    EndAbruptly();
+  }
   if (requestsSeen_++ == options_.hangAfter) {
     Hang();
   }
+}
+
+void StandInDesktop::EndAbruptly() const {
+  if (registration_ != nullptr) {
+    registration_->Revoke();
+  }
+  TerminateProcess(GetCurrentProcess(), kStandInEndedMidRequest);
+  // TerminateProcess on this process does not return; should it, the end comes all the same.
+  ExitProcess(kStandInEndedMidRequest);
 }
 
 void StandInDesktop::Hang() const {
@@ -852,7 +889,8 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
     } else if (argument == kStandInOptionDump && hasValue) {
       options.dumpFile = arguments[++i];
     } else if ((argument == kStandInOptionHangAfter || argument == kStandInOptionRemoveAfter ||
-                argument == kStandInOptionFolderViewHangAfter) &&
+                argument == kStandInOptionFolderViewHangAfter || argument == kStandInOptionEndAfter ||
+                argument == kStandInOptionFolderViewEndAfter) &&
                hasValue) {
       const std::wstring& value = arguments[++i];
       wchar_t* end = nullptr;
@@ -861,9 +899,11 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
         error = "not a count: " + pelmora::ToUtf8(value);
         return std::nullopt;
       }
-      (argument == kStandInOptionHangAfter     ? options.hangAfter
-       : argument == kStandInOptionRemoveAfter ? options.removeAfter
-                                       : options.folderViewHangAfter) = static_cast<int>(number);
+      (argument == kStandInOptionHangAfter             ? options.hangAfter
+       : argument == kStandInOptionRemoveAfter         ? options.removeAfter
+       : argument == kStandInOptionEndAfter            ? options.endAfter
+       : argument == kStandInOptionFolderViewEndAfter ? options.folderViewEndAfter
+                                                       : options.folderViewHangAfter) = static_cast<int>(number);
     } else {
       error = "unknown option or missing value: " + pelmora::ToUtf8(argument);
       return std::nullopt;
@@ -933,6 +973,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                   "the folder view's class could not be registered: HRESULT 0x" +
                       HexNumber(static_cast<std::uint32_t>(registered)));
     }
+    desktop.RevokeBeforeEnding(registration);
   }
   if (const int code = desktop.Create(instance, icons); code != 0) {
     return Fail(*options, code, "the desktop windows could not be made");

@@ -95,6 +95,8 @@ inline constexpr wchar_t kStandInOptionFolderViewRefusesItems[] = L"--folder-vie
 inline constexpr wchar_t kStandInOptionHangAfter[] = L"--hang-after";
 inline constexpr wchar_t kStandInOptionRemoveAfter[] = L"--remove-after";
 inline constexpr wchar_t kStandInOptionFolderViewHangAfter[] = L"--folder-view-hang-after";
+inline constexpr wchar_t kStandInOptionEndAfter[] = L"--end-after";
+inline constexpr wchar_t kStandInOptionFolderViewEndAfter[] = L"--folder-view-end-after";
 
 // Exit codes besides 0.
 inline constexpr int kStandInBadArguments = 2;
@@ -103,3 +105,5 @@ inline constexpr int kStandInDesktopExists = 4;
 inline constexpr int kStandInWindowFailed = 5;
 // COM could not start, or the folder view's class could not be registered.
 inline constexpr int kStandInComFailed = 6;
+// Ended in the middle of a request, as --end-after and --folder-view-end-after ask.
+inline constexpr int kStandInEndedMidRequest = 7;
