@@ -33,13 +33,16 @@ suite() {
   local name=$1 bits=$2; shift 2
   step "$name"
   local log="build/win32.${name// /-}.ctest.log"
+  local began=$SECONDS
   (
     pelmora_i386_windows "$bits"
     export PELMORA_I386_WINDOWS=$bits
     pelmora_stop_started_at_exit
     pelmora_wine_prepare || exit 1
+    echo "prefix $WINEPREFIX ready after $((SECONDS - began)) s"
     ctest --test-dir build/win32 --output-on-failure -j 1 "$@"
   ) 2>&1 | tee "$log"
+  echo "--- $name: $((SECONDS - began)) s"
   local line total bad
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
   if [ -z "$line" ]; then
@@ -60,7 +63,7 @@ suite() {
 check() {
   local name=$1 bits=$2; shift 2
   step "$name"
-  local log="build/${name// /-}.log"
+  local log="build/${name// /-}.log" began=$SECONDS
   if (
     pelmora_i386_windows "$bits"
     export PELMORA_I386_WINDOWS=$bits
@@ -68,10 +71,10 @@ check() {
     pelmora_wine_prepare && "$@"
   ) >"$log" 2>&1; then
     passed=$((passed + 1)); tail -n 5 "$log"
-    echo "--- $name: 1 passed, 0 failed"
+    echo "--- $name: 1 passed, 0 failed ($((SECONDS - began)) s)"
   else
     tail -n 40 "$log"; failed=$((failed + 1)); failures+=("$name")
-    echo "--- $name: 0 passed, 1 failed"
+    echo "--- $name: 0 passed, 1 failed ($((SECONDS - began)) s)"
   fi
 }
 
@@ -90,7 +93,8 @@ if ! pelmora_i386_install; then
   echo "0 passed, 1 failed"
   exit 1
 fi
-echo "ready in build/i386 ($((SECONDS - started)) s); $("$pelmora_i386/bin/qemu-i386" --version | head -n 1)"
+installed=$((SECONDS - started))
+echo "ready in build/i386 ($installed s); $("$pelmora_i386/bin/qemu-i386" --version | head -n 1)"
 pelmora_stop_started_at_exit
 pelmora_ensure_display || exit 1
 
@@ -113,6 +117,7 @@ unset PELMORA_STANDIN_DESKTOP
 suite "win32 main paths on 32-bit Windows" 32 -R "$main_paths"
 
 step "32-bit summary"
+echo "the 32-bit part took $SECONDS s, of which $installed s for the i386 Wine and the emulator"
 for f in "${failures[@]}"; do echo "failed: $f"; done
 echo "$passed passed, $failed failed"
 ((failed == 0))
