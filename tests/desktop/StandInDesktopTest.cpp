@@ -245,10 +245,16 @@ TEST_F(StandInDesktopTest, MovesReachTheListViewAsTheLowSixteenBitsOfEachCoordin
   }
   const StandInDump dump = desktop.Dump();
   ASSERT_EQ(dump.moves.size(), 5u);
+  // A 32-bit program's lParam is a signed 32-bit number, which reaches a 64-bit list view
+  // sign-extended; the point is in its low 32 bits either way.
+  const bool widened = sizeof(LPARAM) == 4 && desktop.Is64Bit();
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(dump.moves[i].index, i);
     ASSERT_TRUE(dump.moves[i].lParam.has_value()) << "sent as LVM_SETITEMPOSITION";
-    EXPECT_EQ(*dump.moves[i].lParam, cases[i].lParam) << "item " << i;
+    const std::uint64_t arrived =
+        widened ? static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(cases[i].lParam)))
+                : cases[i].lParam;
+    EXPECT_EQ(*dump.moves[i].lParam, arrived) << "item " << i;
     EXPECT_EQ(dump.items[i].x, cases[i].landedX) << "item " << i;
     EXPECT_EQ(dump.items[i].y, cases[i].landedY) << "item " << i;
   }
