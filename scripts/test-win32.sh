@@ -37,6 +37,8 @@ suite() {
   (
     pelmora_i386_windows "$bits"
     export PELMORA_I386_WINDOWS=$bits
+    # The display belongs to this script: the suite stops only the Wine server it started.
+    pelmora_started_xvfb=""
     pelmora_stop_started_at_exit
     pelmora_wine_prepare || exit 1
     echo "prefix $WINEPREFIX ready after $((SECONDS - began)) s"
@@ -67,6 +69,8 @@ check() {
   if (
     pelmora_i386_windows "$bits"
     export PELMORA_I386_WINDOWS=$bits
+    # The display belongs to this script: the suite stops only the Wine server it started.
+    pelmora_started_xvfb=""
     pelmora_stop_started_at_exit
     pelmora_wine_prepare && "$@"
   ) >"$log" 2>&1; then
