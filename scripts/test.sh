@@ -3,8 +3,9 @@
 # sanitizers), the fuzz corpus replay, the lint of the workflow files, a compile of the
 # 32-bit Windows build, the Windows side (scripts/windows-side.sh: the Windows build's
 # test programs, the win64 release zip unpacked and run as a user would, a screenshot,
-# the check) under Wine on code pages 932 and 1252, the import check of both executables
-# against the oldest Windows each claims, and that scripts/run.sh and scripts/wine-run.sh
+# the check) under Wine on code pages 932 and 1252, the 32-bit build's Windows tests
+# (scripts/test-win32.sh), the import check of both executables against the oldest
+# Windows each claims, and that scripts/run.sh and scripts/wine-run.sh
 # stop what they start.
 # Ends with "N passed, N failed"; the Xvfb and the Wine server it started end with it.
 set -uo pipefail
@@ -123,6 +124,20 @@ if build win64; then
     windows_side 1252
   else
     tail -n 40 build/win64.package.log; note_fail "package win64"
+  fi
+  # The 32-bit build's Windows tests on 64-bit and on 32-bit Windows, the i386 side under
+  # qemu (scripts/test-win32.sh): its counts per suite, and its last line, which counts here.
+  step "32-bit Windows tests"
+  if [ -f build/win32/pelmora.exe ]; then
+    scripts/test-win32.sh 2>&1 | tee build/test-win32.log
+    if read -r p _ f _ < <(grep -E '^[0-9]+ passed, [0-9]+ failed$' build/test-win32.log | tail -n 1) && [ -n "$p" ]; then
+      passed=$((passed + p)); failed=$((failed + f))
+      ((f == 0)) || failures+=("32-bit Windows tests: $f failed")
+    else
+      note_fail "32-bit Windows tests (no summary)"
+    fi
+  else
+    echo "not run: the win32 build failed"
   fi
   # Last: it stops the Wine server of a prefix of its own and the display it started.
   check "scripts leave nothing running" tests/scripts/scripts-leave-nothing.sh

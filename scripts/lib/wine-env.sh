@@ -120,12 +120,23 @@ pelmora_wine_symbol_font() {
 # - IFolderView, IShellFolder and IEnumIDList get the proxies and stubs of
 #   tools/shell-proxy, which send item ID lists whole; Wine's own send the first three
 #   bytes of each.
-# Imported again only when it changed: each import starts a Wine process.
+# Imported again only when it changed: each import starts a Wine process. Each registry
+# view gets the proxy DLL of its bitness (pelmora_shell_proxies: "VIEW DLL" per view).
+pelmora_shell_proxies=("64 $pelmora_root/build/win64/tools/shell-proxy/shell-proxy.dll")
 pelmora_folder_view_classes() {
+  local entry view dll
+  for entry in "${pelmora_shell_proxies[@]}"; do
+    view=${entry%% *}
+    dll=${entry#* }
+    pelmora_folder_view_classes_in "$view" "$dll"
+  done
+}
+
+pelmora_folder_view_classes_in() {
+  local view=$1 dll=$2
   local standin='{D8A723BE-CB29-44A7-8020-A9AB712C3B42}'
   local proxy='{B439523E-257A-40A4-92DA-4295E22B4935}'
-  local dll="$pelmora_root/build/win64/tools/shell-proxy/shell-proxy.dll"
-  local wanted="$WINEPREFIX/.pelmora-folder-view.reg" done="$WINEPREFIX/.pelmora-folder-view.imported"
+  local wanted="$WINEPREFIX/.pelmora-folder-view-$view.reg" done="$WINEPREFIX/.pelmora-folder-view-$view.imported"
   local windows_dll="Z:${dll//\//\\\\}"
   local iid
   {
@@ -139,7 +150,7 @@ pelmora_folder_view_classes() {
     done
   } | iconv -f UTF-8 -t UTF-16 >"$wanted"  # UTF-16 with a byte-order mark: any folder name reads right
   cmp -s "$wanted" "$done" && return 0
-  if "$pelmora_wine" reg import "$(echo "Z:$wanted" | tr / '\\')" /reg:64 >>"$WINEPREFIX.boot.log" 2>&1 </dev/null 9>&-; then
+  if "$pelmora_wine" reg import "$(echo "Z:$wanted" | tr / '\\')" "/reg:$view" >>"$WINEPREFIX.boot.log" 2>&1 </dev/null 9>&-; then
     cp "$wanted" "$done"
   else
     echo "warning: the folder view's classes could not be registered in $WINEPREFIX" >&2

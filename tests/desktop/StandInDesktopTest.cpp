@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -191,10 +192,20 @@ TEST_F(StandInDesktopTest, LabelRecordIsLaidOutForTheListViewsProcess) {
   desktop.ResetLog();
   const OpenIconBuffer labelBuffer = view->OpenBuffer(IconBuffer::Labels);
   ASSERT_TRUE(labelBuffer.Usable());
-  // The stand-in is a 64-bit process, like the shell of a 64-bit Windows.
-  EXPECT_EQ(view->TargetForTesting().record, &kItemRecord64);
+  // The record of the stand-in's process, as the shell's: the 64-bit one on 64-bit Windows
+  // (also for the 32-bit program), the 32-bit one on 32-bit Windows.
+  struct Expected {
+    const ItemRecordLayout& record;
+    // The fields that the request leaves zero (in the 64-bit record, 20 is the padding
+    // before the text pointer).
+    std::vector<std::size_t> zeros;
+  };
+  const Expected expected = desktop.Is64Bit() ? Expected{kItemRecord64, {12, 16, 20, 36, 40, 44, 48, 52}}
+                                              : Expected{kItemRecord32, {12, 16, 28, 32, 36}};
+  const ItemRecordLayout& record = expected.record;
+  EXPECT_EQ(view->TargetForTesting().record, &record);
   // Room for a UTF-16 answer: 260 characters of two bytes.
-  EXPECT_EQ(view->LabelBufferForTesting().local.size(), kItemRecord64.size + 2 * 260);
+  EXPECT_EQ(view->LabelBufferForTesting().local.size(), record.size + 2 * 260);
   view->GetIconLabel(3);
   view->GetIconLabel(0);
 
@@ -204,14 +215,14 @@ TEST_F(StandInDesktopTest, LabelRecordIsLaidOutForTheListViewsProcess) {
   for (std::size_t r = 0; r < dump.records.size(); ++r) {
     // The record as the list view found it in its own process.
     const std::vector<std::byte>& bytes = dump.records[r].bytes;
-    ASSERT_EQ(bytes.size(), kItemRecord64.size);
-    EXPECT_EQ(dump.records[r].U32At(0), 1u) << "mask";
-    EXPECT_EQ(dump.records[r].U32At(4), static_cast<std::uint32_t>(items[r])) << "iItem";
-    EXPECT_EQ(dump.records[r].U32At(8), 0u) << "iSubItem";
-    EXPECT_EQ(ReadRecordTextAddress(bytes, kItemRecord64), dump.records[r].address + kItemRecord64.size)
+    ASSERT_GE(bytes.size(), record.size);
+    EXPECT_EQ(dump.records[r].U32At(record.maskOffset), 1u) << "mask";
+    EXPECT_EQ(dump.records[r].U32At(record.itemOffset), static_cast<std::uint32_t>(items[r])) << "iItem";
+    EXPECT_EQ(dump.records[r].U32At(record.subItemOffset), 0u) << "iSubItem";
+    EXPECT_EQ(ReadRecordTextAddress(bytes, record), dump.records[r].address + record.size)
         << "the text area follows the record";
-    EXPECT_EQ(dump.records[r].U32At(32), 260u) << "cchTextMax";
-    for (const std::size_t zero : {12u, 16u, 20u, 36u, 40u, 44u, 48u, 52u}) {
+    EXPECT_EQ(dump.records[r].U32At(record.textMaxOffset), 260u) << "cchTextMax";
+    for (const std::size_t zero : expected.zeros) {
       EXPECT_EQ(dump.records[r].U32At(zero), 0u) << "offset " << zero;
     }
   }
@@ -243,10 +254,16 @@ TEST_F(StandInDesktopTest, MovesReachTheListViewAsTheLowSixteenBitsOfEachCoordin
   }
   const StandInDump dump = desktop.Dump();
   ASSERT_EQ(dump.moves.size(), 5u);
+  // A 32-bit program's lParam is a signed 32-bit number, which reaches a 64-bit list view
+  // sign-extended; the point is in its low 32 bits either way.
+  const bool widened = sizeof(LPARAM) == 4 && desktop.Is64Bit();
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(dump.moves[i].index, i);
     ASSERT_TRUE(dump.moves[i].lParam.has_value()) << "sent as LVM_SETITEMPOSITION";
-    EXPECT_EQ(*dump.moves[i].lParam, cases[i].lParam) << "item " << i;
+    const std::uint64_t arrived =
+        widened ? static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(cases[i].lParam)))
+                : cases[i].lParam;
+    EXPECT_EQ(*dump.moves[i].lParam, arrived) << "item " << i;
     EXPECT_EQ(dump.items[i].x, cases[i].landedX) << "item " << i;
     EXPECT_EQ(dump.items[i].y, cases[i].landedY) << "item " << i;
   }

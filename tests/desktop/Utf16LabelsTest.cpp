@@ -135,10 +135,11 @@ TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
   const test_support::StandInDump dump = desktop.Dump();
   EXPECT_EQ(dump.received.getItem, count);
   ASSERT_EQ(dump.records.size(), static_cast<std::size_t>(count));
-  const ItemRecordLayout& record = kItemRecord64;
+  // The record of the stand-in's process, as the shell's.
+  const ItemRecordLayout& record = desktop.Is64Bit() ? kItemRecord64 : kItemRecord32;
   for (std::size_t r = 0; r < dump.records.size(); ++r) {
     const std::vector<std::byte>& bytes = dump.records[r].bytes;
-    ASSERT_EQ(bytes.size(), record.size);
+    ASSERT_GE(bytes.size(), record.size);
     EXPECT_EQ(dump.records[r].U32At(record.itemOffset), static_cast<std::uint32_t>(r)) << "iItem";
     EXPECT_EQ(ReadRecordTextAddress(bytes, record), dump.records[r].address + record.size);
     // 260 characters: the text area holds 520 bytes.

@@ -1,7 +1,14 @@
 #include "SlotTestSupport.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/UniqueHandleWin32.h"
+#endif
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -89,10 +96,24 @@ void SlotFolderTest::SetLocalWriteTime(const std::filesystem::path& path, int ye
   local.tm_min = minute;
   local.tm_sec = second;
   local.tm_isdst = -1;
+#ifdef _WIN32
+  // The 32-bit Windows build's time_t is 32 bits wide and cannot hold a time after 2038,
+  // and its library sets file times through it: the time goes to the file as a FILETIME.
+  const __time64_t when = _mktime64(&local);
+  ASSERT_NE(when, -1) << "the local time cannot be held";
+  // 100-nanosecond intervals since 1601.
+  const auto intervals = static_cast<std::uint64_t>(when + 11644473600LL) * 10000000ULL;
+  const FILETIME written{static_cast<DWORD>(intervals), static_cast<DWORD>(intervals >> 32)};
+  const UniqueFileHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &written));
+#else
   const std::time_t when = std::mktime(&local);
   ASSERT_NE(when, static_cast<std::time_t>(-1));
   std::filesystem::last_write_time(path,
                                    std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(when)));
+#endif
 }
 
 }  // namespace pelmora

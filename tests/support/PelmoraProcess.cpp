@@ -21,25 +21,6 @@ namespace {
 constexpr DWORD kStartTimeoutMs = 30000;
 constexpr DWORD kCommandTimeoutMs = 120000;
 
-// Asks one of the program's controls for a text with a record that names where to put it
-// (an HDITEMW or LVITEMW): the record and room for 256 characters are made in the program's
-// process. Empty when the control answers 0 (no such item).
-template <typename Record>
-std::optional<std::wstring> AskForText(HANDLE process, HWND control, UINT message, WPARAM which, Record request) {
-  constexpr int kCharacters = 256;
-  RemoteBuffer buffer(process, sizeof(Record) + kCharacters * sizeof(wchar_t));
-  request.cchTextMax = kCharacters;
-  request.pszText = reinterpret_cast<wchar_t*>(buffer.Address(sizeof(Record)));
-  buffer.Write(0, &request, sizeof(request));
-  if (SendMessageW(control, message, which, buffer.Address()) == 0) {
-    return std::nullopt;
-  }
-  std::array<wchar_t, kCharacters> text{};
-  buffer.Read(sizeof(Record), text.data(), sizeof(text));
-  text.back() = L'\0';
-  return std::wstring(text.data());
-}
-
 }  // namespace
 
 std::wstring PelmoraProcess::Executable() { return WindowsPath(PELMORA_EXE); }
@@ -118,14 +99,8 @@ std::wstring PelmoraProcess::SlotFile(int slot) const {
 }
 
 std::wstring PelmoraProcess::CellText(int column, int row) const {
-  if (row == 0) {
-    HDITEMW request{};
-    request.mask = HDI_TEXT;
-    return AskForText(process_.get(), header_, HDM_GETITEMW, static_cast<WPARAM>(column), request).value_or(L"<none>");
-  }
-  LVITEMW request{};
-  request.iSubItem = column;
-  return AskForText(process_.get(), Grid(), LVM_GETITEMTEXTW, static_cast<WPARAM>(row - 1), request).value_or(L"");
+  if (row == 0) return HeaderItemText(process_.get(), header_, column).value_or(L"<none>");
+  return ListViewCellText(process_.get(), Grid(), row - 1, column).value_or(L"");
 }
 
 int PelmoraProcess::SelectedRow() const {

@@ -2,12 +2,14 @@
 
 // Helpers for tests that look at another program's windows from outside: a window's
 // class and text, a top-level window by its process and class, memory reserved in the
-// other process for requests that carry pointers, and polling until a condition holds.
+// other process for requests that carry pointers, the texts of another process's list
+// view and header through such requests, and polling until a condition holds.
 
 #include <windows.h>
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -53,5 +55,16 @@ class RemoteBuffer {
   void* address_;
   std::size_t size_;
 };
+
+// Whether a process is a 64-bit one: a pointer in a request to its controls is 8 bytes
+// wide, whatever this test was built as.
+bool Is64BitProcess(HANDLE process);
+
+// The texts of the controls of another process (given with the rights to reserve, read
+// and write memory in it), asked with a record laid out as that process lays it out: a
+// list view's cell (LVM_GETITEMTEXTW) and a header's item (HDM_GETITEMW). Empty when the
+// control answers 0 (no such item). Texts are cut to 255 characters.
+std::optional<std::wstring> ListViewCellText(HANDLE process, HWND listView, int item, int subItem);
+std::optional<std::wstring> HeaderItemText(HANDLE process, HWND header, int index);
 
 }  // namespace test_support

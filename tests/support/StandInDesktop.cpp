@@ -1,6 +1,7 @@
 #include "support/StandInDesktop.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <span>
 #include <sstream>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include "platform/Bytes.h"
 #include "standin-desktop/HexCodec.h"
 #include "standin-desktop/StandInProtocol.h"
+#include "support/RemoteWindow.h"
 
 namespace test_support {
 
@@ -226,7 +228,12 @@ std::optional<std::string> StandInCannotRunHere() {
          "icons; pelmora-check.exe covers the real desktop";
 }
 
-std::wstring StandInDesktop::Executable() { return WindowsPath(PELMORA_STANDIN_DESKTOP_EXE); }
+std::wstring StandInDesktop::Executable() {
+  // The tests of the 32-bit build run once against the 64-bit build's stand-in, a 64-bit
+  // shell as a 32-bit program meets it on 64-bit Windows.
+  const char* other = std::getenv("PELMORA_STANDIN_DESKTOP");
+  return WindowsPath(other != nullptr && *other != '\0' ? other : PELMORA_STANDIN_DESKTOP_EXE);
+}
 
 StandInDesktop::StandInDesktop(const StandInOptions& options) : dumpFile_(folder_.File(L"dump.txt")) {
   if (FindWindowExW(HWND_MESSAGE, nullptr, kStandInControlClass, nullptr) != nullptr ||
@@ -334,6 +341,8 @@ bool StandInDesktop::PlaceIcon(int index, std::int32_t x, std::int32_t y) const 
 }
 
 bool StandInDesktop::Refresh() const { return SendMessageW(control_, kStandInRefresh, 0, 0) == 1; }
+
+bool StandInDesktop::Is64Bit() const { return Is64BitProcess(process_.get()); }
 
 bool StandInDesktop::EndedMidRequest() const {
   DWORD exitCode = 0;

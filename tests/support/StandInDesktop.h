@@ -189,13 +189,17 @@ class StandInDesktop {
   // Puts every icon back where the desktop's record says, as a refresh (F5) or a restart
   // of the shell does.
   bool Refresh() const;
+  // Whether the stand-in is a 64-bit process, as the shell of 64-bit Windows is: it lays
+  // out the records of list-view requests with 8-byte pointers.
+  bool Is64Bit() const;
   // Whether the stand-in's process ended by itself in the middle of a request, as
   // endAfter and folderViewEndAfter ask; waits a little for that end.
   bool EndedMidRequest() const;
   // Closes the stand-in and waits for its end; the destructor does it too.
   void Stop();
 
-  // The stand-in's executable, from the build.
+  // The stand-in's executable: from the build, or the one that the environment variable
+  // PELMORA_STANDIN_DESKTOP names (a Unix or a Windows path).
   static std::wstring Executable();
 
  private:

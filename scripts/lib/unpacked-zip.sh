@@ -1,0 +1,31 @@
+# The release zip as a user meets it: one top folder with the program, the manual and the
+# licence, unpacked into a folder whose name holds a space and ソ (0x83 0x5C in code page
+# 932), then saved into slot 1 through the window. Sourced by the test scripts.
+#
+#   pelmora_unpacked_zip_run PRESET RUNNER [TEST-PRESET]: packs PRESET's users' zip,
+#   unpacks it into "build/unpacked zip/PRESET/ソフト 置き場" and runs the unpacked_zip_test
+#   of TEST-PRESET (PRESET's own by default) with RUNNER (the script that runs that
+#   build's programs under Wine).
+pelmora_unpacked_zip_run() {
+  local preset=$1 runner=$2 test_preset=${3:-$1}
+  local zip top folder="build/unpacked zip/$preset/ソフト 置き場"
+  # Only the users' zip: a testers' check zip of an earlier build stays out of the way.
+  rm -f "build/$preset"/Pelmora-*.zip
+  cmake --build --preset "$preset" --target package || return 1
+  zip=$(ls "build/$preset"/Pelmora-*-"$preset".zip) || return 1
+  rm -rf "build/unpacked zip/$preset"
+  mkdir -p "$folder"
+  unzip -q "$zip" -d "$folder" || return 1
+  top="$folder/$(basename "$zip" .zip)"
+  local expected="LICENSE.txt manual-ja.txt pelmora.exe" found
+  found=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
+  if [ "$found" != "./$(basename "$zip" .zip) $(printf "./$(basename "$zip" .zip)/%s " $expected)" ]; then
+    echo "unexpected zip contents: $found"; return 1
+  fi
+  # Notepad on Windows XP needs the byte-order mark and CR LF line ends.
+  if [ "$(head -c 3 "$top/manual-ja.txt" | od -An -tx1 | tr -d ' ')" != efbbbf ] ||
+     grep -q $'[^\r]$' "$top/manual-ja.txt" || grep -q $'[^\r]$' "$top/LICENSE.txt"; then
+    echo "the manual needs a byte-order mark, and both texts CR LF line ends"; return 1
+  fi
+  "$runner" "build/$test_preset/tests/package/unpacked_zip_test.exe" "$PWD/$top"
+}
