@@ -75,44 +75,45 @@ TEST(ClampRow, KeepsRowsOneToHundred) {
   EXPECT_EQ(grid::ClampRow(101), 100);
 }
 
-// The main window's controls as they stand at creation, in a client area of 268 x 215.
+// Controls of a made-up form, 300 x 200, one for each kind of anchoring: the window's own
+// places are checked on the window itself (WindowTest.cpp); here only the arithmetic.
 struct AnchorCase {
-  const char* name;
   layout::Rect initial;
   layout::Anchors anchors;
 };
-constexpr layout::Size kDesign{268, 215};
-constexpr AnchorCase kSave{"save", {10, 8, 50, 25}, {true, true, false, false}};
-constexpr AnchorCase kGrid{"grid", {8, 40, 258, 140}, {true, true, true, true}};
-constexpr AnchorCase kEnd{"end", {192, 190, 75, 25}, {false, false, true, true}};
+constexpr layout::Size kDesign{300, 200};
+constexpr AnchorCase kTopLeft{{12, 6, 40, 20}, {true, true, false, false}};
+constexpr AnchorCase kStretched{{5, 30, 290, 150}, {true, true, true, true}};
+constexpr AnchorCase kBottomRight{{210, 176, 80, 18}, {false, false, true, true}};
 
 TEST(AnchoredRect, KeepsTheDistancesToTheFollowedEdges) {
   struct Case {
     layout::Size client;
-    layout::Rect save;
-    layout::Rect grid;
-    layout::Rect end;
+    layout::Rect topLeft;
+    layout::Rect stretched;
+    layout::Rect bottomRight;
   };
   const Case cases[] = {
-      {kDesign, kSave.initial, kGrid.initial, kEnd.initial},
-      // 100 wider and 60 higher: the grid stretches, the exit button follows the corner.
-      {{368, 275}, {10, 8, 50, 25}, {8, 40, 358, 200}, {292, 250, 75, 25}},
+      {kDesign, {12, 6, 40, 20}, {5, 30, 290, 150}, {210, 176, 80, 18}},
+      // 100 wider and 60 higher: the stretched control grows, the other follows the corner.
+      {{400, 260}, {12, 6, 40, 20}, {5, 30, 390, 210}, {310, 236, 80, 18}},
       // 40 narrower and 20 lower.
-      {{228, 195}, {10, 8, 50, 25}, {8, 40, 218, 120}, {152, 170, 75, 25}},
+      {{260, 180}, {12, 6, 40, 20}, {5, 30, 250, 130}, {170, 156, 80, 18}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(layout::AnchoredRect(kSave.initial, kSave.anchors, kDesign, c.client), c.save);
-    EXPECT_EQ(layout::AnchoredRect(kGrid.initial, kGrid.anchors, kDesign, c.client), c.grid);
-    EXPECT_EQ(layout::AnchoredRect(kEnd.initial, kEnd.anchors, kDesign, c.client), c.end);
+    SCOPED_TRACE(testing::Message() << "client " << c.client.width << " x " << c.client.height);
+    EXPECT_EQ(layout::AnchoredRect(kTopLeft.initial, kTopLeft.anchors, kDesign, c.client), c.topLeft);
+    EXPECT_EQ(layout::AnchoredRect(kStretched.initial, kStretched.anchors, kDesign, c.client), c.stretched);
+    EXPECT_EQ(layout::AnchoredRect(kBottomRight.initial, kBottomRight.anchors, kDesign, c.client), c.bottomRight);
   }
 }
 
 TEST(AnchoredRect, AStretchedControlShrinksToNothingButNotBelow) {
-  const layout::Rect grid = layout::AnchoredRect(kGrid.initial, kGrid.anchors, kDesign, {0, 0});
-  EXPECT_EQ(grid, (layout::Rect{8, 40, 0, 0}));
-  // The exit button is not stretched: it keeps its size and goes off the top left.
-  const layout::Rect end = layout::AnchoredRect(kEnd.initial, kEnd.anchors, kDesign, {0, 0});
-  EXPECT_EQ(end, (layout::Rect{-76, -25, 75, 25}));
+  const layout::Rect stretched = layout::AnchoredRect(kStretched.initial, kStretched.anchors, kDesign, {0, 0});
+  EXPECT_EQ(stretched, (layout::Rect{5, 30, 0, 0}));
+  // A control that is not stretched keeps its size and goes off the top left.
+  const layout::Rect corner = layout::AnchoredRect(kBottomRight.initial, kBottomRight.anchors, kDesign, {0, 0});
+  EXPECT_EQ(corner, (layout::Rect{-90, -24, 80, 18}));
 }
 
 TEST(AnchoredRect, FollowsOnlyTheFarEdgesWhenAskedTo) {

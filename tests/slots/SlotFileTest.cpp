@@ -5,7 +5,7 @@
 
 #include "SlotTestSupport.h"
 #include "fakes/SlotBytes.h"
-#include "slots/SlotCodec.h"
+#include "platform/Version.h"
 #include "slots/SlotFile.h"
 #include "slots/SlotFolder.h"
 
@@ -25,6 +25,28 @@ IconLayout Various() {
                  Entry(std::string("50% off\0", 8), 80, 90)});
 }
 
+// Various() as its slot file on a 1024 x 768 screen, written out apart from the encoder.
+std::vector<std::byte> VariousFile() {
+  return SlotBytes(1024, 768, 6)
+      .Stored(std::string("\x82\xB2\x82\xDD\x94\xA0\0", 7), 10, 20)
+      .Stored(std::string("\x83\x5C\x83\x74\x83\x67\0", 7), 30, 40)
+      .Stored(std::string("50% off\0", 8), -75, 1200)
+      .Stored(std::string("a\\b\\\0", 6), 0, 0)
+      .Stored(std::string("\0", 1), 1, 1)
+      .Stored(std::string("50% off\0", 8), 80, 90)
+      .ByteVector();
+}
+
+// The program's version as three little-endian words, as every header holds it.
+std::vector<std::byte> VersionBytes() {
+  std::vector<std::byte> bytes;
+  for (const unsigned word : {PELMORA_VERSION_MAJOR, PELMORA_VERSION_MINOR, PELMORA_VERSION_PATCH}) {
+    bytes.push_back(static_cast<std::byte>(word & 0xFF));
+    bytes.push_back(static_cast<std::byte>(word >> 8));
+  }
+  return bytes;
+}
+
 }  // namespace
 
 TEST_F(SlotFolderTest, WritesTheSlotFileByteForByte) {
@@ -42,8 +64,11 @@ TEST_F(SlotFolderTest, WritesTheSlotFileByteForByte) {
 TEST_F(SlotFolderTest, AnEmptyListGivesTheBareHeaderAndReadsBackEmpty) {
   user_.screen = {800, 600};
   Write(99);
-  EXPECT_EQ(ReadBytes(SlotPath(100)), EncodeSlotFile(IconLayout{}, {800, 600}));
-  EXPECT_EQ(ReadBytes(SlotPath(100)).size(), 24u);
+  // The magic, the version, 800 and 600 as little-endian longs, no entries.
+  const std::vector<std::byte> bareHeader = Concat(
+      {TextBytes(std::string_view("ZTDATA\0z", 8)), VersionBytes(),
+       TextBytes(std::string_view("\x20\x03\0\0\x58\x02\0\0\0\0", 10))});
+  EXPECT_EQ(ReadBytes(SlotPath(100)), bareHeader);
 
   Read(99);
   EXPECT_EQ(layout_.count(), 0);
@@ -54,6 +79,7 @@ TEST_F(SlotFolderTest, AnEmptyListGivesTheBareHeaderAndReadsBackEmpty) {
 TEST_F(SlotFolderTest, ReadsBackWhatItWrote) {
   layout_ = Various();
   Write(2);
+  EXPECT_EQ(ReadBytes(SlotPath(3)), VariousFile());
   ClearLayout(layout_);
   Read(2);
   ExpectSameLayout(layout_, Various());
@@ -178,7 +204,7 @@ TEST_F(SlotFolderTest, AShortButGoodHeaderIsAnEmptySlot) {
 
 TEST_F(SlotFolderTest, ADamagedFileKeepsItsCompleteRecordsAndSaysSo) {
   std::filesystem::create_directories(DataFolderOnDisk());
-  const auto full = EncodeSlotFile(Various(), {1024, 768});
+  const std::vector<std::byte> full = VariousFile();
   // Cut inside the count, at the start of the third record and inside its label.
   const std::size_t third = 24 + 17 + 17;
   struct Case {
