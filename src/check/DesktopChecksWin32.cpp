@@ -23,7 +23,6 @@
 #include "desktop/SystemPlatform.h"
 #include "desktop/ShellDesktopWin32.h"
 #include "platform/Bytes.h"
-#include "platform/Services.h"
 #include "platform/Utf16Win32.h"
 #include "slots/SlotFolder.h"
 
@@ -134,18 +133,17 @@ std::string HResultText(HRESULT result) {
 
 // A label as a tester reads it: the UTF-16 name where there is one, else the 8-bit label
 // read in the system code page.
-std::string Readable(const Item& item) {
+std::string Readable(const Item& item, const CodePage& codePage) {
   if (item.utf16) {
     return ToUtf8(std::wstring(item.utf16->begin(), item.utf16->end()));
   }
-  const std::u16string read = PlatformCodePage().ToUtf16(item.bytes);
+  const std::u16string read = codePage.ToUtf16(item.bytes);
   return ToUtf8(std::wstring(read.begin(), read.end()));
 }
 
 // A slot file's bytes, or empty when it cannot be read.
-std::optional<std::string> SlotBytes(const std::string& folder, int slotIndex) {
-  std::unique_ptr<OpenFile> file =
-      PlatformFileServices().OpenForReading(SlotFilePath(DataFolder{PlatformFileServices(), folder}, slotIndex));
+std::optional<std::string> SlotBytes(FileServices& files, const std::string& folder, int slotIndex) {
+  std::unique_ptr<OpenFile> file = files.OpenForReading(SlotFilePath(DataFolder{files, folder}, slotIndex));
   if (!file) {
     return std::nullopt;
   }
@@ -194,10 +192,11 @@ class Mismatches {
 
 class DesktopChecks {
  public:
-  DesktopChecks(Report& report, const CheckSettings& settings) : report_(report), settings_(settings) {}
+  DesktopChecks(Report& report, const CheckSettings& settings, const CheckServices& services)
+      : report_(report), settings_(settings), services_(services) {}
 
   bool Run() {
-    report_.Add(Verdict::Info, "system", SystemReport());
+    report_.Add(Verdict::Info, "system", SystemReport(services_.user));
     if (!DesktopFound()) {
       for (const char* name : {"folder-view", "same-icons", "same-slot", "list-view-move-lasts",
                                "folder-view-move-lasts", "load-lasts", "put-back"}) {
@@ -368,7 +367,7 @@ class DesktopChecks {
                        "], folder view [" + HexUnits(viewed.utf16.value_or(u"")) + "]");
       }
       if (!Same(listed.at, viewed.at)) {
-        mismatches.Add(item + "\"" + Readable(listed) + "\" position: list view " + PointText(listed.at) +
+        mismatches.Add(item + "\"" + Readable(listed, services_.codePage) + "\" position: list view " + PointText(listed.at) +
                        ", folder view " + PointText(viewed.at));
       }
     }
@@ -392,11 +391,11 @@ class DesktopChecks {
     }
     OneWayDesktop listView(LocateListViewWay);
     OneWayDesktop folderView(LocateFolderViewWay);
-    std::vector<std::string> told = RunCommand(Command::Save, listView, settings_.slotFolder, kListViewSlot);
-    const std::vector<std::string> toldToo = RunCommand(Command::Save, folderView, settings_.slotFolder, kFolderViewSlot);
+    std::vector<std::string> told = RunCommand(Command::Save, listView, services_, settings_.slotFolder, kListViewSlot);
+    const std::vector<std::string> toldToo = RunCommand(Command::Save, folderView, services_, settings_.slotFolder, kFolderViewSlot);
     told.insert(told.end(), toldToo.begin(), toldToo.end());
-    const std::optional<std::string> first = SlotBytes(settings_.slotFolder, kListViewSlot);
-    const std::optional<std::string> second = SlotBytes(settings_.slotFolder, kFolderViewSlot);
+    const std::optional<std::string> first = SlotBytes(services_.files, settings_.slotFolder, kListViewSlot);
+    const std::optional<std::string> second = SlotBytes(services_.files, settings_.slotFolder, kFolderViewSlot);
     if (!told.empty() || !first || !second) {
       report_.Add(Verdict::Fail, "same-slot",
                   std::string("a save did not write its slot") + (told.empty() ? "" : ": the program said " + Joined(told)));
@@ -458,7 +457,7 @@ class DesktopChecks {
     for (const Item& item : start_.items) {
       icons.push_back(item.at);
     }
-    const ScreenSize screen = PlatformUserServices().GetScreenSize();
+    const ScreenSize screen = services_.user.GetScreenSize();
     // The list view spans every display; its origin is the top left of them all.
     const Area primary{-::GetSystemMetrics(SM_XVIRTUALSCREEN), -::GetSystemMetrics(SM_YVIRTUALSCREEN), screen.width,
                        screen.height};
@@ -477,7 +476,7 @@ class DesktopChecks {
 
   std::string TargetText() const {
     const Item& item = start_.items[static_cast<std::size_t>(target_)];
-    return "icon #" + std::to_string(target_) + " \"" + Readable(item) + "\"";
+    return "icon #" + std::to_string(target_) + " \"" + Readable(item, services_.codePage) + "\"";
   }
 
   // Where every item stands now, by the list view.
@@ -637,7 +636,7 @@ class DesktopChecks {
       return;
     }
     ShellDesktop desktop;
-    if (const std::vector<std::string> told = RunCommand(Command::Save, desktop, settings_.slotFolder, kLoadSlot);
+    if (const std::vector<std::string> told = RunCommand(Command::Save, desktop, services_, settings_.slotFolder, kLoadSlot);
         !told.empty()) {
       report_.Add(Verdict::Fail, "load-lasts", "the save said " + Joined(told));
       return;
@@ -653,7 +652,7 @@ class DesktopChecks {
       report_.Add(Verdict::Fail, "load-lasts", TargetText() + ": " + why);
       return;
     }
-    if (const std::vector<std::string> told = RunCommand(Command::Load, desktop, settings_.slotFolder, kLoadSlot);
+    if (const std::vector<std::string> told = RunCommand(Command::Load, desktop, services_, settings_.slotFolder, kLoadSlot);
         !told.empty()) {
       report_.Add(Verdict::Fail, "load-lasts", "the load said " + Joined(told));
       return;
@@ -751,7 +750,7 @@ class DesktopChecks {
     for (std::size_t i = 0; i < std::min(now.items.size(), start_.items.size()); ++i) {
       if (now.items[i].there != start_.items[i].there ||
           (now.items[i].there && !Same(now.items[i].at, start_.items[i].at))) {
-        mismatches.Add("#" + std::to_string(i) + " \"" + Readable(start_.items[i]) + "\" at " +
+        mismatches.Add("#" + std::to_string(i) + " \"" + Readable(start_.items[i], services_.codePage) + "\" at " +
                        PointText(now.items[i].at) + ", stood at " + PointText(start_.items[i].at));
       }
     }
@@ -767,6 +766,7 @@ class DesktopChecks {
 
   Report& report_;
   CheckSettings settings_;
+  const CheckServices& services_;
   HWND listView_ = nullptr;
   std::unique_ptr<ListViewWay> list_;
   // What the platform query reported when the desktop was found.
@@ -788,8 +788,8 @@ class DesktopChecks {
 
 }  // namespace
 
-bool RunDesktopChecks(Report& report, const CheckSettings& settings) {
-  DesktopChecks checks(report, settings);
+bool RunDesktopChecks(Report& report, const CheckSettings& settings, const CheckServices& services) {
+  DesktopChecks checks(report, settings, services);
   return checks.Run();
 }
 

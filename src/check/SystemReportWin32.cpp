@@ -6,7 +6,6 @@
 
 #include "desktop/ItemRecord.h"
 #include "desktop/LocatorWin32.h"
-#include "platform/Services.h"
 #include "platform/SystemFunctionsWin32.h"
 #include "platform/Utf16Win32.h"
 #include "platform/Version.h"
@@ -58,10 +57,10 @@ std::string ShellText(bool systemIs64, bool thisIsWow64) {
 
 }  // namespace
 
-std::string SystemReport() {
+std::string SystemReport(UserServices& screen) {
   const bool thisIsWow64 = !kThisIs64Bit && IsWow64(::GetCurrentProcess()).value_or(false);
   const bool systemIs64 = kThisIs64Bit || thisIsWow64;
-  const ScreenSize physical = PlatformUserServices().GetScreenSize();
+  const ScreenSize physical = screen.GetScreenSize();
   // What this program, which declares no awareness of the display's scale, is told.
   const int logicalWidth = ::GetSystemMetrics(SM_CXSCREEN);
   const int logicalHeight = ::GetSystemMetrics(SM_CYSCREEN);
