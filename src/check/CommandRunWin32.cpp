@@ -38,13 +38,13 @@ class NoGrid final : public SlotGrid {
 }  // namespace
 
 std::unique_ptr<DesktopIcons> LocateListViewWay() {
-  const SystemPlatform platform = CheckPlatform();
-  return ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
+  const LocatedListView found = LocateDesktop();
+  return ListViewWayTo(found.window, found.platform.PlatformId);
 }
 
 std::unique_ptr<DesktopIcons> LocateFolderViewWay() {
-  const SystemPlatform platform = CheckPlatform();
-  std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(LocateDesktopListView(platform.PlatformId), platform);
+  const LocatedListView found = LocateDesktop();
+  std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(found.window, found.platform);
   if (!folderView || folderView->Reach() != Reply::Done) {
     return nullptr;
   }

@@ -62,9 +62,6 @@ struct Items {
   std::vector<Item> items;
 };
 
-// Whether a reply ends a read: the shell did not answer, or the way cannot serve it.
-bool Ends(Reply reply) { return reply == Reply::NoAnswer || reply == Reply::Unsupported; }
-
 // Reads every item's position and, with labels, its 8-bit label (the way's 8-bit answer:
 // LVM_GETITEMA on the list view) and its UTF-16 name (LVM_GETITEMW on the list view), each
 // through the way's own requests.
@@ -72,7 +69,7 @@ Items ReadItems(DesktopIcons& way, bool labels) {
   Items read;
   const DesktopAnswer<std::int64_t> count = way.GetIconCount();
   if (count.reply != Reply::Done) {
-    read.reply = count.reply == Reply::Refused ? Reply::Unsupported : count.reply;
+    read.reply = WholeDesktopReply(count.reply);
     return read;
   }
   // The buffers are closed however the read ends, also where they could not be opened.
@@ -90,7 +87,7 @@ Items ReadItems(DesktopIcons& way, bool labels) {
     const int index = static_cast<int>(i);
     Item& item = read.items[i];
     const DesktopAnswer<IconPoint> position = way.GetIconPosition(index);
-    if (Ends(position.reply)) {
+    if (EndsItemLoop(position.reply)) {
       read.reply = position.reply;
       return read;
     }
@@ -101,8 +98,8 @@ Items ReadItems(DesktopIcons& way, bool labels) {
     }
     const DesktopAnswer<std::string> label = way.GetIconLabel(index);
     const DesktopAnswer<IconLabel> name = way.GetIconLabelAndName(index);
-    if (Ends(label.reply) || Ends(name.reply)) {
-      read.reply = Ends(label.reply) ? label.reply : name.reply;
+    if (EndsItemLoop(label.reply) || EndsItemLoop(name.reply)) {
+      read.reply = EndsItemLoop(label.reply) ? label.reply : name.reply;
       return read;
     }
     item.there = label.reply == Reply::Done && name.reply == Reply::Done;
@@ -258,8 +255,9 @@ class DesktopChecks {
   DesktopIcons& LastingWay() { return folder_ ? static_cast<DesktopIcons&>(*folder_) : *list_; }
 
   bool DesktopFound() {
-    platform_ = CheckPlatform();
-    listView_ = LocateDesktopListView(platform_.PlatformId);
+    const LocatedListView found = LocateDesktop();
+    platform_ = found.platform;
+    listView_ = found.window;
     if (listView_ == nullptr) {
       report_.Add(Verdict::Fail, "desktop-found",
                   KnownPlatform(platform_.PlatformId)
@@ -708,15 +706,18 @@ class DesktopChecks {
         moves.push_back({static_cast<int>(i), start_.items[i].at.x, start_.items[i].at.y});
       }
     }
-    DesktopIcons& way = LastingWay();
-    const std::size_t perRequest = std::max<std::size_t>(1, way.MovesPerRequest());
-    for (std::size_t first = 0; first < moves.size(); first += perRequest) {
-      const std::size_t count = std::min(perRequest, moves.size() - first);
-      const Reply reply = way.MoveIcons(std::span<const IconMove>(moves).subspan(first, count));
+    MoveBatch batch(LastingWay());
+    for (const IconMove& move : moves) {
+      const Reply reply = batch.Add(move);
       NoteAnswer(reply);
       if (reply != Reply::Done) {
         return false;
       }
+    }
+    const Reply reply = batch.Send();
+    NoteAnswer(reply);
+    if (reply != Reply::Done) {
+      return false;
     }
     if (!moves.empty()) {
       RefreshAndSettle();

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace pelmora {
 
@@ -48,6 +49,14 @@ enum class Reply {
   // The desktop arranges its icons itself, so it would undo every move.
   ArrangesItself,
 };
+
+// Whether an item's reply ends a loop over the items: the shell did not answer, or this
+// way cannot serve the request at all. A refused item (it went away) does not.
+constexpr bool EndsItemLoop(Reply reply) { return reply == Reply::NoAnswer || reply == Reply::Unsupported; }
+
+// How a refused question about the whole desktop (its count, whether it arranges its
+// icons) is taken: no item went away, so this way cannot serve it at all.
+constexpr Reply WholeDesktopReply(Reply reply) { return reply == Reply::Refused ? Reply::Unsupported : reply; }
 
 // A request's reply and, when it was carried out, what it gave. Every answer names its
 // reply: there is no empty answer that silently means one.
@@ -156,6 +165,29 @@ class DesktopIcons {
   virtual bool MakeBuffer(IconBuffer which) = 0;
   // Gives the buffer back: once after every MakeBuffer, whatever it answered.
   virtual void ReleaseBuffer(IconBuffer which) = 0;
+};
+
+// Moves gathered for a desktop and sent to it in order, as many in one MoveIcons call as
+// its way carries (MovesPerRequest). What a reply means for the moves still to come is
+// the sender's to decide.
+class MoveBatch {
+ public:
+  explicit MoveBatch(DesktopIcons& desktop);
+
+  // Adds a move and, once the batch holds as many as one request carries, sends it: the
+  // send's reply, or Done when the batch was not full yet.
+  Reply Add(IconMove move);
+  // Sends the moves gathered so far: its reply, or Done when there were none.
+  Reply Send();
+  // How many MoveIcons calls were made: the reply of the first one tells whether anything
+  // was moved before it.
+  std::size_t Requests() const { return requests_; }
+
+ private:
+  DesktopIcons& desktop_;
+  std::size_t perRequest_;
+  std::vector<IconMove> moves_;
+  std::size_t requests_ = 0;
 };
 
 // The buffers that a desktop which hands its requests on to another one holds open on
