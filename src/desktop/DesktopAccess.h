@@ -24,6 +24,12 @@ inline constexpr std::size_t kCopiedLabelBytes = 220;
 //   before its terminating zero; the folder view's names are cut the same way.
 inline constexpr std::size_t kUtf16LabelUnits = 259;
 
+// How long one request to the desktop may wait for its answer, on either way. A shell
+// that has not taken a message for 5 seconds is what Windows itself calls not responding
+// (it ghosts such a window then); an answering shell takes well under a millisecond per
+// request, even with thousands of icons, so only a shell that hangs reaches this limit.
+inline constexpr unsigned kRequestTimeoutMs = 5000;
+
 struct IconPoint {
   std::int32_t x = 0;
   std::int32_t y = 0;
