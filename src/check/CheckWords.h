@@ -1,7 +1,8 @@
 #pragma once
 
-// What the report says of the checks' decisions (CheckRules): the one place where their
-// named results become words. Portable; texts are UTF-8.
+// What the report says of the checks' decisions (CheckRules): their named results become
+// words here and nowhere else; each check's function puts them into its line. Portable;
+// texts are UTF-8.
 
 #include <string>
 #include <vector>

@@ -38,12 +38,12 @@ class NoGrid final : public SlotGrid {
 }  // namespace
 
 std::unique_ptr<DesktopIcons> LocateListViewWay() {
-  const LocatedListView found = LocateDesktop();
+  const FoundListView found = LocateDesktop();
   return ListViewWayTo(found.window, found.platform.PlatformId);
 }
 
 std::unique_ptr<DesktopIcons> LocateFolderViewWay() {
-  const LocatedListView found = LocateDesktop();
+  const FoundListView found = LocateDesktop();
   std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(found.window, found.platform);
   if (!folderView || folderView->Reach() != Reply::Done) {
     return nullptr;

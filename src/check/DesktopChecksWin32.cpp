@@ -363,7 +363,7 @@ class CheckedDesktop {
 
 // desktop-found: where the list view is, through which windows, and how many icons it has.
 Line DesktopFound(CheckedDesktop& desktop) {
-  const LocatedListView found = LocateDesktop();
+  const FoundListView found = LocateDesktop();
   desktop.platform = found.platform;
   desktop.listView = found.window;
   if (desktop.listView == nullptr) {

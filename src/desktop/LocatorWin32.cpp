@@ -58,8 +58,8 @@ HWND LocateDesktopListView(std::int32_t platformId) {
   return FindWindowExA(view, nullptr, "SysListView32", nullptr);
 }
 
-LocatedListView LocateDesktop() {
-  LocatedListView found;
+FoundListView LocateDesktop() {
+  FoundListView found;
   found.platform = CheckPlatform();
   found.window = LocateDesktopListView(found.platform.PlatformId);
   return found;

@@ -27,7 +27,7 @@ std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatf
 bool ShellDesktop::PlatformKnown() const { return KnownPlatform(platform_.PlatformId); }
 
 std::unique_ptr<DesktopIcons> ShellDesktop::LocateIcons() {
-  const LocatedListView found = LocateDesktop();
+  const FoundListView found = LocateDesktop();
   platform_ = found.platform;
   if (found.window == nullptr) {
     return nullptr;

@@ -15,10 +15,15 @@
 #include "desktop/DesktopAccess.h"
 
 namespace pelmora {
+
+bool operator==(const IconPoint& a, const IconPoint& b) { return a.x == b.x && a.y == b.y; }
+
+void PrintTo(const IconPoint& point, std::ostream* out) { *out << "(" << point.x << "," << point.y << ")"; }
+
 namespace {
 
-// A desktop that keeps the indexes of every MoveIcons call's moves and answers each call
-// with the next of its replies (Done once they run out).
+// A desktop that keeps the indexes of every MoveIcons call's moves and their places, and
+// answers each call with the next of its replies (Done once they run out).
 class RecordingDesktop final : public DesktopIcons {
  public:
   RecordingDesktop(std::size_t perRequest, std::vector<Reply> replies)
@@ -33,12 +38,15 @@ class RecordingDesktop final : public DesktopIcons {
     std::vector<int> indexes;
     for (const IconMove& move : moves) {
       indexes.push_back(move.index);
+      places.push_back({move.x, move.y});
     }
     requests.push_back(indexes);
     return requests.size() <= replies_.size() ? replies_[requests.size() - 1] : Reply::Done;
   }
 
   std::vector<std::vector<int>> requests;
+  // Every move's place, in the order the moves arrived.
+  std::vector<IconPoint> places;
 
  private:
   bool MakeBuffer(IconBuffer) override { return true; }
@@ -96,29 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BatchCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(MoveBatchPlaces, AreCarriedAsAdded) {
-  struct Keeping final : DesktopIcons {
-    DesktopAnswer<std::int64_t> GetIconCount() override { return {Reply::Done, 0}; }
-    DesktopAnswer<bool> ArrangesAutomatically() override { return {Reply::Done, false}; }
-    DesktopAnswer<IconPoint> GetIconPosition(int) override { return {Reply::Refused}; }
-    DesktopAnswer<std::string> GetIconLabel(int) override { return {Reply::Refused}; }
-    std::size_t MovesPerRequest() const override { return 2; }
-    Reply MoveIcons(std::span<const IconMove> moves) override {
-      for (const IconMove& move : moves) {
-        places.push_back({move.x, move.y});
-      }
-      return Reply::Done;
-    }
-    bool MakeBuffer(IconBuffer) override { return true; }
-    void ReleaseBuffer(IconBuffer) override {}
-    std::vector<std::vector<std::int32_t>> places;
-  } desktop;
+  RecordingDesktop desktop(2, {});
   MoveBatch batch(desktop);
   EXPECT_EQ(batch.Add({0, -1000, 20}), Reply::Done);
   EXPECT_EQ(batch.Add({4, 30, -40}), Reply::Done);
   EXPECT_EQ(batch.Add({7, 65535, 0}), Reply::Done);
-  EXPECT_EQ(desktop.places, (std::vector<std::vector<std::int32_t>>{{-1000, 20}, {30, -40}}));
+  EXPECT_EQ(desktop.places, (std::vector<IconPoint>{{-1000, 20}, {30, -40}}));
   EXPECT_EQ(batch.Send(), Reply::Done);
-  EXPECT_EQ(desktop.places, (std::vector<std::vector<std::int32_t>>{{-1000, 20}, {30, -40}, {65535, 0}}));
+  EXPECT_EQ(desktop.places, (std::vector<IconPoint>{{-1000, 20}, {30, -40}, {65535, 0}}));
   // Nothing left to send: no request.
   EXPECT_EQ(batch.Send(), Reply::Done);
   EXPECT_EQ(batch.Requests(), 2u);
