@@ -185,8 +185,8 @@ class MoveBatch {
   Reply Add(IconMove move);
   // Sends the moves gathered so far: its reply, or Done when there were none.
   Reply Send();
-  // How many MoveIcons calls were made: the reply of the first one tells whether anything
-  // was moved before it.
+  // How many MoveIcons calls were made so far. A reply given while this is 1 is the first
+  // request's: nothing was moved before it.
   std::size_t Requests() const { return requests_; }
 
  private:
