@@ -273,7 +273,9 @@ int Run(int count, wchar_t** words) {
   if (folder.Path().empty()) {
     report.Add(Verdict::Fail, "system", "no temporary folder could be made for the check's slots");
   } else {
-    desktopFound = RunDesktopChecks(report, settings);
+    // The program's own services: the checks ask nothing process-wide for themselves.
+    const CheckServices services{PlatformFileServices(), PlatformUserServices(), PlatformCodePage()};
+    desktopFound = RunDesktopChecks(report, settings, services);
   }
   if (!folder.Remove()) {
     report.Add(Verdict::Info, "temporary-folder", "could not be deleted: " + folder.Path());

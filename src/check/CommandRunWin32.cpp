@@ -9,21 +9,24 @@
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
 #include "desktop/ShellDesktopWin32.h"
-#include "platform/Services.h"
 #include "slots/SlotListing.h"
 
 namespace pelmora::check {
 
 namespace {
 
-// The messages go into the report; the screen is the platform's own.
+// The messages go into the report; the screen is the one the check was handed.
 class ReportingUser final : public UserServices {
  public:
+  explicit ReportingUser(UserServices& screen) : screen_(screen) {}
   void ShowMessage(std::string_view text, std::string_view, MessageButtons) override { told.emplace_back(text); }
-  ScreenSize GetScreenSize() override { return PlatformUserServices().GetScreenSize(); }
-  ScreenQueryScope HoldScreenQueries() override { return PlatformUserServices().HoldScreenQueries(); }
+  ScreenSize GetScreenSize() override { return screen_.GetScreenSize(); }
+  ScreenQueryScope HoldScreenQueries() override { return screen_.HoldScreenQueries(); }
 
   std::vector<std::string> told;
+
+ private:
+  UserServices& screen_;
 };
 
 // The check has no slot list: a save's listing goes nowhere.
@@ -35,24 +38,24 @@ class NoGrid final : public SlotGrid {
 }  // namespace
 
 std::unique_ptr<DesktopIcons> LocateListViewWay() {
-  const SystemPlatform platform = CheckPlatform();
-  return ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
+  const FoundListView found = LocateDesktop();
+  return ListViewWayTo(found.window, found.platform.PlatformId);
 }
 
 std::unique_ptr<DesktopIcons> LocateFolderViewWay() {
-  const SystemPlatform platform = CheckPlatform();
-  std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(LocateDesktopListView(platform.PlatformId), platform);
+  const FoundListView found = LocateDesktop();
+  std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(found.window, found.platform);
   if (!folderView || folderView->Reach() != Reply::Done) {
     return nullptr;
   }
   return folderView;
 }
 
-std::vector<std::string> RunCommand(Command command, DesktopAccess& desktop, const std::string& dataFolder,
-                                    int slotIndex) {
-  ReportingUser user;
+std::vector<std::string> RunCommand(Command command, DesktopAccess& desktop, const CheckServices& services,
+                                    const std::string& dataFolder, int slotIndex) {
+  ReportingUser user(services.user);
   NoGrid grid;
-  CommandContext context{PlatformFileServices(), user, desktop, grid, &PlatformCodePage(), dataFolder};
+  CommandContext context{services.files, user, desktop, grid, &services.codePage, dataFolder};
   if (command == Command::Save) {
     SaveLayout(context, slotIndex);
   } else {

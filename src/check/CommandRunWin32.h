@@ -11,17 +11,26 @@
 #include <vector>
 
 #include "desktop/DesktopAccess.h"
+#include "platform/Services.h"
 
 namespace pelmora::check {
+
+// The services that the checks use, handed to them by the check's main: the files that
+// hold their slots, the screen, and the system code page in which labels are read.
+struct CheckServices {
+  FileServices& files;
+  UserServices& user;
+  const CodePage& codePage;
+};
 
 enum class Command { Save, Load };
 
 // Runs one command on slot slotIndex of dataFolder (an 8-bit path in the system code
-// page) with desktop, the platform's files and code page; returns the texts of the
-// messages that the program would have shown, in order (UTF-8), empty when it had
+// page) with desktop and the services' files, screen and code page; returns the texts of
+// the messages that the program would have shown, in order (UTF-8), empty when it had
 // nothing to say. An error inside a desktop request reaches the caller.
-std::vector<std::string> RunCommand(Command command, DesktopAccess& desktop, const std::string& dataFolder,
-                                    int slotIndex);
+std::vector<std::string> RunCommand(Command command, DesktopAccess& desktop, const CheckServices& services,
+                                    const std::string& dataFolder, int slotIndex);
 
 // A desktop that always takes one way: what locate gives, with no other way to fall back
 // to, so that a command that this way cannot serve says so instead of quietly taking the

@@ -10,20 +10,19 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "check/CheckRules.h"
+#include "check/CheckWords.h"
 #include "check/CommandRunWin32.h"
 #include "check/SystemReportWin32.h"
 #include "desktop/FolderViewWayWin32.h"
-#include "desktop/ListViewRequestsWin32.h"
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
-#include "desktop/SystemPlatform.h"
 #include "desktop/ShellDesktopWin32.h"
+#include "desktop/SystemPlatform.h"
 #include "platform/Bytes.h"
-#include "platform/Services.h"
 #include "platform/Utf16Win32.h"
 #include "slots/SlotFolder.h"
 
@@ -31,40 +30,11 @@ namespace pelmora::check {
 
 namespace {
 
-// After a refresh the icons are read until two reads this far apart agree, for no longer
-// than kSettleLimitMs.
-constexpr DWORD kSettleReadGapMs = 200;
-constexpr DWORD kSettleLimitMs = 3000;
-// Mismatches listed in a line before the rest are only counted.
-constexpr std::size_t kListedMismatches = 5;
 // The check's three temporary slots (indexes): the list view's save, the folder view's,
 // the load's.
 constexpr int kListViewSlot = 0;
 constexpr int kFolderViewSlot = 1;
 constexpr int kLoadSlot = 2;
-
-// What a line says of a shell that let a call wait out its time limit.
-const std::string kNoAnswer =
-    "the shell did not answer within " + std::to_string(kRequestTimeoutMs / 1000) + " s";
-
-bool Same(IconPoint a, IconPoint b) { return a.x == b.x && a.y == b.y; }
-
-// One item as a way gave it; there is false when the way refused it (the item went away).
-struct Item {
-  bool there = false;
-  IconPoint at;
-  std::string bytes;
-  std::optional<std::u16string> utf16;
-};
-
-// Every item of one read, or how the read ended.
-struct Items {
-  Reply reply = Reply::Done;
-  std::vector<Item> items;
-};
-
-// Whether a reply ends a read: the shell did not answer, or the way cannot serve it.
-bool Ends(Reply reply) { return reply == Reply::NoAnswer || reply == Reply::Unsupported; }
 
 // Reads every item's position and, with labels, its 8-bit label (the way's 8-bit answer:
 // LVM_GETITEMA on the list view) and its UTF-16 name (LVM_GETITEMW on the list view), each
@@ -73,7 +43,7 @@ Items ReadItems(DesktopIcons& way, bool labels) {
   Items read;
   const DesktopAnswer<std::int64_t> count = way.GetIconCount();
   if (count.reply != Reply::Done) {
-    read.reply = count.reply == Reply::Refused ? Reply::Unsupported : count.reply;
+    read.reply = WholeDesktopReply(count.reply);
     return read;
   }
   // The buffers are closed however the read ends, also where they could not be opened.
@@ -91,7 +61,7 @@ Items ReadItems(DesktopIcons& way, bool labels) {
     const int index = static_cast<int>(i);
     Item& item = read.items[i];
     const DesktopAnswer<IconPoint> position = way.GetIconPosition(index);
-    if (Ends(position.reply)) {
+    if (EndsItemLoop(position.reply)) {
       read.reply = position.reply;
       return read;
     }
@@ -102,8 +72,8 @@ Items ReadItems(DesktopIcons& way, bool labels) {
     }
     const DesktopAnswer<std::string> label = way.GetIconLabel(index);
     const DesktopAnswer<IconLabel> name = way.GetIconLabelAndName(index);
-    if (Ends(label.reply) || Ends(name.reply)) {
-      read.reply = Ends(label.reply) ? label.reply : name.reply;
+    if (EndsItemLoop(label.reply) || EndsItemLoop(name.reply)) {
+      read.reply = EndsItemLoop(label.reply) ? label.reply : name.reply;
       return read;
     }
     item.there = label.reply == Reply::Done && name.reply == Reply::Done;
@@ -134,18 +104,17 @@ std::string HResultText(HRESULT result) {
 
 // A label as a tester reads it: the UTF-16 name where there is one, else the 8-bit label
 // read in the system code page.
-std::string Readable(const Item& item) {
+std::string Readable(const Item& item, const CodePage& codePage) {
   if (item.utf16) {
     return ToUtf8(std::wstring(item.utf16->begin(), item.utf16->end()));
   }
-  const std::u16string read = PlatformCodePage().ToUtf16(item.bytes);
+  const std::u16string read = codePage.ToUtf16(item.bytes);
   return ToUtf8(std::wstring(read.begin(), read.end()));
 }
 
 // A slot file's bytes, or empty when it cannot be read.
-std::optional<std::string> SlotBytes(const std::string& folder, int slotIndex) {
-  std::unique_ptr<OpenFile> file =
-      PlatformFileServices().OpenForReading(SlotFilePath(DataFolder{PlatformFileServices(), folder}, slotIndex));
+std::optional<std::string> SlotBytes(FileServices& files, const std::string& folder, int slotIndex) {
+  std::unique_ptr<OpenFile> file = files.OpenForReading(SlotFilePath(DataFolder{files, folder}, slotIndex));
   if (!file) {
     return std::nullopt;
   }
@@ -166,330 +135,122 @@ std::string Joined(const std::vector<std::string>& texts) {
   return joined;
 }
 
-// Lists the first mismatches and counts the rest.
-class Mismatches {
- public:
-  void Add(std::string text) {
-    if (listed_.size() < kListedMismatches) {
-      listed_.push_back(std::move(text));
-    }
-    ++count_;
-  }
-  bool Any() const { return count_ > 0; }
-  std::string Text() const {
-    std::string text = std::to_string(count_) + (count_ == 1 ? " mismatch: " : " mismatches: ");
-    for (std::size_t i = 0; i < listed_.size(); ++i) {
-      text += (i == 0 ? "" : "; ") + listed_[i];
-    }
-    if (count_ > listed_.size()) {
-      text += "; and " + std::to_string(count_ - listed_.size()) + " more";
-    }
-    return text;
-  }
-
- private:
-  std::vector<std::string> listed_;
-  std::size_t count_ = 0;
+// What one check reports: its verdict and its details.
+struct Line {
+  Verdict verdict = Verdict::Info;
+  std::string details;
 };
 
-class DesktopChecks {
+// The desktop that the checks share: how it was found, its icons as the list view gave
+// them at the start, the icon that the moving checks move, and what was done to it. The
+// requests that more than one check makes are its own.
+class CheckedDesktop {
  public:
-  DesktopChecks(Report& report, const CheckSettings& settings) : report_(report), settings_(settings) {}
-
-  bool Run() {
-    report_.Add(Verdict::Info, "system", SystemReport());
-    if (!DesktopFound()) {
-      for (const char* name : {"folder-view", "same-icons", "same-slot", "list-view-move-lasts",
-                               "folder-view-move-lasts", "load-lasts", "put-back"}) {
-        report_.Add(Verdict::Skip, name, "no desktop");
-      }
-      return false;
-    }
-    Step("folder-view", &DesktopChecks::FolderView);
-    if (!Stopped()) {
-      try {
-        start_ = ReadItems(*list_, true);
-      } catch (const std::exception&) {
-        // The checks that need the icons say that they could not be read.
-        start_ = Items{Reply::Unsupported, {}};
-      }
-      NoteAnswer(start_.reply);
-    }
-    Step("same-icons", &DesktopChecks::SameIcons);
-    Step("same-slot", &DesktopChecks::SameSlot);
-    Step("list-view-move-lasts", &DesktopChecks::ListViewMoveLasts);
-    Step("folder-view-move-lasts", &DesktopChecks::FolderViewMoveLasts);
-    Step("load-lasts", &DesktopChecks::LoadLasts);
-    // Runs whatever happened before, Ctrl-C included: it is what puts the desktop back.
-    const std::atomic<bool>* stop = std::exchange(settings_.stop, nullptr);
-    Step("put-back", &DesktopChecks::PutBack);
-    settings_.stop = stop;
-    return true;
-  }
-
- private:
-  bool Stopped() const { return settings_.stop != nullptr && settings_.stop->load(); }
-
-  void Step(const char* name, void (DesktopChecks::*check)()) {
-    if (Stopped()) {
-      report_.Add(Verdict::Skip, name, "stopped by the user (Ctrl-C)");
-      return;
-    }
-    // An error inside a request ends this check only: the others still run, and the
-    // put-back after them.
-    try {
-      (this->*check)();
-    } catch (const std::exception& error) {
-      report_.Add(Verdict::Fail, name, std::string("error: ") + error.what());
-    } catch (...) {
-      report_.Add(Verdict::Fail, name, "error of an unknown kind");
-    }
-  }
+  CheckedDesktop(const CheckSettings& checkSettings, const CheckServices& checkServices)
+      : settings(checkSettings), services(checkServices) {}
 
   // Remembers a shell that stopped answering: nothing more is asked of it but the put-back.
   void NoteAnswer(Reply reply) {
     if (reply == Reply::NoAnswer) {
-      silent_ = true;
+      silent = true;
     }
   }
 
-  bool HasFolderView() const { return folder_ != nullptr; }
+  // Takes the road to the folder view where the program takes it, unless the shell has
+  // stopped answering; folder is set once it led to the desktop's view.
+  void ReachFolderView() {
+    road = silent ? nullptr : FolderViewWayFor(listView, platform);
+    if (road) {
+      roadReply = road->Reach();
+      NoteAnswer(roadReply);
+      if (roadReply == Reply::Done) {
+        folder = road.get();
+      }
+    }
+  }
+
+  // Reads every icon through the list view: where each one goes back to.
+  void ReadStart() {
+    try {
+      start = ReadItems(*list, true);
+    } catch (const std::exception&) {
+      // The checks that need the icons say that they could not be read.
+      start = Items{Reply::Unsupported, {}};
+    }
+    NoteAnswer(start.reply);
+  }
 
   // The way whose moves the desktop keeps: the folder view where there is one.
-  DesktopIcons& LastingWay() { return folder_ ? static_cast<DesktopIcons&>(*folder_) : *list_; }
+  DesktopIcons& LastingWay() { return folder ? static_cast<DesktopIcons&>(*folder) : *list; }
 
-  bool DesktopFound() {
-    platform_ = CheckPlatform();
-    listView_ = LocateDesktopListView(platform_.PlatformId);
-    if (listView_ == nullptr) {
-      report_.Add(Verdict::Fail, "desktop-found",
-                  KnownPlatform(platform_.PlatformId)
-                      ? "no desktop list view under Progman, in a WorkerW or at the top level"
-                      : "a platform that the program does not know (" + std::to_string(platform_.PlatformId) + ")");
-      return false;
+  // Every start icon's label as a tester reads it, by index.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const Item& item : start.items) {
+      names.push_back(Readable(item, services.codePage));
     }
-    list_ = ListViewWayTo(listView_, platform_.PlatformId);
-    // The windows from the top level down to the list view.
-    std::vector<HWND> chain;
-    for (HWND window = listView_; window != nullptr && window != ::GetDesktopWindow();
-         window = ::GetAncestor(window, GA_PARENT)) {
-      chain.insert(chain.begin(), window);
-    }
-    const std::string holder = chain.size() > 1 ? ClassOf(chain.front()) : "a top-level list view";
-    std::string windows;
-    for (HWND window : chain) {
-      windows += (windows.empty() ? "" : " > ") + ClassOf(window) + " " + HandleText(window);
-    }
-    const DesktopAnswer<std::int64_t> count = list_->GetIconCount();
-    NoteAnswer(count.reply);
-    const std::string icons =
-        count.reply == Reply::Done ? std::to_string(count.value) + " icons" : "the list view did not tell its count";
-    report_.Add(Verdict::Ok, "desktop-found", "in " + holder + ": " + windows + "; " + icons);
-    // Where the program takes the folder view, it serves the checks of its own way and
-    // the refresh.
-    road_ = silent_ ? nullptr : FolderViewWayFor(listView_, platform_);
-    if (road_) {
-      roadReply_ = road_->Reach();
-      NoteAnswer(roadReply_);
-      if (roadReply_ == Reply::Done) {
-        folder_ = road_.get();
-      }
-    }
-    return true;
+    return names;
   }
 
-  void FolderView() {
-    if (silent_) {
-      report_.Add(Verdict::Fail, "folder-view", "not tried: the shell did not answer");
-      return;
+  // Why the moving checks cannot run, or None when they can.
+  MoveBlock WhyNotMove() {
+    if (settings.readOnly) {
+      return MoveBlock::ReadOnly;
     }
-    if (!road_) {
-      report_.Add(Verdict::Skip, "folder-view", "before Windows Vista: the program takes the list view");
-      return;
+    if (silent) {
+      return MoveBlock::ShellSilent;
     }
-    std::string steps;
-    for (const RoadStep& step : road_->Road().steps) {
-      steps += (steps.empty() ? "" : ", ") + std::string(step.call) + " " + HResultText(step.result);
+    if (start.reply != Reply::Done) {
+      return MoveBlock::NotRead;
     }
-    HWND viewWindow = ::GetAncestor(listView_, GA_PARENT);
-    const HWND reached = road_->Road().viewWindow;
-    const std::string holds = reached == nullptr ? "no view window"
-                                                 : "view window " + HandleText(reached) + " holds the list view: " +
-                                                       (reached == viewWindow ? "yes" : "no");
-    if (roadReply_ == Reply::NoAnswer) {
-      report_.Add(Verdict::Fail, "folder-view", kNoAnswer + "; " + steps);
-    } else if (roadReply_ == Reply::Done) {
-      report_.Add(Verdict::Ok, "folder-view", steps + "; " + holds);
-    } else {
-      // The program then takes the list view, as it does where no folder view is served.
-      report_.Add(Verdict::Skip, "folder-view",
-                  "no folder view (the program takes the list view): " + (steps.empty() ? "no step" : steps) + "; " +
-                      holds);
+    if (start.items.empty()) {
+      return MoveBlock::NoIcon;
     }
-  }
-
-  void SameIcons() {
-    if (!HasFolderView()) {
-      report_.Add(Verdict::Skip, "same-icons", "no folder view");
-      return;
-    }
-    if (start_.reply != Reply::Done) {
-      report_.Add(Verdict::Fail, "same-icons", "the list view could not be read" + NoAnswerText(start_.reply));
-      return;
-    }
-    const Items folder = ReadItems(*folder_, true);
-    NoteAnswer(folder.reply);
-    if (folder.reply != Reply::Done) {
-      report_.Add(Verdict::Fail, "same-icons", "the folder view could not be read" + NoAnswerText(folder.reply));
-      return;
-    }
-    Mismatches mismatches;
-    if (folder.items.size() != start_.items.size()) {
-      mismatches.Add("count: list view " + std::to_string(start_.items.size()) + ", folder view " +
-                     std::to_string(folder.items.size()));
-    }
-    for (std::size_t i = 0; i < std::min(folder.items.size(), start_.items.size()); ++i) {
-      const Item& listed = start_.items[i];
-      const Item& viewed = folder.items[i];
-      const std::string item = "#" + std::to_string(i) + " ";
-      if (listed.there != viewed.there) {
-        mismatches.Add(item + (listed.there ? "gone from the folder view" : "gone from the list view"));
-        continue;
-      }
-      if (!listed.there) {
-        continue;
-      }
-      if (listed.bytes != viewed.bytes) {
-        mismatches.Add(item + "8-bit label: LVM_GETITEMA [" + HexBytes(listed.bytes) + "], folder view [" +
-                       HexBytes(viewed.bytes) + "]");
-      }
-      if (listed.utf16 != viewed.utf16) {
-        mismatches.Add(item + "UTF-16 name: LVM_GETITEMW [" + HexUnits(listed.utf16.value_or(u"")) +
-                       "], folder view [" + HexUnits(viewed.utf16.value_or(u"")) + "]");
-      }
-      if (!Same(listed.at, viewed.at)) {
-        mismatches.Add(item + "\"" + Readable(listed) + "\" position: list view " + PointText(listed.at) +
-                       ", folder view " + PointText(viewed.at));
-      }
-    }
-    if (mismatches.Any()) {
-      report_.Add(Verdict::Fail, "same-icons", mismatches.Text());
-    } else {
-      report_.Add(Verdict::Ok, "same-icons",
-                  std::to_string(start_.items.size()) +
-                      " icons: 8-bit labels, UTF-16 names and positions the same on both ways, index by index");
-    }
-  }
-
-  void SameSlot() {
-    if (!HasFolderView()) {
-      report_.Add(Verdict::Skip, "same-slot", "no folder view");
-      return;
-    }
-    if (silent_) {
-      report_.Add(Verdict::Skip, "same-slot", "the shell stopped answering");
-      return;
-    }
-    OneWayDesktop listView(LocateListViewWay);
-    OneWayDesktop folderView(LocateFolderViewWay);
-    std::vector<std::string> told = RunCommand(Command::Save, listView, settings_.slotFolder, kListViewSlot);
-    const std::vector<std::string> toldToo = RunCommand(Command::Save, folderView, settings_.slotFolder, kFolderViewSlot);
-    told.insert(told.end(), toldToo.begin(), toldToo.end());
-    const std::optional<std::string> first = SlotBytes(settings_.slotFolder, kListViewSlot);
-    const std::optional<std::string> second = SlotBytes(settings_.slotFolder, kFolderViewSlot);
-    if (!told.empty() || !first || !second) {
-      report_.Add(Verdict::Fail, "same-slot",
-                  std::string("a save did not write its slot") + (told.empty() ? "" : ": the program said " + Joined(told)));
-      return;
-    }
-    if (*first == *second) {
-      report_.Add(Verdict::Ok, "same-slot",
-                  "the list view's and the folder view's saves: " + std::to_string(first->size()) +
-                      " bytes each, byte for byte the same");
-      return;
-    }
-    const auto differ = std::mismatch(first->begin(), first->end(), second->begin(), second->end());
-    const auto at = static_cast<std::size_t>(differ.first - first->begin());
-    report_.Add(Verdict::Fail, "same-slot",
-                "the list view's save has " + std::to_string(first->size()) + " bytes, the folder view's " +
-                    std::to_string(second->size()) + "; first difference at byte " + std::to_string(at) +
-                    ": list view [" + HexBytes(std::string_view(*first).substr(at, 16)) + "], folder view [" +
-                    HexBytes(std::string_view(*second).substr(at, 16)) + "]");
-  }
-
-  // Why the moving checks cannot run, or empty when they can.
-  std::optional<std::string> WhyNotMove() {
-    if (settings_.readOnly) {
-      return "--read-only: nothing is moved";
-    }
-    if (silent_) {
-      return "the shell stopped answering";
-    }
-    if (start_.reply != Reply::Done) {
-      return "the icons could not be read";
-    }
-    if (start_.items.empty()) {
-      return "the desktop has no icon";
-    }
-    const DesktopAnswer<bool> arranges = list_->ArrangesAutomatically();
+    const DesktopAnswer<bool> arranges = list->ArrangesAutomatically();
     if (arranges.reply == Reply::Done && arranges.value) {
-      return "the desktop arranges its icons automatically";
+      return MoveBlock::ArrangesItself;
     }
     if (!Target()) {
-      return "no free place on the primary display, one icon spacing away from every icon";
+      return MoveBlock::NoFreePlace;
     }
-    return std::nullopt;
+    return MoveBlock::None;
   }
 
-  // The icon to move and where: the first icon whose name no other icon has (a load puts
-  // icons of one name all at the first one's place), and a free place. Chosen once.
+  // The icon to move and where (TargetIcon, FreePlace on the primary display); chosen once.
   bool Target() {
-    if (target_ >= 0) {
-      return free_.has_value();
+    if (target >= 0) {
+      return freePlace.has_value();
     }
-    target_ = 0;
-    for (std::size_t i = 0; i < start_.items.size(); ++i) {
-      if (start_.items[i].there && !Repeated(i)) {
-        target_ = static_cast<int>(i);
-        break;
-      }
-    }
+    target = static_cast<int>(TargetIcon(start.items));
     std::vector<IconPoint> icons;
-    for (const Item& item : start_.items) {
+    for (const Item& item : start.items) {
       icons.push_back(item.at);
     }
-    const ScreenSize screen = PlatformUserServices().GetScreenSize();
+    const ScreenSize screen = services.user.GetScreenSize();
     // The list view spans every display; its origin is the top left of them all.
     const Area primary{-::GetSystemMetrics(SM_XVIRTUALSCREEN), -::GetSystemMetrics(SM_YVIRTUALSCREEN), screen.width,
                        screen.height};
-    free_ = FreePlace(icons, primary, {::GetSystemMetrics(SM_CXICONSPACING), ::GetSystemMetrics(SM_CYICONSPACING)});
-    return free_.has_value();
-  }
-
-  // Whether an earlier icon has the same name as icon i.
-  bool Repeated(std::size_t i) const {
-    const Item& item = start_.items[i];
-    return std::any_of(start_.items.begin(), start_.items.begin() + static_cast<std::ptrdiff_t>(i),
-                       [&item](const Item& earlier) {
-                         return earlier.there && earlier.bytes == item.bytes && earlier.utf16 == item.utf16;
-                       });
+    freePlace = FreePlace(icons, primary, {::GetSystemMetrics(SM_CXICONSPACING), ::GetSystemMetrics(SM_CYICONSPACING)});
+    return freePlace.has_value();
   }
 
   std::string TargetText() const {
-    const Item& item = start_.items[static_cast<std::size_t>(target_)];
-    return "icon #" + std::to_string(target_) + " \"" + Readable(item) + "\"";
+    const Item& item = start.items[static_cast<std::size_t>(target)];
+    return "icon #" + std::to_string(target) + " \"" + Readable(item, services.codePage) + "\"";
   }
+
+  IconPoint StartOfTarget() const { return start.items[static_cast<std::size_t>(target)].at; }
 
   // Where every item stands now, by the list view.
   Items Positions() {
-    Items read = ReadItems(*list_, false);
+    Items read = ReadItems(*list, false);
     NoteAnswer(read.reply);
     return read;
   }
 
   std::optional<IconPoint> TargetNow() {
     const Items now = Positions();
-    const auto index = static_cast<std::size_t>(target_);
+    const auto index = static_cast<std::size_t>(target);
     if (now.reply != Reply::Done || index >= now.items.size() || !now.items[index].there) {
       return std::nullopt;
     }
@@ -497,300 +258,407 @@ class DesktopChecks {
   }
 
   // Refreshes the desktop as F5 does, then waits until two reads kSettleReadGapMs apart
-  // agree, for no longer than kSettleLimitMs. Empty with why when it could not refresh.
-  std::optional<std::string> RefreshAndSettle() {
-    if (folder_ == nullptr) {
-      return std::string("no folder view to refresh the desktop with");
+  // agree, for no longer than kSettleLimitMs.
+  Settling RefreshAndSettle() {
+    if (folder == nullptr) {
+      return {SettleEnd::NoFolderView, Reply::Done};
     }
-    const Reply refreshed = folder_->Refresh();
+    const Reply refreshed = folder->Refresh();
     NoteAnswer(refreshed);
     if (refreshed != Reply::Done) {
-      return "the refresh failed" + NoAnswerText(refreshed);
+      return {SettleEnd::RefreshFailed, refreshed};
     }
     Items before = Positions();
-    const DWORD start = ::GetTickCount();
+    const DWORD begun = ::GetTickCount();
     while (before.reply == Reply::Done) {
       ::Sleep(kSettleReadGapMs);
       Items after = Positions();
       if (after.reply != Reply::Done) {
-        return "the icons could not be read after the refresh" + NoAnswerText(after.reply);
+        return {SettleEnd::Unreadable, after.reply};
       }
-      if (SamePositions(before, after)) {
-        return std::nullopt;
+      if (SamePlaces(before.items, after.items)) {
+        return {SettleEnd::Settled, Reply::Done};
       }
       // Unsigned arithmetic: right across the tick count's wrap.
-      if (::GetTickCount() - start >= kSettleLimitMs) {
-        return "the icons were still moving " + std::to_string(kSettleLimitMs / 1000) + " s after the refresh";
+      if (::GetTickCount() - begun >= kSettleLimitMs) {
+        return {SettleEnd::StillMoving, Reply::Done};
       }
       before = std::move(after);
     }
-    return "the icons could not be read after the refresh" + NoAnswerText(before.reply);
+    return {SettleEnd::Unreadable, before.reply};
   }
 
-  static bool SamePositions(const Items& a, const Items& b) {
-    return std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(),
-                      [](const Item& x, const Item& y) { return x.there == y.there && Same(x.at, y.at); });
-  }
-
-  static std::string NoAnswerText(Reply reply) {
-    return reply == Reply::NoAnswer ? ": " + kNoAnswer : "";
-  }
-
-  // Moves the target to the free place through way; the place it then stands at, or
-  // empty with why.
-  std::optional<IconPoint> MoveTarget(DesktopIcons& way, std::string& why) {
-    moved_ = true;
-    const IconMove move{target_, free_->x, free_->y};
+  // Moves the target to the free place through way, and reads where it then stands.
+  MoveTaken MoveTarget(DesktopIcons& way) {
+    moved = true;
+    const IconMove move{target, freePlace->x, freePlace->y};
     const Reply reply = way.MoveIcons(std::span<const IconMove>(&move, 1));
     NoteAnswer(reply);
     if (reply != Reply::Done) {
-      why = "the move was not carried out" + NoAnswerText(reply);
-      return std::nullopt;
+      return {MoveEnd::NotCarriedOut, reply, {}};
     }
     const std::optional<IconPoint> now = TargetNow();
-    if (!now) {
-      why = "the icon could not be read after the move";
-    } else if (Same(*now, StartOf(target_))) {
-      why = "the icon did not leave " + PointText(*now);
-      return std::nullopt;
+    switch (StandingOf(now, StartOfTarget())) {
+      case Standing::Unreadable:
+        return {MoveEnd::Unreadable, Reply::Done, {}};
+      case Standing::At:
+        return {MoveEnd::Stayed, Reply::Done, *now};
+      case Standing::Elsewhere:
+        break;
     }
-    return now;
-  }
-
-  IconPoint StartOf(int index) const { return start_.items[static_cast<std::size_t>(index)].at; }
-
-  void ListViewMoveLasts() {
-    if (const std::optional<std::string> why = WhyNotMove()) {
-      report_.Add(Verdict::Skip, "list-view-move-lasts", *why);
-      return;
-    }
-    std::string why;
-    const std::optional<IconPoint> moved = MoveTarget(*list_, why);
-    if (!moved) {
-      report_.Add(Verdict::Info, "list-view-move-lasts", "not known: " + TargetText() + ": " + why);
-      return;
-    }
-    const std::string done =
-        TargetText() + " moved by LVM_SETITEMPOSITION from " + PointText(StartOf(target_)) + " to " + PointText(*moved);
-    if (const std::optional<std::string> notRefreshed = RefreshAndSettle()) {
-      report_.Add(Verdict::Info, "list-view-move-lasts", "not known: " + done + "; " + *notRefreshed);
-      return;
-    }
-    const std::optional<IconPoint> after = TargetNow();
-    if (!after) {
-      report_.Add(Verdict::Info, "list-view-move-lasts", "not known: " + done + "; then it could not be read");
-      return;
-    }
-    report_.Add(Verdict::Info, "list-view-move-lasts",
-                std::string(Same(*after, *moved) ? "yes" : "no") + ": " + done + "; after the refresh at " +
-                    PointText(*after));
-  }
-
-  // Whether a moving check can begin: the desktop allows moves, and every icon that an
-  // earlier check moved stands where it stood again. Otherwise says why in the check's line.
-  bool ReadyToMove(const char* name, const char* next) {
-    if (const std::optional<std::string> why = WhyNotMove()) {
-      report_.Add(Verdict::Skip, name, *why);
-      return false;
-    }
-    if (!PutMovedBack()) {
-      report_.Add(Verdict::Fail, name,
-                  "the icons could not be put back before " + std::string(next) +
-                      NoAnswerText(silent_ ? Reply::NoAnswer : Reply::Done));
-      return false;
-    }
-    return true;
-  }
-
-  void FolderViewMoveLasts() {
-    if (!HasFolderView()) {
-      report_.Add(Verdict::Skip, "folder-view-move-lasts", "no folder view");
-      return;
-    }
-    // The list view's move may have lasted: the icon starts from its place again.
-    if (!ReadyToMove("folder-view-move-lasts", "the move")) {
-      return;
-    }
-    std::string why;
-    const std::optional<IconPoint> moved = MoveTarget(*folder_, why);
-    if (!moved) {
-      report_.Add(Verdict::Fail, "folder-view-move-lasts", TargetText() + ": " + why);
-      return;
-    }
-    const std::string done = TargetText() + " moved by SelectAndPositionItems from " + PointText(StartOf(target_)) +
-                             " to " + PointText(*moved);
-    if (const std::optional<std::string> notRefreshed = RefreshAndSettle()) {
-      report_.Add(Verdict::Fail, "folder-view-move-lasts", done + "; " + *notRefreshed);
-      return;
-    }
-    const std::optional<IconPoint> after = TargetNow();
-    if (after && Same(*after, *moved)) {
-      report_.Add(Verdict::Ok, "folder-view-move-lasts", done + "; after the refresh still there");
-    } else {
-      report_.Add(Verdict::Fail, "folder-view-move-lasts",
-                  done + "; after the refresh " + (after ? "at " + PointText(*after) : std::string("not readable")));
-    }
-  }
-
-  void LoadLasts() {
-    if (!ReadyToMove("load-lasts", "the save")) {
-      return;
-    }
-    ShellDesktop desktop;
-    if (const std::vector<std::string> told = RunCommand(Command::Save, desktop, settings_.slotFolder, kLoadSlot);
-        !told.empty()) {
-      report_.Add(Verdict::Fail, "load-lasts", "the save said " + Joined(told));
-      return;
-    }
-    const Items saved = Positions();
-    if (saved.reply != Reply::Done) {
-      report_.Add(Verdict::Fail, "load-lasts", "the icons could not be read after the save" + NoAnswerText(saved.reply));
-      return;
-    }
-    std::string why;
-    const std::optional<IconPoint> moved = MoveTarget(LastingWay(), why);
-    if (!moved) {
-      report_.Add(Verdict::Fail, "load-lasts", TargetText() + ": " + why);
-      return;
-    }
-    if (const std::vector<std::string> told = RunCommand(Command::Load, desktop, settings_.slotFolder, kLoadSlot);
-        !told.empty()) {
-      report_.Add(Verdict::Fail, "load-lasts", "the load said " + Joined(told));
-      return;
-    }
-    const std::optional<std::string> notRefreshed = RefreshAndSettle();
-    if (silent_) {
-      report_.Add(Verdict::Fail, "load-lasts", "the shell stopped answering after the load");
-      return;
-    }
-    const std::string done = "saved into a temporary slot, " + TargetText() + " moved to " + PointText(*moved) +
-                             ", loaded, " + (notRefreshed ? "not refreshed (" + *notRefreshed + ")" : "refreshed");
-    const Items now = Positions();
-    if (now.reply != Reply::Done) {
-      report_.Add(Verdict::Fail, "load-lasts", done + "; then the icons could not be read" + NoAnswerText(now.reply));
-      return;
-    }
-    Mismatches mismatches;
-    std::size_t repeated = 0;
-    for (std::size_t i = 0; i < std::min(now.items.size(), saved.items.size()); ++i) {
-      if (i < start_.items.size() && Repeated(i)) {
-        // A load puts icons of one name at the first one's place.
-        ++repeated;
-        continue;
-      }
-      if (now.items[i].there && saved.items[i].there && !Same(now.items[i].at, saved.items[i].at)) {
-        mismatches.Add("#" + std::to_string(i) + " at " + PointText(now.items[i].at) + ", saved at " +
-                       PointText(saved.items[i].at));
-      }
-    }
-    if (mismatches.Any()) {
-      report_.Add(Verdict::Fail, "load-lasts", done + "; " + mismatches.Text());
-      return;
-    }
-    report_.Add(Verdict::Ok, "load-lasts",
-                done + ": it stands at its saved place " + PointText(saved.items[static_cast<std::size_t>(target_)].at) +
-                    " and every other icon where it stood" +
-                    (repeated > 0 ? " (" + std::to_string(repeated) + " icons that repeat a name not compared)" : ""));
+    return {MoveEnd::Moved, Reply::Done, *now};
   }
 
   // Moves every icon that stands elsewhere than at the start back through the way that
   // lasts, and refreshes. False when the icons could not be read or moved.
   bool PutMovedBack() {
-    if (!moved_) {
+    if (!moved) {
       return true;
     }
     const Items now = Positions();
     if (now.reply != Reply::Done) {
       return false;
     }
-    std::vector<IconMove> moves;
-    for (std::size_t i = 0; i < std::min(now.items.size(), start_.items.size()); ++i) {
-      if (now.items[i].there && start_.items[i].there && !Same(now.items[i].at, start_.items[i].at)) {
-        moves.push_back({static_cast<int>(i), start_.items[i].at.x, start_.items[i].at.y});
-      }
-    }
-    DesktopIcons& way = LastingWay();
-    const std::size_t perRequest = std::max<std::size_t>(1, way.MovesPerRequest());
-    for (std::size_t first = 0; first < moves.size(); first += perRequest) {
-      const std::size_t count = std::min(perRequest, moves.size() - first);
-      const Reply reply = way.MoveIcons(std::span<const IconMove>(moves).subspan(first, count));
+    const std::vector<IconMove> moves = MovesBack(now.items, start.items);
+    MoveBatch batch(LastingWay());
+    for (const IconMove& move : moves) {
+      const Reply reply = batch.Add(move);
       NoteAnswer(reply);
       if (reply != Reply::Done) {
         return false;
       }
     }
+    const Reply reply = batch.Send();
+    NoteAnswer(reply);
+    if (reply != Reply::Done) {
+      return false;
+    }
     if (!moves.empty()) {
       RefreshAndSettle();
     }
-    return !silent_;
+    return !silent;
   }
 
-  void PutBack() {
-    if (start_.reply != Reply::Done) {
-      report_.Add(moved_ ? Verdict::Fail : Verdict::Skip, "put-back",
-                  "the icons could not be read at the start" + NoAnswerText(start_.reply));
-      return;
-    }
-    const bool putBack = PutMovedBack();
-    const Items now = putBack ? Positions() : Items{Reply::NoAnswer, {}};
-    if (now.reply != Reply::Done) {
-      std::string what = "could not put back";
-      if (moved_ && target_ >= 0) {
-        what += " " + TargetText() + ": it stood at " + PointText(StartOf(target_)) + " and was moved to " +
-                (free_ ? PointText(*free_) : std::string("another place"));
-      }
-      report_.Add(Verdict::Fail, "put-back",
-                  what + (silent_ ? "; " + kNoAnswer : std::string("; the icons could not be read or moved")));
-      return;
-    }
-    Mismatches mismatches;
-    if (now.items.size() != start_.items.size()) {
-      mismatches.Add("count: " + std::to_string(start_.items.size()) + " at the start, " +
-                     std::to_string(now.items.size()) + " now");
-    }
-    for (std::size_t i = 0; i < std::min(now.items.size(), start_.items.size()); ++i) {
-      if (now.items[i].there != start_.items[i].there ||
-          (now.items[i].there && !Same(now.items[i].at, start_.items[i].at))) {
-        mismatches.Add("#" + std::to_string(i) + " \"" + Readable(start_.items[i]) + "\" at " +
-                       PointText(now.items[i].at) + ", stood at " + PointText(start_.items[i].at));
-      }
-    }
-    if (mismatches.Any()) {
-      report_.Add(Verdict::Fail, "put-back", "not where they stood: " + mismatches.Text());
-    } else {
-      report_.Add(Verdict::Ok, "put-back",
-                  "every icon (" + std::to_string(now.items.size()) + ") stands where it stood at the start" +
-                      (moved_ ? ", put back through the " + std::string(folder_ ? "folder view" : "list view")
-                              : ", nothing was moved"));
-    }
-  }
-
-  Report& report_;
-  CheckSettings settings_;
-  HWND listView_ = nullptr;
-  std::unique_ptr<ListViewWay> list_;
+  const CheckSettings& settings;
+  const CheckServices& services;
+  HWND listView = nullptr;
+  std::unique_ptr<ListViewWay> list;
   // What the platform query reported when the desktop was found.
-  SystemPlatform platform_;
-  // The road to the folder view as it went (none before Windows Vista), and folder_ once
+  SystemPlatform platform;
+  // The road to the folder view as it went (none before Windows Vista), and folder once
   // it led to the desktop's view: the checks of that way and the refresh take it.
-  std::unique_ptr<FolderViewWay> road_;
-  Reply roadReply_ = Reply::Unsupported;
-  FolderViewWay* folder_ = nullptr;
+  std::unique_ptr<FolderViewWay> road;
+  Reply roadReply = Reply::Unsupported;
+  FolderViewWay* folder = nullptr;
   // Every icon as the list view gave it at the start: where each one goes back to.
-  Items start_{Reply::Unsupported, {}};
-  int target_ = -1;
-  std::optional<IconPoint> free_;
+  Items start{Reply::Unsupported, {}};
+  // The icon that the moving checks move (-1: not chosen yet), and the free place it goes to.
+  int target = -1;
+  std::optional<IconPoint> freePlace;
   // Whether a move was sent (also one that was not answered: it may still be carried out).
-  bool moved_ = false;
+  bool moved = false;
   // Whether the shell stopped answering.
-  bool silent_ = false;
+  bool silent = false;
 };
+
+// desktop-found: where the list view is, through which windows, and how many icons it has.
+Line DesktopFound(CheckedDesktop& desktop) {
+  const FoundListView found = LocateDesktop();
+  desktop.platform = found.platform;
+  desktop.listView = found.window;
+  if (desktop.listView == nullptr) {
+    return {Verdict::Fail, KnownPlatform(desktop.platform.PlatformId)
+                               ? "no desktop list view under Progman, in a WorkerW or at the top level"
+                               : "a platform that the program does not know (" +
+                                     std::to_string(desktop.platform.PlatformId) + ")"};
+  }
+  desktop.list = ListViewWayTo(desktop.listView, desktop.platform.PlatformId);
+  // The windows from the top level down to the list view.
+  std::vector<HWND> chain;
+  for (HWND window = desktop.listView; window != nullptr && window != ::GetDesktopWindow();
+       window = ::GetAncestor(window, GA_PARENT)) {
+    chain.insert(chain.begin(), window);
+  }
+  const std::string holder = chain.size() > 1 ? ClassOf(chain.front()) : "a top-level list view";
+  std::string windows;
+  for (HWND window : chain) {
+    windows += (windows.empty() ? "" : " > ") + ClassOf(window) + " " + HandleText(window);
+  }
+  const DesktopAnswer<std::int64_t> count = desktop.list->GetIconCount();
+  desktop.NoteAnswer(count.reply);
+  const std::string icons =
+      count.reply == Reply::Done ? std::to_string(count.value) + " icons" : "the list view did not tell its count";
+  return {Verdict::Ok, "in " + holder + ": " + windows + "; " + icons};
+}
+
+// folder-view: each step of the road to the desktop's folder view, and where it led.
+Line FolderView(CheckedDesktop& desktop) {
+  if (desktop.silent) {
+    return {Verdict::Fail, "not tried: the shell did not answer"};
+  }
+  if (!desktop.road) {
+    return {Verdict::Skip, "before Windows Vista: the program takes the list view"};
+  }
+  std::string steps;
+  for (const RoadStep& step : desktop.road->Road().steps) {
+    steps += (steps.empty() ? "" : ", ") + std::string(step.call) + " " + HResultText(step.result);
+  }
+  HWND viewWindow = ::GetAncestor(desktop.listView, GA_PARENT);
+  const HWND reached = desktop.road->Road().viewWindow;
+  const std::string holds = reached == nullptr ? "no view window"
+                                               : "view window " + HandleText(reached) + " holds the list view: " +
+                                                     (reached == viewWindow ? "yes" : "no");
+  if (desktop.roadReply == Reply::NoAnswer) {
+    return {Verdict::Fail, NoAnswerWords() + "; " + steps};
+  }
+  if (desktop.roadReply == Reply::Done) {
+    return {Verdict::Ok, steps + "; " + holds};
+  }
+  // The program then takes the list view, as it does where no folder view is served.
+  return {Verdict::Skip,
+          "no folder view (the program takes the list view): " + (steps.empty() ? "no step" : steps) + "; " + holds};
+}
+
+// same-icons: the 8-bit labels, UTF-16 names and places on both ways, index by index.
+Line SameIcons(CheckedDesktop& desktop) {
+  if (desktop.folder == nullptr) {
+    return {Verdict::Skip, "no folder view"};
+  }
+  if (desktop.start.reply != Reply::Done) {
+    return {Verdict::Fail, "the list view could not be read" + NoAnswerSuffix(desktop.start.reply)};
+  }
+  const Items viewed = ReadItems(*desktop.folder, true);
+  desktop.NoteAnswer(viewed.reply);
+  if (viewed.reply != Reply::Done) {
+    return {Verdict::Fail, "the folder view could not be read" + NoAnswerSuffix(viewed.reply)};
+  }
+  const std::vector<Mismatch> mismatches = CompareWays(desktop.start.items, viewed.items);
+  if (!mismatches.empty()) {
+    return {Verdict::Fail, WaysMismatchWords(mismatches, desktop.start.items, viewed.items, desktop.Names())};
+  }
+  return {Verdict::Ok, std::to_string(desktop.start.items.size()) +
+                           " icons: 8-bit labels, UTF-16 names and positions the same on both ways, index by index"};
+}
+
+// same-slot: the program's save on either way alone, byte for byte.
+Line SameSlot(CheckedDesktop& desktop) {
+  if (desktop.folder == nullptr) {
+    return {Verdict::Skip, "no folder view"};
+  }
+  if (desktop.silent) {
+    return {Verdict::Skip, "the shell stopped answering"};
+  }
+  const CheckServices& services = desktop.services;
+  const std::string& slotFolder = desktop.settings.slotFolder;
+  OneWayDesktop listView(LocateListViewWay);
+  OneWayDesktop folderView(LocateFolderViewWay);
+  std::vector<std::string> told = RunCommand(Command::Save, listView, services, slotFolder, kListViewSlot);
+  const std::vector<std::string> toldToo = RunCommand(Command::Save, folderView, services, slotFolder, kFolderViewSlot);
+  told.insert(told.end(), toldToo.begin(), toldToo.end());
+  const std::optional<std::string> first = SlotBytes(services.files, slotFolder, kListViewSlot);
+  const std::optional<std::string> second = SlotBytes(services.files, slotFolder, kFolderViewSlot);
+  if (!told.empty() || !first || !second) {
+    return {Verdict::Fail,
+            std::string("a save did not write its slot") + (told.empty() ? "" : ": the program said " + Joined(told))};
+  }
+  const SlotsCompared compared = CompareSlots(*first, *second);
+  if (compared.same) {
+    return {Verdict::Ok, "the list view's and the folder view's saves: " + std::to_string(first->size()) +
+                             " bytes each, byte for byte the same"};
+  }
+  return {Verdict::Fail, SlotsDifferWords(*first, *second, compared)};
+}
+
+// list-view-move-lasts: whether a move sent to the list view stays past a refresh; on
+// Windows 10 and 11 it does not, which is no failure.
+Line ListViewMoveLasts(CheckedDesktop& desktop) {
+  if (const MoveBlock block = desktop.WhyNotMove(); block != MoveBlock::None) {
+    return {Verdict::Skip, WordsOf(block)};
+  }
+  const MoveTaken move = desktop.MoveTarget(*desktop.list);
+  if (move.end != MoveEnd::Moved) {
+    return {Verdict::Info, "not known: " + desktop.TargetText() + ": " + WordsOf(move)};
+  }
+  const std::string done = desktop.TargetText() + " moved by LVM_SETITEMPOSITION from " +
+                           PointText(desktop.StartOfTarget()) + " to " + PointText(move.at);
+  if (const Settling settling = desktop.RefreshAndSettle(); settling.end != SettleEnd::Settled) {
+    return {Verdict::Info, "not known: " + done + "; " + WordsOf(settling)};
+  }
+  const std::optional<IconPoint> after = desktop.TargetNow();
+  const Standing standing = StandingOf(after, move.at);
+  if (standing == Standing::Unreadable) {
+    return {Verdict::Info, "not known: " + done + "; then it could not be read"};
+  }
+  return {Verdict::Info, std::string(standing == Standing::At ? "yes" : "no") + ": " + done +
+                             "; after the refresh at " + PointText(*after)};
+}
+
+// Whether a moving check can begin: the desktop allows moves, and every icon that an
+// earlier check moved stands where it stood again. Otherwise the check's line, which says
+// why; next names what could not begin.
+std::optional<Line> NotReadyToMove(CheckedDesktop& desktop, const char* next) {
+  if (const MoveBlock block = desktop.WhyNotMove(); block != MoveBlock::None) {
+    return Line{Verdict::Skip, WordsOf(block)};
+  }
+  if (!desktop.PutMovedBack()) {
+    return Line{Verdict::Fail, "the icons could not be put back before " + std::string(next) +
+                                   NoAnswerSuffix(desktop.silent ? Reply::NoAnswer : Reply::Done)};
+  }
+  return std::nullopt;
+}
+
+// folder-view-move-lasts: whether a move through the folder view stays past a refresh.
+Line FolderViewMoveLasts(CheckedDesktop& desktop) {
+  if (desktop.folder == nullptr) {
+    return {Verdict::Skip, "no folder view"};
+  }
+  // The list view's move may have lasted: the icon starts from its place again.
+  if (std::optional<Line> notReady = NotReadyToMove(desktop, "the move")) {
+    return std::move(*notReady);
+  }
+  const MoveTaken move = desktop.MoveTarget(*desktop.folder);
+  if (move.end != MoveEnd::Moved) {
+    return {Verdict::Fail, desktop.TargetText() + ": " + WordsOf(move)};
+  }
+  const std::string done = desktop.TargetText() + " moved by SelectAndPositionItems from " +
+                           PointText(desktop.StartOfTarget()) + " to " + PointText(move.at);
+  if (const Settling settling = desktop.RefreshAndSettle(); settling.end != SettleEnd::Settled) {
+    return {Verdict::Fail, done + "; " + WordsOf(settling)};
+  }
+  const std::optional<IconPoint> after = desktop.TargetNow();
+  if (StandingOf(after, move.at) == Standing::At) {
+    return {Verdict::Ok, done + "; after the refresh still there"};
+  }
+  return {Verdict::Fail,
+          done + "; after the refresh " + (after ? "at " + PointText(*after) : std::string("not readable"))};
+}
+
+// load-lasts: the program's own save and load put a moved icon back, and every icon stays
+// at its saved place past a refresh.
+Line LoadLasts(CheckedDesktop& desktop) {
+  if (std::optional<Line> notReady = NotReadyToMove(desktop, "the save")) {
+    return std::move(*notReady);
+  }
+  const CheckServices& services = desktop.services;
+  const std::string& slotFolder = desktop.settings.slotFolder;
+  ShellDesktop shell;
+  if (const std::vector<std::string> told = RunCommand(Command::Save, shell, services, slotFolder, kLoadSlot);
+      !told.empty()) {
+    return {Verdict::Fail, "the save said " + Joined(told)};
+  }
+  const Items saved = desktop.Positions();
+  if (saved.reply != Reply::Done) {
+    return {Verdict::Fail, "the icons could not be read after the save" + NoAnswerSuffix(saved.reply)};
+  }
+  const MoveTaken move = desktop.MoveTarget(desktop.LastingWay());
+  if (move.end != MoveEnd::Moved) {
+    return {Verdict::Fail, desktop.TargetText() + ": " + WordsOf(move)};
+  }
+  if (const std::vector<std::string> told = RunCommand(Command::Load, shell, services, slotFolder, kLoadSlot);
+      !told.empty()) {
+    return {Verdict::Fail, "the load said " + Joined(told)};
+  }
+  const Settling settling = desktop.RefreshAndSettle();
+  if (desktop.silent) {
+    return {Verdict::Fail, "the shell stopped answering after the load"};
+  }
+  const std::string done =
+      "saved into a temporary slot, " + desktop.TargetText() + " moved to " + PointText(move.at) + ", loaded, " +
+      (settling.end != SettleEnd::Settled ? "not refreshed (" + WordsOf(settling) + ")" : "refreshed");
+  const Items now = desktop.Positions();
+  if (now.reply != Reply::Done) {
+    return {Verdict::Fail, done + "; then the icons could not be read" + NoAnswerSuffix(now.reply)};
+  }
+  const LoadCompared compared = CompareWithSaved(now.items, saved.items, desktop.start.items);
+  if (!compared.mismatches.empty()) {
+    return {Verdict::Fail, done + "; " + SavedMismatchWords(compared.mismatches, now.items, saved.items)};
+  }
+  const IconPoint savedPlace = saved.items[static_cast<std::size_t>(desktop.target)].at;
+  return {Verdict::Ok,
+          done + ": it stands at its saved place " + PointText(savedPlace) + " and every other icon where it stood" +
+              (compared.repeatedNames > 0
+                   ? " (" + std::to_string(compared.repeatedNames) + " icons that repeat a name not compared)"
+                   : "")};
+}
+
+// put-back: every icon that a check moved goes back through the way that lasts, and every
+// icon stands where it stood at the start.
+Line PutBack(CheckedDesktop& desktop) {
+  if (desktop.start.reply != Reply::Done) {
+    return {desktop.moved ? Verdict::Fail : Verdict::Skip,
+            "the icons could not be read at the start" + NoAnswerSuffix(desktop.start.reply)};
+  }
+  const bool putBack = desktop.PutMovedBack();
+  const Items now = putBack ? desktop.Positions() : Items{Reply::NoAnswer, {}};
+  if (now.reply != Reply::Done) {
+    std::string what = "could not put back";
+    if (desktop.moved && desktop.target >= 0) {
+      what += " " + desktop.TargetText() + ": it stood at " + PointText(desktop.StartOfTarget()) +
+              " and was moved to " + (desktop.freePlace ? PointText(*desktop.freePlace) : std::string("another place"));
+    }
+    return {Verdict::Fail, what + (desktop.silent ? "; " + NoAnswerWords()
+                                                  : std::string("; the icons could not be read or moved"))};
+  }
+  const std::vector<Mismatch> mismatches = CompareWithStart(now.items, desktop.start.items);
+  if (!mismatches.empty()) {
+    return {Verdict::Fail, "not where they stood: " +
+                               StartMismatchWords(mismatches, now.items, desktop.start.items, desktop.Names())};
+  }
+  return {Verdict::Ok, "every icon (" + std::to_string(now.items.size()) + ") stands where it stood at the start" +
+                           (desktop.moved ? ", put back through the " +
+                                                std::string(desktop.folder ? "folder view" : "list view")
+                                          : ", nothing was moved")};
+}
+
+// Runs one check into the report, or says that the user stopped the checks before it. An
+// error inside a request ends this check only: the others still run, and the put-back
+// after them.
+void Step(Report& report, const char* name, Line (*check)(CheckedDesktop&), CheckedDesktop& desktop,
+          bool stopped) {
+  if (stopped) {
+    report.Add(Verdict::Skip, name, "stopped by the user (Ctrl-C)");
+    return;
+  }
+  try {
+    const Line line = check(desktop);
+    report.Add(line.verdict, name, line.details);
+  } catch (const std::exception& error) {
+    report.Add(Verdict::Fail, name, std::string("error: ") + error.what());
+  } catch (...) {
+    report.Add(Verdict::Fail, name, "error of an unknown kind");
+  }
+}
 
 }  // namespace
 
-bool RunDesktopChecks(Report& report, const CheckSettings& settings) {
-  DesktopChecks checks(report, settings);
-  return checks.Run();
+bool RunDesktopChecks(Report& report, const CheckSettings& settings, const CheckServices& services) {
+  report.Add(Verdict::Info, "system", SystemReport(services.user));
+  CheckedDesktop desktop(settings, services);
+  const Line found = DesktopFound(desktop);
+  report.Add(found.verdict, "desktop-found", found.details);
+  if (desktop.listView == nullptr) {
+    for (const char* name : {"folder-view", "same-icons", "same-slot", "list-view-move-lasts",
+                             "folder-view-move-lasts", "load-lasts", "put-back"}) {
+      report.Add(Verdict::Skip, name, "no desktop");
+    }
+    return false;
+  }
+  // Where the program takes the folder view, it serves the checks of its own way and the
+  // refresh.
+  desktop.ReachFolderView();
+  const auto stopped = [&settings] { return settings.stop != nullptr && settings.stop->load(); };
+  Step(report, "folder-view", FolderView, desktop, stopped());
+  if (!stopped()) {
+    desktop.ReadStart();
+  }
+  Step(report, "same-icons", SameIcons, desktop, stopped());
+  Step(report, "same-slot", SameSlot, desktop, stopped());
+  Step(report, "list-view-move-lasts", ListViewMoveLasts, desktop, stopped());
+  Step(report, "folder-view-move-lasts", FolderViewMoveLasts, desktop, stopped());
+  Step(report, "load-lasts", LoadLasts, desktop, stopped());
+  // Runs whatever happened before, Ctrl-C included: it is what puts the desktop back.
+  Step(report, "put-back", PutBack, desktop, false);
+  return true;
 }
 
 }  // namespace pelmora::check

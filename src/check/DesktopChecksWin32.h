@@ -10,6 +10,7 @@
 #include <string>
 
 #include "check/CheckReport.h"
+#include "check/CommandRunWin32.h"
 
 namespace pelmora::check {
 
@@ -24,7 +25,8 @@ struct CheckSettings {
   const std::atomic<bool>* stop = nullptr;
 };
 
-// Runs every check into report; false when no desktop was found.
-bool RunDesktopChecks(Report& report, const CheckSettings& settings);
+// Runs every check into report with the services it is handed; false when no desktop was
+// found.
+bool RunDesktopChecks(Report& report, const CheckSettings& settings, const CheckServices& services);
 
 }  // namespace pelmora::check

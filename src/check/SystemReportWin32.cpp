@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "desktop/ItemRecord.h"
+#include "desktop/ListViewTargetWin32.h"
 #include "desktop/LocatorWin32.h"
-#include "platform/Services.h"
 #include "platform/SystemFunctionsWin32.h"
 #include "platform/Utf16Win32.h"
 #include "platform/Version.h"
@@ -38,37 +38,36 @@ std::string WindowsVersion() {
 
 std::string Bits(bool is64) { return is64 ? "64-bit" : "32-bit"; }
 
-// The shell's bitness, by the process that owns the desktop's list view.
-std::string ShellText(bool systemIs64, bool thisIsWow64) {
-  HWND listView = LocateDesktopListView(CheckPlatform().PlatformId);
+// The shell's bitness, by the process that owns the desktop's list view, as the program
+// takes it.
+std::string ShellText(bool systemIs64) {
+  HWND listView = LocateDesktop().window;
   if (listView == nullptr) {
     return "shell not found";
   }
   DWORD processId = 0;
   ::GetWindowThreadProcessId(listView, &processId);
-  const UniqueHandle process = OpenProcessToQuery(processId);
-  const std::optional<bool> wow64 = process ? IsWow64(process.get()) : std::nullopt;
-  if (!wow64) {
+  const ProcessBitness shell = BitnessOf(processId);
+  if (!shell.told) {
     return "shell " + Bits(systemIs64) + " by the system's bitness (process " + std::to_string(processId) +
            " would not tell)";
   }
-  const bool shellIs64 = ListViewProcessBits(kThisIs64Bit, thisIsWow64, wow64) == ProcessBits::Bits64;
-  return "shell " + Bits(shellIs64) + " (process " + std::to_string(processId) + ")";
+  return "shell " + Bits(shell.bits == ProcessBits::Bits64) + " (process " + std::to_string(processId) + ")";
 }
 
 }  // namespace
 
-std::string SystemReport() {
+std::string SystemReport(UserServices& screen) {
   const bool thisIsWow64 = !kThisIs64Bit && IsWow64(::GetCurrentProcess()).value_or(false);
   const bool systemIs64 = kThisIs64Bit || thisIsWow64;
-  const ScreenSize physical = PlatformUserServices().GetScreenSize();
+  const ScreenSize physical = screen.GetScreenSize();
   // What this program, which declares no awareness of the display's scale, is told.
   const int logicalWidth = ::GetSystemMetrics(SM_CXSCREEN);
   const int logicalHeight = ::GetSystemMetrics(SM_CYSCREEN);
   const std::string scale =
       logicalWidth > 0 ? std::to_string((physical.width * 100 + logicalWidth / 2) / logicalWidth) + "%" : "not known";
   return "Pelmora check " PELMORA_VERSION_TEXT "; " + WindowsVersion() + "; " + Bits(systemIs64) + " Windows; check " +
-         Bits(kThisIs64Bit) + "; " + ShellText(systemIs64, thisIsWow64) + "; code page " + std::to_string(::GetACP()) +
+         Bits(kThisIs64Bit) + "; " + ShellText(systemIs64) + "; code page " + std::to_string(::GetACP()) +
          "; primary display " + std::to_string(physical.width) + "x" + std::to_string(physical.height) +
          " physical, " + std::to_string(logicalWidth) + "x" + std::to_string(logicalHeight) +
          " as this check sees it (scale " + scale + ")";

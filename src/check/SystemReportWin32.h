@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "platform/Services.h"
+
 namespace pelmora::check {
 
-// One line's details, UTF-8.
-std::string SystemReport();
+// One line's details, UTF-8; the display's physical size as screen tells it.
+std::string SystemReport(UserServices& screen);
 
 }  // namespace pelmora::check

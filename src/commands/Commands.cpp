@@ -108,7 +108,7 @@ Reply ReadPositions(DesktopIcons& desktop, IconLayout& layout, std::vector<bool>
   }
   for (std::uint16_t i = 0; i < layout.count(); ++i) {
     const DesktopAnswer<IconPoint> answer = desktop.GetIconPosition(i);
-    if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
+    if (EndsItemLoop(answer.reply)) {
       return EndedBy(answer.reply);
     }
     if (answer.reply == Reply::Refused) {
@@ -133,7 +133,7 @@ Reply ReadLabels(DesktopIcons& desktop, IconLayout& layout, std::vector<bool>& m
   for (std::uint16_t i = 0; i < layout.count(); ++i) {
     // The next request reuses the buffer, so the label is copied out at once.
     DesktopAnswer<IconLabel> answer = desktop.GetIconLabelAndName(i);
-    if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
+    if (EndsItemLoop(answer.reply)) {
       return EndedBy(answer.reply);
     }
     if (answer.reply == Reply::Refused) {
@@ -261,7 +261,7 @@ Reply PairItems(DesktopIcons& desktop, const IconLayout& layout, std::vector<std
   bool labelRead = false;
   for (std::size_t i = 0; i < labelMap.size(); ++i) {
     const DesktopAnswer<IconLabel> answer = desktop.GetIconLabelAndName(static_cast<int>(i));
-    if (answer.reply == Reply::NoAnswer || answer.reply == Reply::Unsupported) {
+    if (EndsItemLoop(answer.reply)) {
       return EndedBy(answer.reply);
     }
     if (answer.reply == Reply::Done) {
@@ -286,24 +286,16 @@ Reply MoveItems(DesktopIcons& desktop, UserServices& user, const IconLayout& lay
                          const std::vector<std::int32_t>& labelMap) {
   // Sets the screen questions up once for both passes instead of once for every move.
   const ScreenQueryScope screenQueries = user.HoldScreenQueries();
-  const std::size_t perRequest = std::max<std::size_t>(1, desktop.MovesPerRequest());
-  std::vector<IconMove> batch;
-  batch.reserve(std::min(perRequest, labelMap.size()));
-  bool movedAny = false;
-  // Sends the moves gathered so far.
-  const auto send = [&]() -> Reply {
-    if (batch.empty()) {
-      return Reply::Done;
-    }
-    const Reply reply = desktop.MoveIcons(batch);
-    batch.clear();
+  MoveBatch batch(desktop);
+  // What a send's reply means for the load: a way that cannot move hands the command on
+  // only while nothing was moved, that is on its first request; after that the moves go on.
+  const auto taken = [&batch](Reply reply) {
     if (reply == Reply::NoAnswer) {
       return Reply::NoAnswer;
     }
-    if (reply == Reply::Unsupported && !movedAny) {
+    if (reply == Reply::Unsupported && batch.Requests() == 1) {
       return Reply::Unsupported;
     }
-    movedAny = true;
     return Reply::Done;
   };
   for (const bool toSavedPlace : {false, true}) {
@@ -313,15 +305,12 @@ Reply MoveItems(DesktopIcons& desktop, UserServices& user, const IconLayout& lay
       }
       const IconEntry& entry = layout.entries[static_cast<std::size_t>(labelMap[i])];
       const std::int32_t x = toSavedPlace ? entry.x : -user.GetScreenSize().width;
-      batch.push_back({static_cast<int>(i), x, entry.y});
-      if (batch.size() == perRequest) {
-        if (const Reply sent = send(); sent != Reply::Done) {
-          return sent;
-        }
+      if (const Reply sent = taken(batch.Add({static_cast<int>(i), x, entry.y})); sent != Reply::Done) {
+        return sent;
       }
     }
     // The first pass ends before the second begins.
-    if (const Reply sent = send(); sent != Reply::Done) {
+    if (const Reply sent = taken(batch.Send()); sent != Reply::Done) {
       return sent;
     }
   }
@@ -335,7 +324,7 @@ Reply PutIconsBack(DesktopIcons& desktop, std::uint16_t itemCount, UserServices&
   // load would only make the desktop flicker. It is asked before any label request or
   // move, so that such a desktop is sent nothing more, and the user learns why.
   const DesktopAnswer<bool> arranges = desktop.ArrangesAutomatically();
-  if (arranges.reply == Reply::NoAnswer || arranges.reply == Reply::Unsupported) {
+  if (EndsItemLoop(arranges.reply)) {
     return EndedBy(arranges.reply);
   }
   if (arranges.reply == Reply::Done && arranges.value) {

@@ -1,5 +1,6 @@
 #include "desktop/DesktopAccess.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pelmora {
@@ -19,6 +20,24 @@ OpenIconBuffer::~OpenIconBuffer() {
 DesktopAnswer<IconLabel> DesktopIcons::GetIconLabelAndName(int index) {
   DesktopAnswer<std::string> label = GetIconLabel(index);
   return {label.reply, {std::move(label.value), std::nullopt}};
+}
+
+MoveBatch::MoveBatch(DesktopIcons& desktop)
+    : desktop_(desktop), perRequest_(std::max<std::size_t>(1, desktop.MovesPerRequest())) {}
+
+Reply MoveBatch::Add(IconMove move) {
+  moves_.push_back(move);
+  return moves_.size() == perRequest_ ? Send() : Reply::Done;
+}
+
+Reply MoveBatch::Send() {
+  if (moves_.empty()) {
+    return Reply::Done;
+  }
+  const Reply reply = desktop_.MoveIcons(moves_);
+  ++requests_;
+  moves_.clear();
+  return reply;
 }
 
 }  // namespace pelmora

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace pelmora {
 
@@ -22,6 +23,12 @@ inline constexpr std::size_t kCopiedLabelBytes = 220;
 // - the UTF-16 label: at most this many code units, what the list view's text area holds
 //   before its terminating zero; the folder view's names are cut the same way.
 inline constexpr std::size_t kUtf16LabelUnits = 259;
+
+// How long one request to the desktop may wait for its answer, on either way. A shell
+// that has not taken a message for 5 seconds is what Windows itself calls not responding
+// (it ghosts such a window then); an answering shell takes well under a millisecond per
+// request, even with thousands of icons, so only a shell that hangs reaches this limit.
+inline constexpr unsigned kRequestTimeoutMs = 5000;
 
 struct IconPoint {
   std::int32_t x = 0;
@@ -48,6 +55,14 @@ enum class Reply {
   // The desktop arranges its icons itself, so it would undo every move.
   ArrangesItself,
 };
+
+// Whether an item's reply ends a loop over the items: the shell did not answer, or this
+// way cannot serve the request at all. A refused item (it went away) does not.
+constexpr bool EndsItemLoop(Reply reply) { return reply == Reply::NoAnswer || reply == Reply::Unsupported; }
+
+// How a refused question about the whole desktop (its count, whether it arranges its
+// icons) is taken: no item went away, so this way cannot serve it at all.
+constexpr Reply WholeDesktopReply(Reply reply) { return reply == Reply::Refused ? Reply::Unsupported : reply; }
 
 // A request's reply and, when it was carried out, what it gave. Every answer names its
 // reply: there is no empty answer that silently means one.
@@ -156,6 +171,29 @@ class DesktopIcons {
   virtual bool MakeBuffer(IconBuffer which) = 0;
   // Gives the buffer back: once after every MakeBuffer, whatever it answered.
   virtual void ReleaseBuffer(IconBuffer which) = 0;
+};
+
+// Moves gathered for a desktop and sent to it in order, as many in one MoveIcons call as
+// its way carries (MovesPerRequest). What a reply means for the moves still to come is
+// the sender's to decide.
+class MoveBatch {
+ public:
+  explicit MoveBatch(DesktopIcons& desktop);
+
+  // Adds a move and, once the batch holds as many as one request carries, sends it: the
+  // send's reply, or Done when the batch was not full yet.
+  Reply Add(IconMove move);
+  // Sends the moves gathered so far: its reply, or Done when there were none.
+  Reply Send();
+  // How many MoveIcons calls were made so far. A reply given while this is 1 is the first
+  // request's: nothing was moved before it.
+  std::size_t Requests() const { return requests_; }
+
+ private:
+  DesktopIcons& desktop_;
+  std::size_t perRequest_;
+  std::vector<IconMove> moves_;
+  std::size_t requests_ = 0;
 };
 
 // The buffers that a desktop which hands its requests on to another one holds open on

@@ -246,7 +246,7 @@ DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
   const Reply reply = ReplyToResult(count->result);
   if (reply != Reply::Done) {
     // A count that is no count cannot be used at all.
-    return {reply == Reply::Refused ? Reply::Unsupported : reply, count->value};
+    return {WholeDesktopReply(reply), count->value};
   }
   // Before Windows 7 the view knows no view order, and its own order need not be the
   // list view's: every ID is then asked for by its index, as where the view refuses.
@@ -275,7 +275,7 @@ DesktopAnswer<bool> FolderViewWay::ArrangesAutomatically() {
   }
   // S_OK: on; S_FALSE: off.
   const Reply reply = ReplyToResult(*arranges);
-  return {reply == Reply::Refused ? Reply::Unsupported : reply, *arranges == S_OK};
+  return {WholeDesktopReply(reply), *arranges == S_OK};
 }
 
 DesktopAnswer<IconPoint> FolderViewWay::GetIconPosition(int index) {

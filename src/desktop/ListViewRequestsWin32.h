@@ -20,12 +20,6 @@
 
 namespace pelmora {
 
-// How long one request to the list view may wait for its answer. A shell that has not
-// taken a message for 5 seconds is what Windows itself calls not responding (it ghosts
-// such a window then); an answering shell takes well under a millisecond per request, even
-// with thousands of icons, so only a shell that hangs reaches this limit.
-inline constexpr UINT kRequestTimeoutMs = 5000;
-
 // Sends one request to the list view and waits for its answer, no longer than
 // kRequestTimeoutMs and not at all for a shell that the system already holds hung. Empty
 // when no answer came (also when the window is gone or there is none).

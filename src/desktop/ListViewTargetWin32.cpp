@@ -12,14 +12,16 @@ const ItemRecordLayout& NativeRecordLayout() {
   return ItemRecordFor(sizeof(void*) == 8 ? ProcessBits::Bits64 : ProcessBits::Bits32);
 }
 
-const ItemRecordLayout& ListViewRecordLayout(DWORD processId) {
+ProcessBitness BitnessOf(DWORD processId) {
   const bool selfIsWow64 = IsWow64(GetCurrentProcess()).value_or(false);
   // A handle of its own, with the one right the question needs: the buffer's handle
   // keeps exactly the memory rights.
   const UniqueHandle query = OpenProcessToQuery(processId);
   const std::optional<bool> targetIsWow64 = query != nullptr ? IsWow64(query.get()) : std::nullopt;
-  return ItemRecordFor(ListViewProcessBits(sizeof(void*) == 8, selfIsWow64, targetIsWow64));
+  return {ListViewProcessBits(sizeof(void*) == 8, selfIsWow64, targetIsWow64), targetIsWow64.has_value()};
 }
+
+const ItemRecordLayout& ListViewRecordLayout(DWORD processId) { return ItemRecordFor(BitnessOf(processId).bits); }
 
 ExchangeWay SystemExchangeWay(std::int32_t platformId) {
   // Only a system that says it is of the 95 family is asked.

@@ -42,8 +42,16 @@ struct ListViewTarget {
 // The record layout of this program's own process.
 const ItemRecordLayout& NativeRecordLayout();
 
-// The record layout of the process with that id, from the system's answer whether it is
-// a 32-bit process on a 64-bit system.
+// The bitness of the process with that id, from the system's answer whether it is a
+// 32-bit process on a 64-bit system (ListViewProcessBits), and whether the system gave
+// that answer: without it the process is taken to be of the system's own bitness.
+struct ProcessBitness {
+  ProcessBits bits = ProcessBits::Bits32;
+  bool told = false;
+};
+ProcessBitness BitnessOf(DWORD processId);
+
+// The record layout of the process with that id, by its bitness (BitnessOf).
 const ItemRecordLayout& ListViewRecordLayout(DWORD processId);
 
 // The way this system shares memory with a list view, for the platform it reports: asks

@@ -13,6 +13,18 @@ namespace pelmora {
 // Asks the system for its platform family and its version.
 SystemPlatform CheckPlatform();
 
+// The desktop's list view as a locate finds it, and what the platform query that came
+// first reported.
+struct FoundListView {
+  SystemPlatform platform;
+  // Not owned: the shell's. Null when no desktop list view was found.
+  HWND window = nullptr;
+};
+
+// Every locate's first two steps: the platform query, then the search for the desktop's
+// list view on that platform (LocateDesktopListView).
+FoundListView LocateDesktop();
+
 // The desktop list view on the platform with that id, or null: the family's three window
 // searches; on an unknown platform it searches nothing. On the NT family, a "Progman"
 // window without a view sends the search through the top-level "WorkerW" windows, where

@@ -27,18 +27,18 @@ std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatf
 bool ShellDesktop::PlatformKnown() const { return KnownPlatform(platform_.PlatformId); }
 
 std::unique_ptr<DesktopIcons> ShellDesktop::LocateIcons() {
-  platform_ = CheckPlatform();
-  HWND window = LocateDesktopListView(platform_.PlatformId);
-  if (window == nullptr) {
+  const FoundListView found = LocateDesktop();
+  platform_ = found.platform;
+  if (found.window == nullptr) {
     return nullptr;
   }
-  if (std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(window, platform_)) {
+  if (std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(found.window, platform_)) {
     // A shell that does not answer is not asked again on another way: the command says so.
     if (folderView->Reach() != Reply::Unsupported) {
       return folderView;
     }
   }
-  return ListViewWayTo(window, platform_.PlatformId);
+  return ListViewWayTo(found.window, platform_.PlatformId);
 }
 
 }  // namespace pelmora

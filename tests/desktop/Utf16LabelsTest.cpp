@@ -88,8 +88,8 @@ StandInOptions NameDesktop() {
 
 // The list view as the program's list-view way finds it.
 std::unique_ptr<ListViewWay> LocatedListView() {
-  const SystemPlatform platform = CheckPlatform();
-  return ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
+  const FoundListView found = LocateDesktop();
+  return ListViewWayTo(found.window, found.platform.PlatformId);
 }
 
 }  // namespace
