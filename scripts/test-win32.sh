@@ -17,6 +17,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/wine-env.sh
 source scripts/lib/wine-i386.sh
 source scripts/lib/unpacked-zip.sh
+source scripts/lib/ctest-counts.sh
 
 passed=0
 failed=0
@@ -45,19 +46,16 @@ suite() {
     ctest --test-dir build/win32 --output-on-failure -j 1 "$@"
   ) 2>&1 | tee "$log"
   echo "--- $name: $((SECONDS - began)) s"
-  local line total bad
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
-  if [ -z "$line" ]; then
+  local good bad
+  if ! read -r good bad < <(pelmora_ctest_counts "$log"); then
     failed=$((failed + 1)); failures+=("$name (no summary)")
     echo "--- $name: no test summary"
     return
   fi
-  bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
-  total=$(sed -E 's/.*failed out of ([0-9]+).*/\1/' <<<"$line")
-  passed=$((passed + total - bad))
+  passed=$((passed + good))
   failed=$((failed + bad))
   ((bad == 0)) || failures+=("$name: $bad failed")
-  echo "--- $name: $((total - bad)) passed, $bad failed"
+  echo "--- $name: $good passed, $bad failed"
 }
 
 # check NAME WINDOWS-BITS COMMAND...: one counted check on that Windows; its output goes

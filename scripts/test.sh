@@ -13,6 +13,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/deps.sh
 pelmora_ensure_deps || exit 1
 source scripts/lib/wine-env.sh
+source scripts/lib/ctest-counts.sh
 # The Xvfb and the Wine server that the Windows tests need end with this script.
 pelmora_stop_started_at_exit
 
@@ -43,15 +44,12 @@ run_ctest() {  # run_ctest PRESET [ctest args]: adds its counts to the totals
   step "tests $preset"
   local log="build/$preset.ctest.log"
   ctest --preset "$preset" "$@" 2>&1 | tee "$log"
-  local line total bad
-  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
-  if [ -z "$line" ]; then
+  local good bad
+  if ! read -r good bad < <(pelmora_ctest_counts "$log"); then
     note_fail "ctest $preset (no summary)"
     return
   fi
-  bad=$(sed -E 's/.*passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
-  total=$(sed -E 's/.*failed out of ([0-9]+).*/\1/' <<<"$line")
-  passed=$((passed + total - bad))
+  passed=$((passed + good))
   failed=$((failed + bad))
   ((bad == 0)) || failures+=("ctest $preset: $bad failed")
 }
