@@ -32,6 +32,7 @@
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 root=$PWD
+source scripts/lib/unpacked-zip.sh
 
 bits=64
 reports=""
@@ -160,23 +161,14 @@ else
 fi
 program_folder=""
 unpacked_zip() {
-  local zip top expected found
+  local zip top
   zip=$(zip_of "win$bits") || true
   [ -n "$zip" ] || { echo "no Pelmora-<version>-win$bits.zip in build/release or $build"; return 1; }
   rm -rf "$(dirname "$unpacked")"
   mkdir -p "$unpacked"
   unpack "$zip" "$unpacked" || return 1
   top="$unpacked/$(basename "$zip" .zip)"
-  expected="./$(basename "$zip" .zip) ./$(basename "$zip" .zip)/LICENSE.txt ./$(basename "$zip" .zip)/manual-ja.txt ./$(basename "$zip" .zip)/pelmora.exe "
-  found=$(cd "$unpacked" && find . -mindepth 1 | sort | tr '\n' ' ')
-  if [ "$found" != "$expected" ]; then
-    echo "unexpected zip contents: $found"; return 1
-  fi
-  # Notepad on Windows XP needs the byte-order mark and CR LF line ends.
-  if [ "$(head -c 3 "$top/manual-ja.txt" | od -An -tx1 | tr -d ' ')" != efbbbf ] ||
-     grep -q $'[^\r]$' "$top/manual-ja.txt" || grep -q $'[^\r]$' "$top/LICENSE.txt"; then
-    echo "the manual needs a byte-order mark, and both texts CR LF line ends"; return 1
-  fi
+  pelmora_users_zip_holds "$zip" "$unpacked" || return 1
   program_folder=$top
   run_limited 300 "$build/tests/package/unpacked_zip_test.exe" "$(windows_path "$top")"
 }
