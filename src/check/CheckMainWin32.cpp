@@ -51,11 +51,11 @@ constexpr char kWhatItDoes[] =
     "  - it reads every icon through the shell's folder view and through its list view;\r\n"
     "  - it saves the icons into temporary slots (never into Pelmora's Data folder);\r\n"
     "  - it moves one icon to a free place and back, and refreshes the desktop (as F5 does).\r\n"
-    "\xE3\x83\x87\xE3\x82\xB9\xE3\x82\xAF\xE3\x83\x88\xE3\x83\x83\xE3\x83\x97\xE3\x81\xAE\xE3\x82\xA2\xE3\x82\xA4"
-    "\xE3\x82\xB3\xE3\x83\xB3\xE3\x82\x92\x31\xE3\x81\xA4\xE5\x8B\x95\xE3\x81\x8B\xE3\x81\x97\xE3\x81\xA6\xE5\x85"
-    "\x83\xE3\x81\xAB\xE6\x88\xBB\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82\r\n"
-    "Press Enter to start, Ctrl-C to stop. / Enter\xE3\x81\xA7\xE9\x96\x8B\xE5\xA7\x8B\xE3\x80\x81" "Ctrl-C"
-    "\xE3\x81\xA7\xE4\xB8\xAD\xE6\xAD\xA2\xE3\x80\x82\r\n";
+    // デスクトップのアイコンを1つ動かして元に戻します。
+    "\u30c7\u30b9\u30af\u30c8\u30c3\u30d7\u306e\u30a2\u30a4\u30b3\u30f3\u3092"
+    "1\u3064\u52d5\u304b\u3057\u3066\u5143\u306b\u623b\u3057\u307e\u3059\u3002\r\n"
+    // Enterで開始、Ctrl-Cで中止。
+    "Press Enter to start, Ctrl-C to stop. / Enter\u3067\u958b\u59cb\u3001Ctrl-C\u3067\u4e2d\u6b62\u3002\r\n";
 
 struct Arguments {
   bool yes = false;

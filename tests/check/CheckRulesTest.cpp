@@ -300,9 +300,9 @@ TEST(MismatchWords, ListTheFirstFiveAndCountTheRest) {
 TEST(MismatchWords, NameEachDifferenceWithWhatBothReadsGave) {
   const std::vector<Item> listView = {Icon(1, 2, "\x82\xb2", u"\u3054"), Icon(3, 4)};
   const std::vector<Item> folderView = {Icon(1, 3, "\x82\xb2 2", u"\u3054 2")};
-  EXPECT_EQ(WaysMismatchWords(CompareWays(listView, folderView), listView, folderView, {"\xe3\x81\x94", "A"}),
+  EXPECT_EQ(WaysMismatchWords(CompareWays(listView, folderView), listView, folderView, {"\u3054", "A"}),
             "4 mismatches: count: list view 2, folder view 1; #0 8-bit label: LVM_GETITEMA [82 b2], folder view "
-            "[82 b2 20 32]; #0 UTF-16 name: LVM_GETITEMW [3054], folder view [3054 0020 0032]; #0 \"\xe3\x81\x94\" "
+            "[82 b2 20 32]; #0 UTF-16 name: LVM_GETITEMW [3054], folder view [3054 0020 0032]; #0 \"\u3054\" "
             "position: list view (1,2), folder view (1,3)");
   const std::vector<Item> start = {Icon(1, 2), Icon(3, 4)};
   const std::vector<Item> now = {Icon(1, 2), Icon(5, 6), Icon(7, 8)};

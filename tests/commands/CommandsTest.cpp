@@ -1406,11 +1406,11 @@ TEST_F(CommandsTest, ALoadOfADamagedSlotSaysSoFirstAndStillMovesWhatItKept) {
 TEST(ErrorDisplay, SaysInJapaneseThatTheWorkStoppedWithTheErrorsOwnTextAfterIt) {
   // エラーが発生したため、処理を中止しました。
   const std::string stopped =
-      "\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc\xe3\x81\x8c\xe7\x99\xba\xe7\x94\x9f\xe3\x81\x97\xe3\x81\x9f"
-      "\xe3\x81\x9f\xe3\x82\x81\xe3\x80\x81\xe5\x87\xa6\xe7\x90\x86\xe3\x82\x92\xe4\xb8\xad\xe6\xad\xa2"
-      "\xe3\x81\x97\xe3\x81\xbe\xe3\x81\x97\xe3\x81\x9f\xe3\x80\x82";
+      "\u30a8\u30e9\u30fc\u304c\u767a\u751f\u3057\u305f"
+      "\u305f\u3081\u3001\u51e6\u7406\u3092\u4e2d\u6b62"
+      "\u3057\u307e\u3057\u305f\u3002";
   // 詳細:
-  EXPECT_EQ(ErrorDisplayText("bad allocation"), stopped + "\r\n\r\n\xe8\xa9\xb3\xe7\xb4\xb0: bad allocation");
+  EXPECT_EQ(ErrorDisplayText("bad allocation"), stopped + "\r\n\r\n\u8a73\u7d30: bad allocation");
   EXPECT_EQ(ErrorDisplayText(""), stopped);
 }
 

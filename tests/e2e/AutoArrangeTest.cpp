@@ -21,9 +21,9 @@ namespace {
 
 std::vector<DesktopIcon> Icons() {
   return {
-      {40, 20, "\xe3\x81\x94\xe3\x81\xbf\xe7\xae\xb1"},  // ごみ箱
+      {40, 20, "\u3054\u307f\u7bb1"},  // ごみ箱
       {40, 110, "Documents"},
-      {150, 20, "\xe3\x83\xa1\xe3\x83\xa2.txt"},  // メモ.txt
+      {150, 20, "\u30e1\u30e2.txt"},  // メモ.txt
       {150, 110, "readme"},
   };
 }

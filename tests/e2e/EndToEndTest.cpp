@@ -24,11 +24,11 @@ namespace {
 // ASCII and Japanese labels, a duplicate pair, per-cent signs and a backslash.
 std::vector<DesktopIcon> MixedIcons() {
   return {
-      {40, 20, "\xe3\x81\x94\xe3\x81\xbf\xe7\xae\xb1"},  // ごみ箱
+      {40, 20, "\u3054\u307f\u7bb1"},  // ごみ箱
       {40, 110, "Documents"},
-      {40, 200, "100% \xe5\xae\x8c\xe4\xba\x86 %d%s"},  // 100% 完了 %d%s
-      {150, 20, "\xe3\x83\xa1\xe3\x83\xa2.txt"},        // メモ.txt
-      {150, 110, "\xe3\x83\xa1\xe3\x83\xa2.txt"},
+      {40, 200, "100% \u5b8c\u4e86 %d%s"},  // 100% 完了 %d%s
+      {150, 20, "\u30e1\u30e2.txt"},        // メモ.txt
+      {150, 110, "\u30e1\u30e2.txt"},
       {150, 200, "C:\\Tools"},
       {260, 20, "readme"},
   };

@@ -26,13 +26,13 @@ namespace {
 // bytes that a label keeps.
 std::vector<DesktopIcon> TodaysIcons() {
   std::string longName;
-  for (int i = 0; i < 120; ++i) longName += "\xe3\x81\x82";  // あ × 120: 240 bytes in code page 932
+  for (int i = 0; i < 120; ++i) longName += "\u3042";  // あ × 120: 240 bytes in code page 932
   return {
-      {40, 20, "\xe3\x81\x94\xe3\x81\xbf\xe7\xae\xb1"},          // ごみ箱
-      {40, 110, "\xf0\x9f\x8d\xa3\xe3\x83\xa1\xe3\x83\xa2"},     // 🍣メモ
+      {40, 20, "\u3054\u307f\u7bb1"},          // ごみ箱
+      {40, 110, "\U0001f363\u30e1\u30e2"},     // 🍣メモ
       {40, 200, "Caf\xc3\xa9"},                                  // Café
-      {150, 20, "\xe3\x83\xa1\xe3\x83\xa2.txt"},                 // メモ.txt
-      {150, 110, "\xe3\x83\xa1\xe3\x83\xa2.txt"},
+      {150, 20, "\u30e1\u30e2.txt"},                 // メモ.txt
+      {150, 110, "\u30e1\u30e2.txt"},
       {150, 200, "100% \\ %d"},
       {260, 20, longName},
       {260, 110, "readme"},

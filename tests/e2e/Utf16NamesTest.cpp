@@ -20,9 +20,9 @@
 namespace e2e {
 namespace {
 
-const std::string kSushiMemo = "\xf0\x9f\x8d\xa3\xe3\x83\xa1\xe3\x83\xa2";  // 🍣メモ
-const std::string kRamenMemo = "\xf0\x9f\x8d\x9c\xe3\x83\xa1\xe3\x83\xa2";  // 🍜メモ
-const std::string kTrash = "\xe3\x81\x94\xe3\x81\xbf\xe7\xae\xb1";         // ごみ箱
+const std::string kSushiMemo = "\U0001f363\u30e1\u30e2";  // 🍣メモ
+const std::string kRamenMemo = "\U0001f35c\u30e1\u30e2";  // 🍜メモ
+const std::string kTrash = "\u3054\u307f\u7bb1";         // ごみ箱
 const std::string kCafe = "Caf\xc3\xa9";                                  // Café
 const std::string kBlockMagic("ZTUTF16\0", 8);
 

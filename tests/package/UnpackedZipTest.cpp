@@ -61,7 +61,7 @@ TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
 
   // Two icons, one with a label whose second byte in code page 932 is 0x5C, as in ソ.
   const std::vector<DesktopIcon> icons = {
-      {40, 20, "\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88"},  // ソフト
+      {40, 20, "\u30bd\u30d5\u30c8"},  // ソフト
       {150, 110, "readme"},
   };
   StandInDesktop desktop(StandInOptions::Icons(icons));

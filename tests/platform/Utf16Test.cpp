@@ -15,10 +15,10 @@ namespace pelmora {
 
 namespace {
 
-const std::string kSoftUtf8 = "\xe3\x82\xbd\xe3\x83\x95\xe3\x83\x88";  // ソフト
+const std::string kSoftUtf8 = "\u30bd\u30d5\u30c8";  // ソフト
 const std::wstring kSoft = L"\u30bd\u30d5\u30c8";
 const std::string kSoftIn932 = "\x83\x5c\x83\x74\x83\x67";
-const std::string kSushiUtf8 = "\xf0\x9f\x8d\xa3";  // 🍣, a surrogate pair in UTF-16
+const std::string kSushiUtf8 = "\U0001f363";  // 🍣, a surrogate pair in UTF-16
 const std::wstring kSushi = L"\xd83c\xdf63";
 
 TEST(Utf16, Utf8GoesToUtf16AndBackUnchanged) {
