@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the portable core natively (also under the
-# sanitizers), the fuzz corpus replay, the lint of the workflow files, a compile of the
+# sanitizers), the fuzz corpus replay, the lint of the workflow files, the formatter's check of
+# the C++ sources (scripts/format.sh --check), a compile of the
 # 32-bit Windows build, the Windows side (scripts/windows-side.sh: the Windows build's
 # test programs, the win64 release zip unpacked and run as a user would, a screenshot,
 # the check) under Wine on code pages 932 and 1252, the 32-bit build's Windows tests
@@ -101,6 +102,7 @@ windows_side() {  # windows_side CODE_PAGE
 }
 
 check "workflow lint" scripts/lint-workflows.sh
+check "formatted" scripts/format.sh --check
 
 # The 32-bit build first: the Windows tests read its manifest too.
 if build win32; then
