@@ -6,9 +6,7 @@ namespace pelmora {
 
 namespace grid {
 
-int DateColumnWidth(int gridWidth) {
-  return gridWidth - kNumberColumnWidth - kSizeColumnWidth - kColumnSlack;
-}
+int DateColumnWidth(int gridWidth) { return gridWidth - kNumberColumnWidth - kSizeColumnWidth - kColumnSlack; }
 
 int ShownColumnWidth(int width) { return std::max(width, 0); }
 
@@ -40,8 +38,7 @@ namespace layout {
 namespace {
 
 // One axis: the start and length along it, given which of its two edges are followed.
-void Place(int initialStart, int initialLength, bool nearEdge, bool farEdge, int growth, int& start,
-           int& length) {
+void Place(int initialStart, int initialLength, bool nearEdge, bool farEdge, int growth, int& start, int& length) {
   start = initialStart;
   length = initialLength;
   if (nearEdge && farEdge) {
@@ -55,10 +52,10 @@ void Place(int initialStart, int initialLength, bool nearEdge, bool farEdge, int
 
 Rect AnchoredRect(const Rect& initial, Anchors anchors, Size initialClient, Size client) {
   Rect placed;
-  Place(initial.left, initial.width, anchors.left, anchors.right, client.width - initialClient.width,
-        placed.left, placed.width);
-  Place(initial.top, initial.height, anchors.top, anchors.bottom, client.height - initialClient.height,
-        placed.top, placed.height);
+  Place(initial.left, initial.width, anchors.left, anchors.right, client.width - initialClient.width, placed.left,
+        placed.width);
+  Place(initial.top, initial.height, anchors.top, anchors.bottom, client.height - initialClient.height, placed.top,
+        placed.height);
   return placed;
 }
 

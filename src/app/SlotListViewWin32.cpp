@@ -20,8 +20,8 @@ constexpr UINT_PTR kSubclassId = 1;
 // ignore the bit; there the header's own procedure below keeps the dividers still.
 constexpr LONG_PTR kHeaderNoSizing = 0x0800;
 
-constexpr std::array<int, kColumnCount> kInitialWidths = {
-    grid::kNumberColumnWidth, grid::kDateColumnWidth, grid::kSizeColumnWidth};
+constexpr std::array<int, kColumnCount> kInitialWidths = {grid::kNumberColumnWidth, grid::kDateColumnWidth,
+                                                          grid::kSizeColumnWidth};
 
 std::wstring ItemText(HWND list, int item, int column) {
   std::array<wchar_t, 256> buffer{};
@@ -29,8 +29,8 @@ std::wstring ItemText(HWND list, int item, int column) {
   request.iSubItem = column;
   request.pszText = buffer.data();
   request.cchTextMax = static_cast<int>(buffer.size());
-  const auto length = SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
-                                   reinterpret_cast<LPARAM>(&request));
+  const auto length =
+      SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&request));
   return std::wstring(buffer.data(), static_cast<std::size_t>(length));
 }
 
@@ -52,9 +52,8 @@ void SlotListView::Create(HWND parent, int id, const RECT& place, HFONT font) {
   // like the fixed column of a grid; the texts stay in the list view all the same.
   const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
                       LVS_NOSORTHEADER | LVS_OWNERDRAWFIXED;
-  handle_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style, place.left, place.top,
-                            place.right - place.left, place.bottom - place.top, parent,
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+  handle_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style, place.left, place.top, place.right - place.left,
+                            place.bottom - place.top, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                             reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   if (handle_ == nullptr) throw std::runtime_error("the slot list could not be created");
   SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -150,8 +149,8 @@ void SlotListView::DrawHeaderItem(const DRAWITEMSTRUCT& draw) const {
   text.back() = L'\0';
   const int savedMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF savedColour = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  ExtTextOutW(dc, cell.left + 2, cell.top + 2, ETO_CLIPPED, &cell, text.data(),
-              static_cast<UINT>(wcslen(text.data())), nullptr);
+  ExtTextOutW(dc, cell.left + 2, cell.top + 2, ETO_CLIPPED, &cell, text.data(), static_cast<UINT>(wcslen(text.data())),
+              nullptr);
   SetTextColor(dc, savedColour);
   SetBkMode(dc, savedMode);
   DrawEdge(dc, &cell, BDR_RAISEDINNER, BF_RECT);
@@ -165,8 +164,7 @@ void SlotListView::MeasureRow(MEASUREITEMSTRUCT& measure) { measure.itemHeight =
 
 void SlotListView::DrawRow(const DRAWITEMSTRUCT& draw) const {
   const int item = static_cast<int>(draw.itemID);
-  const bool selected =
-      (SendMessageW(handle_, LVM_GETITEMSTATE, draw.itemID, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+  const bool selected = (SendMessageW(handle_, LVM_GETITEMSTATE, draw.itemID, LVIS_SELECTED) & LVIS_SELECTED) != 0;
   HDC dc = draw.hDC;
   const int savedMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF savedColour = GetTextColor(dc);
@@ -215,9 +213,8 @@ bool SlotListView::HandleNotify(const NMHDR& header, LRESULT& result) const {
 
 LRESULT CALLBACK SlotListView::ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                         DWORD_PTR self) {
-  return Guarded(GetAncestor(window, GA_ROOT), 0, [&] {
-    return reinterpret_cast<SlotListView*>(self)->OnListMessage(message, wParam, lParam);
-  });
+  return Guarded(GetAncestor(window, GA_ROOT), 0,
+                 [&] { return reinterpret_cast<SlotListView*>(self)->OnListMessage(message, wParam, lParam); });
 }
 
 LRESULT CALLBACK SlotListView::HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -233,9 +230,7 @@ LRESULT CALLBACK SlotListView::HeaderProc(HWND window, UINT message, WPARAM wPar
 LRESULT SlotListView::OnListMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      OnClick(lParam);
-      return 0;
+    case WM_LBUTTONDBLCLK: OnClick(lParam); return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
@@ -262,13 +257,10 @@ LRESULT SlotListView::OnListMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       if (header != nullptr && header->hwndFrom == header_) {
         switch (header->code) {
           case HDN_BEGINTRACKA:
-          case HDN_BEGINTRACKW:
-            return TRUE;
+          case HDN_BEGINTRACKW: return TRUE;
           case HDN_DIVIDERDBLCLICKA:
-          case HDN_DIVIDERDBLCLICKW:
-            return 0;
-          default:
-            break;
+          case HDN_DIVIDERDBLCLICKW: return 0;
+          default: break;
         }
       }
       break;
@@ -277,8 +269,7 @@ LRESULT SlotListView::OnListMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       RemoveWindowSubclass(handle_, ListProc, kSubclassId);
       if (header_ != nullptr) RemoveWindowSubclass(header_, HeaderProc, kSubclassId);
       break;
-    default:
-      break;
+    default: break;
   }
   return DefSubclassProc(handle_, message, wParam, lParam);
 }

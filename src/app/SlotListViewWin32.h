@@ -43,10 +43,10 @@ class SlotListView final : public SlotGrid {
   bool HandleNotify(const NMHDR& header, LRESULT& result) const;
 
  private:
-  static LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                   UINT_PTR subclassId, DWORD_PTR self);
-  static LRESULT CALLBACK HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                     UINT_PTR subclassId, DWORD_PTR self);
+  static LRESULT CALLBACK ListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR subclassId,
+                                   DWORD_PTR self);
+  static LRESULT CALLBACK HeaderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR subclassId,
+                                     DWORD_PTR self);
   LRESULT OnListMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OwnHeaderDrawing(int column) const;
   void DrawHeaderItem(const DRAWITEMSTRUCT& draw) const;

@@ -41,9 +41,7 @@ layout::Size ClientSize(HWND window) {
   return {client.right - client.left, client.bottom - client.top};
 }
 
-RECT ToRect(const layout::Rect& rect) {
-  return {rect.left, rect.top, rect.left + rect.width, rect.top + rect.height};
-}
+RECT ToRect(const layout::Rect& rect) { return {rect.left, rect.top, rect.left + rect.width, rect.top + rect.height}; }
 
 void ClickButton(HWND button) { SendMessageW(button, BM_CLICK, 0, 0); }
 
@@ -64,8 +62,7 @@ void TForm1::Create() {
   windowClass.hInstance = instance_;
   windowClass.hIcon = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0));
   windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                                      GetSystemMetrics(SM_CXSMICON),
-                                                      GetSystemMetrics(SM_CYSMICON), 0));
+                                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
   windowClass.lpszClassName = kClassName;
@@ -115,12 +112,8 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         FormResize(handle_);
       }
       return 0;
-    case WM_COMMAND:
-      OnCommand(wParam, lParam);
-      return 0;
-    case WM_NEXTDLGCTL:
-      MoveFocus(wParam, lParam);
-      return 0;
+    case WM_COMMAND: OnCommand(wParam, lParam); return 0;
+    case WM_NEXTDLGCTL: MoveFocus(wParam, lParam); return 0;
     case WM_ACTIVATE:
       // Keep the focus on the control that had it, and on BtnSave the first time.
       if (LOWORD(wParam) == WA_INACTIVE) {
@@ -130,9 +123,7 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         SetFocus(lastFocus_ != nullptr ? lastFocus_ : BtnSave);
       }
       return 0;
-    case WM_SETFOCUS:
-      SetFocus(lastFocus_ != nullptr ? lastFocus_ : BtnSave);
-      return 0;
+    case WM_SETFOCUS: SetFocus(lastFocus_ != nullptr ? lastFocus_ : BtnSave); return 0;
     case WM_MEASUREITEM: {
       auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (measure->CtlType == ODT_LISTVIEW && measure->CtlID == kIdGrid) {
@@ -157,18 +148,15 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      break;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: break;
   }
   return DefWindowProcW(handle_, message, wParam, lParam);
 }
 
 HWND TForm1::MakeButton(const wchar_t* caption, int id, const layout::Rect& place) {
-  HWND button = CreateWindowExW(0, WC_BUTTONW, caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                                place.left, place.top, place.width, place.height, handle_,
+  HWND button = CreateWindowExW(0, WC_BUTTONW, caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, place.left,
+                                place.top, place.width, place.height, handle_,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
   if (button == nullptr) throw std::runtime_error("a button could not be created");
   SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);
@@ -176,8 +164,8 @@ HWND TForm1::MakeButton(const wchar_t* caption, int id, const layout::Rect& plac
 }
 
 void TForm1::CreateControls() {
-  formFont_ = MakeFont(L"\uff2d\uff33 \uff30\u30b4\u30b7\u30c3\u30af", 12, SHIFTJIS_CHARSET,
-                       DEFAULT_PITCH | FF_DONTCARE);
+  formFont_ =
+      MakeFont(L"\uff2d\uff33 \uff30\u30b4\u30b7\u30c3\u30af", 12, SHIFTJIS_CHARSET, DEFAULT_PITCH | FF_DONTCARE);
   gridFont_ = MakeFont(L"\uff2d\uff33 \u30b4\u30b7\u30c3\u30af", 12, SHIFTJIS_CHARSET, FIXED_PITCH | FF_MODERN);
   SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);
 
@@ -198,8 +186,7 @@ void TForm1::PlaceControls() {
   }};
   for (const auto& [control, place] : controls) {
     const layout::Rect rect = layout::AnchoredRect(place.rect, place.anchors, designClient_, client);
-    SetWindowPos(control, nullptr, rect.left, rect.top, rect.width, rect.height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(control, nullptr, rect.left, rect.top, rect.width, rect.height, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 

@@ -18,8 +18,7 @@ class TForm1 {
  public:
   // The commands behind the buttons work with these services, this desktop and this code
   // page.
-  TForm1(HINSTANCE instance, FileServices& files, UserServices& user, DesktopAccess& desktop,
-         const CodePage& codePage);
+  TForm1(HINSTANCE instance, FileServices& files, UserServices& user, DesktopAccess& desktop, const CodePage& codePage);
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
   ~TForm1();

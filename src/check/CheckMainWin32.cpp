@@ -113,8 +113,8 @@ std::string WindowsErrorText(DWORD code) { return "Windows error " + std::to_str
 class ReportFile {
  public:
   explicit ReportFile(const std::wstring& path)
-      : file_(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr)) {
+      : file_(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr)) {
     if (!file_) {
       error_ = ::GetLastError();
     }

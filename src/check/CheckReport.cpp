@@ -9,14 +9,10 @@ namespace {
 
 std::string_view WordOf(Verdict verdict) {
   switch (verdict) {
-    case Verdict::Ok:
-      return "ok";
-    case Verdict::Fail:
-      return "FAIL";
-    case Verdict::Skip:
-      return "skip";
-    case Verdict::Info:
-      return "info";
+    case Verdict::Ok: return "ok";
+    case Verdict::Fail: return "FAIL";
+    case Verdict::Skip: return "skip";
+    case Verdict::Info: return "info";
   }
   return "info";
 }
@@ -51,8 +47,8 @@ std::string Report::TextOf(const ReportLine& line) {
 }
 
 int Report::Count(Verdict verdict) const {
-  return static_cast<int>(
-      std::count_if(lines_.begin(), lines_.end(), [verdict](const ReportLine& line) { return line.verdict == verdict; }));
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                        [verdict](const ReportLine& line) { return line.verdict == verdict; }));
 }
 
 std::string Report::Totals() const {

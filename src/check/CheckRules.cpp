@@ -72,9 +72,8 @@ SlotsCompared CompareSlots(std::string_view first, std::string_view second) {
 }
 
 bool SamePlaces(const std::vector<Item>& before, const std::vector<Item>& after) {
-  return std::equal(before.begin(), before.end(), after.begin(), after.end(), [](const Item& x, const Item& y) {
-    return x.there == y.there && SamePlace(x.at, y.at);
-  });
+  return std::equal(before.begin(), before.end(), after.begin(), after.end(),
+                    [](const Item& x, const Item& y) { return x.there == y.there && SamePlace(x.at, y.at); });
 }
 
 Standing StandingOf(const std::optional<IconPoint>& now, IconPoint place) {

@@ -44,12 +44,8 @@ std::string WaysMismatchWords(const std::vector<Mismatch>& mismatches, const std
         listed.push_back("count: list view " + std::to_string(listView.size()) + ", folder view " +
                          std::to_string(folderView.size()));
         break;
-      case Difference::GoneFromSecond:
-        listed.push_back(Numbered(i) + "gone from the folder view");
-        break;
-      case Difference::GoneFromFirst:
-        listed.push_back(Numbered(i) + "gone from the list view");
-        break;
+      case Difference::GoneFromSecond: listed.push_back(Numbered(i) + "gone from the folder view"); break;
+      case Difference::GoneFromFirst: listed.push_back(Numbered(i) + "gone from the list view"); break;
       case Difference::Label:
         listed.push_back(Numbered(i) + "8-bit label: LVM_GETITEMA [" + HexBytes(listView[i].bytes) +
                          "], folder view [" + HexBytes(folderView[i].bytes) + "]");
@@ -88,8 +84,7 @@ std::string SavedMismatchWords(const std::vector<Mismatch>& mismatches, const st
   std::vector<std::string> listed;
   for (const Mismatch& mismatch : mismatches) {
     const std::size_t i = mismatch.index;
-    listed.push_back("#" + std::to_string(i) + " at " + PointText(now[i].at) + ", saved at " +
-                     PointText(saved[i].at));
+    listed.push_back("#" + std::to_string(i) + " at " + PointText(now[i].at) + ", saved at " + PointText(saved[i].at));
   }
   return MismatchWords(listed);
 }
@@ -104,34 +99,23 @@ std::string SlotsDifferWords(const std::string& listView, const std::string& fol
 
 std::string WordsOf(MoveBlock block) {
   switch (block) {
-    case MoveBlock::None:
-      return "";
-    case MoveBlock::ReadOnly:
-      return "--read-only: nothing is moved";
-    case MoveBlock::ShellSilent:
-      return "the shell stopped answering";
-    case MoveBlock::NotRead:
-      return "the icons could not be read";
-    case MoveBlock::NoIcon:
-      return "the desktop has no icon";
-    case MoveBlock::ArrangesItself:
-      return "the desktop arranges its icons automatically";
-    case MoveBlock::NoFreePlace:
-      return "no free place on the primary display, one icon spacing away from every icon";
+    case MoveBlock::None: return "";
+    case MoveBlock::ReadOnly: return "--read-only: nothing is moved";
+    case MoveBlock::ShellSilent: return "the shell stopped answering";
+    case MoveBlock::NotRead: return "the icons could not be read";
+    case MoveBlock::NoIcon: return "the desktop has no icon";
+    case MoveBlock::ArrangesItself: return "the desktop arranges its icons automatically";
+    case MoveBlock::NoFreePlace: return "no free place on the primary display, one icon spacing away from every icon";
   }
   return "";
 }
 
 std::string WordsOf(const Settling& settling) {
   switch (settling.end) {
-    case SettleEnd::Settled:
-      return "";
-    case SettleEnd::NoFolderView:
-      return "no folder view to refresh the desktop with";
-    case SettleEnd::RefreshFailed:
-      return "the refresh failed" + NoAnswerSuffix(settling.reply);
-    case SettleEnd::Unreadable:
-      return "the icons could not be read after the refresh" + NoAnswerSuffix(settling.reply);
+    case SettleEnd::Settled: return "";
+    case SettleEnd::NoFolderView: return "no folder view to refresh the desktop with";
+    case SettleEnd::RefreshFailed: return "the refresh failed" + NoAnswerSuffix(settling.reply);
+    case SettleEnd::Unreadable: return "the icons could not be read after the refresh" + NoAnswerSuffix(settling.reply);
     case SettleEnd::StillMoving:
       return "the icons were still moving " + std::to_string(kSettleLimitMs / 1000) + " s after the refresh";
   }
@@ -140,14 +124,10 @@ std::string WordsOf(const Settling& settling) {
 
 std::string WordsOf(const MoveTaken& move) {
   switch (move.end) {
-    case MoveEnd::Moved:
-      return "";
-    case MoveEnd::NotCarriedOut:
-      return "the move was not carried out" + NoAnswerSuffix(move.reply);
-    case MoveEnd::Unreadable:
-      return "the icon could not be read after the move";
-    case MoveEnd::Stayed:
-      return "the icon did not leave " + PointText(move.at);
+    case MoveEnd::Moved: return "";
+    case MoveEnd::NotCarriedOut: return "the move was not carried out" + NoAnswerSuffix(move.reply);
+    case MoveEnd::Unreadable: return "the icon could not be read after the move";
+    case MoveEnd::Stayed: return "the icon did not leave " + PointText(move.at);
   }
   return "";
 }

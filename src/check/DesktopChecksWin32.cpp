@@ -299,12 +299,9 @@ class CheckedDesktop {
     }
     const std::optional<IconPoint> now = TargetNow();
     switch (StandingOf(now, StartOfTarget())) {
-      case Standing::Unreadable:
-        return {MoveEnd::Unreadable, Reply::Done, {}};
-      case Standing::At:
-        return {MoveEnd::Stayed, Reply::Done, *now};
-      case Standing::Elsewhere:
-        break;
+      case Standing::Unreadable: return {MoveEnd::Unreadable, Reply::Done, {}};
+      case Standing::At: return {MoveEnd::Stayed, Reply::Done, *now};
+      case Standing::Elsewhere: break;
     }
     return {MoveEnd::Moved, Reply::Done, *now};
   }
@@ -367,10 +364,10 @@ Line DesktopFound(CheckedDesktop& desktop) {
   desktop.platform = found.platform;
   desktop.listView = found.window;
   if (desktop.listView == nullptr) {
-    return {Verdict::Fail, KnownPlatform(desktop.platform.PlatformId)
-                               ? "no desktop list view under Progman, in a WorkerW or at the top level"
-                               : "a platform that the program does not know (" +
-                                     std::to_string(desktop.platform.PlatformId) + ")"};
+    return {Verdict::Fail,
+            KnownPlatform(desktop.platform.PlatformId)
+                ? "no desktop list view under Progman, in a WorkerW or at the top level"
+                : "a platform that the program does not know (" + std::to_string(desktop.platform.PlatformId) + ")"};
   }
   desktop.list = ListViewWayTo(desktop.listView, desktop.platform.PlatformId);
   // The windows from the top level down to the list view.
@@ -406,8 +403,8 @@ Line FolderView(CheckedDesktop& desktop) {
   HWND viewWindow = ::GetAncestor(desktop.listView, GA_PARENT);
   const HWND reached = desktop.road->Road().viewWindow;
   const std::string holds = reached == nullptr ? "no view window"
-                                               : "view window " + HandleText(reached) + " holds the list view: " +
-                                                     (reached == viewWindow ? "yes" : "no");
+                                               : "view window " + HandleText(reached) +
+                                                     " holds the list view: " + (reached == viewWindow ? "yes" : "no");
   if (desktop.roadReply == Reply::NoAnswer) {
     return {Verdict::Fail, NoAnswerWords() + "; " + steps};
   }
@@ -596,25 +593,24 @@ Line PutBack(CheckedDesktop& desktop) {
       what += " " + desktop.TargetText() + ": it stood at " + PointText(desktop.StartOfTarget()) +
               " and was moved to " + (desktop.freePlace ? PointText(*desktop.freePlace) : std::string("another place"));
     }
-    return {Verdict::Fail, what + (desktop.silent ? "; " + NoAnswerWords()
-                                                  : std::string("; the icons could not be read or moved"))};
+    return {Verdict::Fail,
+            what + (desktop.silent ? "; " + NoAnswerWords() : std::string("; the icons could not be read or moved"))};
   }
   const std::vector<Mismatch> mismatches = CompareWithStart(now.items, desktop.start.items);
   if (!mismatches.empty()) {
-    return {Verdict::Fail, "not where they stood: " +
-                               StartMismatchWords(mismatches, now.items, desktop.start.items, desktop.Names())};
+    return {Verdict::Fail,
+            "not where they stood: " + StartMismatchWords(mismatches, now.items, desktop.start.items, desktop.Names())};
   }
-  return {Verdict::Ok, "every icon (" + std::to_string(now.items.size()) + ") stands where it stood at the start" +
-                           (desktop.moved ? ", put back through the " +
-                                                std::string(desktop.folder ? "folder view" : "list view")
-                                          : ", nothing was moved")};
+  return {Verdict::Ok,
+          "every icon (" + std::to_string(now.items.size()) + ") stands where it stood at the start" +
+              (desktop.moved ? ", put back through the " + std::string(desktop.folder ? "folder view" : "list view")
+                             : ", nothing was moved")};
 }
 
 // Runs one check into the report, or says that the user stopped the checks before it. An
 // error inside a request ends this check only: the others still run, and the put-back
 // after them.
-void Step(Report& report, const char* name, Line (*check)(CheckedDesktop&), CheckedDesktop& desktop,
-          bool stopped) {
+void Step(Report& report, const char* name, Line (*check)(CheckedDesktop&), CheckedDesktop& desktop, bool stopped) {
   if (stopped) {
     report.Add(Verdict::Skip, name, "stopped by the user (Ctrl-C)");
     return;
@@ -637,8 +633,8 @@ bool RunDesktopChecks(Report& report, const CheckSettings& settings, const Check
   const Line found = DesktopFound(desktop);
   report.Add(found.verdict, "desktop-found", found.details);
   if (desktop.listView == nullptr) {
-    for (const char* name : {"folder-view", "same-icons", "same-slot", "list-view-move-lasts",
-                             "folder-view-move-lasts", "load-lasts", "put-back"}) {
+    for (const char* name : {"folder-view", "same-icons", "same-slot", "list-view-move-lasts", "folder-view-move-lasts",
+                             "load-lasts", "put-back"}) {
       report.Add(Verdict::Skip, name, "no desktop");
     }
     return false;

@@ -68,9 +68,9 @@ std::string SystemReport(UserServices& screen) {
       logicalWidth > 0 ? std::to_string((physical.width * 100 + logicalWidth / 2) / logicalWidth) + "%" : "not known";
   return "Pelmora check " PELMORA_VERSION_TEXT "; " + WindowsVersion() + "; " + Bits(systemIs64) + " Windows; check " +
          Bits(kThisIs64Bit) + "; " + ShellText(systemIs64) + "; code page " + std::to_string(::GetACP()) +
-         "; primary display " + std::to_string(physical.width) + "x" + std::to_string(physical.height) +
-         " physical, " + std::to_string(logicalWidth) + "x" + std::to_string(logicalHeight) +
-         " as this check sees it (scale " + scale + ")";
+         "; primary display " + std::to_string(physical.width) + "x" + std::to_string(physical.height) + " physical, " +
+         std::to_string(logicalWidth) + "x" + std::to_string(logicalHeight) + " as this check sees it (scale " + scale +
+         ")";
 }
 
 }  // namespace pelmora::check

@@ -75,15 +75,10 @@ void TellAbout(UserServices& user, const SlotWrite& outcome) {
 void TellAbout(UserServices& user, SlotRead outcome) {
   switch (outcome) {
     case SlotRead::NotOpened:
-    case SlotRead::Damaged:
-      Tell(user, Failure::SlotNotRead);
-      return;
-    case SlotRead::HeaderWrong:
-      Tell(user, Failure::SlotHeaderWrong);
-      return;
+    case SlotRead::Damaged: Tell(user, Failure::SlotNotRead); return;
+    case SlotRead::HeaderWrong: Tell(user, Failure::SlotHeaderWrong); return;
     case SlotRead::Missing:
-    case SlotRead::Read:
-      return;
+    case SlotRead::Read: return;
   }
 }
 
@@ -266,8 +261,8 @@ Reply PairItems(DesktopIcons& desktop, const IconLayout& layout, std::vector<std
     }
     if (answer.reply == Reply::Done) {
       labelRead = true;
-      labelMap[i] = saved.PartnerOf(LabelBytes(answer.value.bytes),
-                                    answer.value.utf16 ? &*answer.value.utf16 : nullptr);
+      labelMap[i] =
+          saved.PartnerOf(LabelBytes(answer.value.bytes), answer.value.utf16 ? &*answer.value.utf16 : nullptr);
     }
   }
   // A desktop that reported icons and gave none of their labels was not read: the load
@@ -283,7 +278,7 @@ Reply PairItems(DesktopIcons& desktop, const IconLayout& layout, std::vector<std
 // pass. Moves go to the desktop as many at a time as its way carries in one request. A
 // move that the desktop refuses does not stop the others.
 Reply MoveItems(DesktopIcons& desktop, UserServices& user, const IconLayout& layout,
-                         const std::vector<std::int32_t>& labelMap) {
+                const std::vector<std::int32_t>& labelMap) {
   // Sets the screen questions up once for both passes instead of once for every move.
   const ScreenQueryScope screenQueries = user.HoldScreenQueries();
   MoveBatch batch(desktop);
@@ -318,8 +313,7 @@ Reply MoveItems(DesktopIcons& desktop, UserServices& user, const IconLayout& lay
 }
 
 // Moves every desktop icon whose label the slot in layout holds to its saved place.
-Reply PutIconsBack(DesktopIcons& desktop, std::uint16_t itemCount, UserServices& user,
-                            const IconLayout& layout) {
+Reply PutIconsBack(DesktopIcons& desktop, std::uint16_t itemCount, UserServices& user, const IconLayout& layout) {
   // A desktop that arranges its icons itself puts every moved icon straight back: the
   // load would only make the desktop flicker. It is asked before any label request or
   // move, so that such a desktop is sent nothing more, and the user learns why.
@@ -349,14 +343,13 @@ void SaveLayout(CommandContext& context, int slotIndex) {
   IconLayout layout;
   // Only a desktop that was read replaces what the slot holds: a slot is never emptied
   // because the icons could not be read.
-  const Reply read =
-      WithDesktop(context.desktop, context.user, [&layout](DesktopIcons& desktop, std::uint16_t itemCount) {
-        return ReadDesktop(desktop, itemCount, layout);
-      });
+  const Reply read = WithDesktop(
+      context.desktop, context.user,
+      [&layout](DesktopIcons& desktop, std::uint16_t itemCount) { return ReadDesktop(desktop, itemCount, layout); });
   if (read == Reply::Done) {
     // Labels reach at most kCopiedLabelBytes bytes on the way that reads names in UTF-16.
-    TellAbout(context.user, WriteSlotFile(folder, slotIndex, layout, context.user, context.codePage,
-                                          kCopiedLabelBytes));
+    TellAbout(context.user,
+              WriteSlotFile(folder, slotIndex, layout, context.user, context.codePage, kCopiedLabelBytes));
   }
   ClearLayout(layout);
   if (read != Reply::Done) {
@@ -372,10 +365,9 @@ void RestoreLayout(CommandContext& context, int slotIndex) {
   }
   IconLayout layout;
   TellAbout(context.user, ReadSlotFile(DataFolder{context.files, context.DataFolderPath}, slotIndex, layout));
-  const Reply moved =
-      WithDesktop(context.desktop, context.user, [&](DesktopIcons& desktop, std::uint16_t itemCount) {
-        return PutIconsBack(desktop, itemCount, context.user, layout);
-      });
+  const Reply moved = WithDesktop(context.desktop, context.user, [&](DesktopIcons& desktop, std::uint16_t itemCount) {
+    return PutIconsBack(desktop, itemCount, context.user, layout);
+  });
   ClearLayout(layout);
   if (moved != Reply::Done) {
     TellAbout(context.user, moved);

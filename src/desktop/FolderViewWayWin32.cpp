@@ -137,7 +137,6 @@ HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken*
   return step("IFolderView::GetFolder(IShellFolder)", objects.view->GetFolder(IID_PPV_ARGS(&objects.folder)));
 }
 
-
 HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>& ids) {
   ids.clear();
   if (count < 0) {
@@ -268,8 +267,8 @@ DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
 }
 
 DesktopAnswer<bool> FolderViewWay::ArrangesAutomatically() {
-  const std::optional<HRESULT> arranges = calls_.Call(
-      [](FolderViewObjects& objects) { return objects.view->GetAutoArrange(); }, kRequestTimeoutMs);
+  const std::optional<HRESULT> arranges =
+      calls_.Call([](FolderViewObjects& objects) { return objects.view->GetAutoArrange(); }, kRequestTimeoutMs);
   if (!arranges) {
     return DesktopAnswer<bool>::Unanswered();
   }

@@ -122,8 +122,7 @@ static_assert(offsetof(LVITEMA, pszText) == kOwnItemRecord.textOffset);
 static_assert(sizeof(LVITEMA::pszText) == kOwnItemRecord.textWidth);
 static_assert(offsetof(LVITEMA, cchTextMax) == kOwnItemRecord.textMaxOffset);
 // The record is taken up to and including iIndent, padded to the record's alignment.
-static_assert((offsetof(LVITEMA, iIndent) + sizeof(int) + alignof(LVITEMA) - 1) / alignof(LVITEMA) *
-                  alignof(LVITEMA) ==
+static_assert((offsetof(LVITEMA, iIndent) + sizeof(int) + alignof(LVITEMA) - 1) / alignof(LVITEMA) * alignof(LVITEMA) ==
               kOwnItemRecord.size);
 
 }  // namespace pelmora

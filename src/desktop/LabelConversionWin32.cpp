@@ -10,8 +10,6 @@ std::string ListViewLabelOf(std::wstring_view name) {
   return DeliveredLabel(PlatformCodePage().FromUtf16(ToUtf16Units(name)));
 }
 
-IconLabel LabelOfName(std::wstring_view name) {
-  return {ListViewLabelOf(name), Utf16Label(ToUtf16Units(name))};
-}
+IconLabel LabelOfName(std::wstring_view name) { return {ListViewLabelOf(name), Utf16Label(ToUtf16Units(name))}; }
 
 }  // namespace pelmora

@@ -103,8 +103,8 @@ DesktopAnswer<std::int64_t> GetIconCount(HWND window) {
 }
 
 Reply SetIconPosition(HWND window, int index, std::int32_t x, std::int32_t y) {
-  return ReplyTo(SendRequest(window, LVM_SETITEMPOSITION, static_cast<WPARAM>(index),
-                             static_cast<LPARAM>(PackPosition(x, y))));
+  return ReplyTo(
+      SendRequest(window, LVM_SETITEMPOSITION, static_cast<WPARAM>(index), static_cast<LPARAM>(PackPosition(x, y))));
 }
 
 RequestBuffer OpenRequestBuffer(const ListViewTarget& target, std::size_t size) {
@@ -147,8 +147,8 @@ DesktopAnswer<IconLabel> GetIconName(const ListViewTarget& target, RequestBuffer
   // The list view reads nothing but the record. The text area counts two bytes a
   // character: all of it comes back, so that a name arrives with as many characters as
   // the capacity allows, not half of them.
-  if (const Reply reply = RequestThrough(target.window, LVM_GETITEMW, 0, buffer, record.size,
-                                         record.size + kNameTextBytes);
+  if (const Reply reply =
+          RequestThrough(target.window, LVM_GETITEMW, 0, buffer, record.size, record.size + kNameTextBytes);
       reply != Reply::Done) {
     return {reply, {}};
   }

@@ -31,9 +31,7 @@ bool ListViewWay::MakeBuffer(IconBuffer which) {
   return label_.shared->Usable();
 }
 
-void ListViewWay::ReleaseBuffer(IconBuffer which) {
-  (which == IconBuffer::Positions ? position_ : label_) = {};
-}
+void ListViewWay::ReleaseBuffer(IconBuffer which) { (which == IconBuffer::Positions ? position_ : label_) = {}; }
 
 DesktopAnswer<IconPoint> ListViewWay::GetIconPosition(int index) {
   return pelmora::GetIconPosition(target_.window, position_, index);

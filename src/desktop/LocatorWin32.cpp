@@ -1,6 +1,5 @@
 #include "desktop/LocatorWin32.h"
 
-
 namespace pelmora {
 
 namespace {

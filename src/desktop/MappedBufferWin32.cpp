@@ -7,8 +7,7 @@ namespace pelmora {
 void MappedBuffer::ViewUnmapper::operator()(void* view) const { UnmapViewOfFile(view); }
 
 MappedBuffer::MappedBuffer(std::size_t size)
-    : mapping_(
-          CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), nullptr)),
+    : mapping_(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), nullptr)),
       size_(size) {
   if (mapping_ != nullptr) {
     view_.reset(MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, size_));

@@ -100,8 +100,7 @@ class ShellCallThread {
   template <typename Work, typename Result>
   class JobOf final : public Job {
    public:
-    JobOf(Work work, std::shared_ptr<Answer<Result>> answer)
-        : work_(std::move(work)), answer_(std::move(answer)) {}
+    JobOf(Work work, std::shared_ptr<Answer<Result>> answer) : work_(std::move(work)), answer_(std::move(answer)) {}
     void Run(Context& context) override {
       try {
         answer_->value.emplace(work_(context));

@@ -19,8 +19,8 @@ std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatf
   if (listView == nullptr || platform.PlatformId != kNtFamily || platform.majorVersion < kFirstFolderViewMajorVersion) {
     return nullptr;
   }
-  const bool viewOrderKnown = platform.majorVersion > kFirstFolderViewMajorVersion ||
-                              platform.minorVersion >= kFirstViewOrderMinorVersion;
+  const bool viewOrderKnown =
+      platform.majorVersion > kFirstFolderViewMajorVersion || platform.minorVersion >= kFirstViewOrderMinorVersion;
   return std::make_unique<FolderViewWay>(listView, viewOrderKnown);
 }
 

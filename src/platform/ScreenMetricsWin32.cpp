@@ -32,8 +32,8 @@ ScreenMetricsFunctions SystemScreenMetricsFunctions() {
   functions.monitorFromPoint = &::MonitorFromPoint;
   functions.getMonitorInfo = &::GetMonitorInfoW;
   // user32 is loaded: the program links it.
-  functions.setThreadDpiAwarenessContext = LoadedModuleFunction<SetThreadDpiAwarenessContextFunction>(
-      L"user32.dll", "SetThreadDpiAwarenessContext");
+  functions.setThreadDpiAwarenessContext =
+      LoadedModuleFunction<SetThreadDpiAwarenessContextFunction>(L"user32.dll", "SetThreadDpiAwarenessContext");
   return functions;
 }
 
@@ -57,8 +57,7 @@ class PhysicalScreen::Held final : public ScreenQuerySetup {
  public:
   explicit Held(PhysicalScreen& screen) : screen_(screen) {
     if (screen_.holds_++ == 0) {
-      awareness_.emplace(screen_.functions_.setThreadDpiAwarenessContext,
-                         DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+      awareness_.emplace(screen_.functions_.setThreadDpiAwarenessContext, DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
       // Found as the thread now stands, so that its rectangle is asked the same way.
       screen_.primary_ = screen_.FindPrimary();
     }
@@ -78,9 +77,7 @@ class PhysicalScreen::Held final : public ScreenQuerySetup {
   std::optional<ThreadDpiAwareness> awareness_;
 };
 
-ScreenSize PhysicalScreen::Size() {
-  return holds_ > 0 ? SizeWhileHeld() : PhysicalScreenSize(functions_);
-}
+ScreenSize PhysicalScreen::Size() { return holds_ > 0 ? SizeWhileHeld() : PhysicalScreenSize(functions_); }
 
 ScreenSize PhysicalScreen::SizeWhileHeld() {
   // One call for both numbers: under Wine every question about the displays costs about as
@@ -107,8 +104,6 @@ HMONITOR PhysicalScreen::FindPrimary() const {
   return functions_.monitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
 }
 
-ScreenQueryScope PhysicalScreen::Hold() {
-  return std::make_unique<Held>(*this);
-}
+ScreenQueryScope PhysicalScreen::Hold() { return std::make_unique<Held>(*this); }
 
 }  // namespace pelmora

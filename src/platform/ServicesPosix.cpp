@@ -79,9 +79,7 @@ class PosixFile final : public OpenFile {
            }) == data.size();
   }
 
-  bool Seek(std::uint64_t offset) override {
-    return ::lseek(fd_.Get(), static_cast<off_t>(offset), SEEK_SET) >= 0;
-  }
+  bool Seek(std::uint64_t offset) override { return ::lseek(fd_.Get(), static_cast<off_t>(offset), SEEK_SET) >= 0; }
 
   bool Flush() override { return ::fsync(fd_.Get()) == 0; }
 
@@ -114,9 +112,7 @@ class PosixFileServices final : public FileServices {
   // There are no hidden or system attributes here: any entry counts.
   bool FolderEntryExists(const std::string& path) override { return Exists(path); }
 
-  bool MakeFolder(const std::string& path) override {
-    return ::mkdir(ToPosixPath(path).c_str(), 0777) == 0;
-  }
+  bool MakeFolder(const std::string& path) override { return ::mkdir(ToPosixPath(path).c_str(), 0777) == 0; }
 
   std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override {
     UniqueFd fd(::open(ToPosixPath(path).c_str(), O_RDONLY | O_CLOEXEC));
@@ -178,9 +174,7 @@ UserServices& PlatformUserServices() {
   return services;
 }
 
-std::uint32_t CurrentProcessId() {
-  return static_cast<std::uint32_t>(::getpid());
-}
+std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(::getpid()); }
 
 const CodePage& PlatformCodePage() {
   // There is no system code page here: the one the program is made for stands in for it,
@@ -258,8 +252,8 @@ const CodePage& PlatformCodePage() {
     };
     static void AppendUnits(const char* from, const char* to, std::u16string& text) {
       for (const char* at = from; at + 1 < to; at += 2) {
-        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(at[0]) |
-                                             (static_cast<unsigned char>(at[1]) << 8)));
+        text.push_back(
+            static_cast<char16_t>(static_cast<unsigned char>(at[0]) | (static_cast<unsigned char>(at[1]) << 8)));
       }
     }
   };

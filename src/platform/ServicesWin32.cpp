@@ -76,8 +76,7 @@ class Win32File final : public OpenFile {
                             dosTime >> 11,         (dosTime >> 5) & 0x3F, 2 * (dosTime & 0x1F)};
     }
     // Outside those years: the local time itself at the same two-second resolution.
-    return LocalTimeStamp{fields.wYear, fields.wMonth, fields.wDay, fields.wHour, fields.wMinute,
-                          fields.wSecond & ~1};
+    return LocalTimeStamp{fields.wYear, fields.wMonth, fields.wDay, fields.wHour, fields.wMinute, fields.wSecond & ~1};
   }
 
  private:
@@ -165,9 +164,7 @@ UserServices& PlatformUserServices() {
   return services;
 }
 
-std::uint32_t CurrentProcessId() {
-  return ::GetCurrentProcessId();
-}
+std::uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
 
 const CodePage& PlatformCodePage() {
   // The system code page (CP_ACP), as the system itself reads it.

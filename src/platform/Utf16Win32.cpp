@@ -46,9 +46,7 @@ std::wstring ToWide(std::string_view text) {
   return WideFromCodePage(text, CP_ACP).value_or(std::wstring());
 }
 
-std::string ToUtf8(std::wstring_view text) {
-  return CodePageFromWide(text, CP_UTF8);
-}
+std::string ToUtf8(std::wstring_view text) { return CodePageFromWide(text, CP_UTF8); }
 
 std::u16string ToUtf16Units(std::wstring_view text) {
   static_assert(sizeof(wchar_t) == sizeof(char16_t));

@@ -14,6 +14,7 @@
 #define PELMORA_STRINGIFY(x) PELMORA_STRINGIFY_(x)
 
 // "1.0.2.0", as the version block shows it.
-#define PELMORA_VERSION_TEXT                                                          \
-  PELMORA_STRINGIFY(PELMORA_VERSION_MAJOR) "." PELMORA_STRINGIFY(PELMORA_VERSION_MINOR) \
-  "." PELMORA_STRINGIFY(PELMORA_VERSION_PATCH) "." PELMORA_STRINGIFY(PELMORA_VERSION_BUILD)
+#define PELMORA_VERSION_TEXT                                                                                       \
+  PELMORA_STRINGIFY(PELMORA_VERSION_MAJOR)                                                                         \
+  "." PELMORA_STRINGIFY(PELMORA_VERSION_MINOR) "." PELMORA_STRINGIFY(PELMORA_VERSION_PATCH) "." PELMORA_STRINGIFY( \
+      PELMORA_VERSION_BUILD)

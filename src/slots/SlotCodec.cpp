@@ -100,8 +100,7 @@ SlotDecodeResult DecodeSlotStream(ByteSource& source) {
   // Byte 7 is read with it and not looked at.
   std::array<std::byte, kVersionWordsOffset> magic{};
   const std::size_t got = source.Read(magic);
-  if (got < kMagic.size() + 1 ||
-      std::memcmp(magic.data(), kMagic.data(), kMagic.size()) != 0 ||
+  if (got < kMagic.size() + 1 || std::memcmp(magic.data(), kMagic.data(), kMagic.size()) != 0 ||
       magic[kMagic.size()] != std::byte{0}) {
     result.status = SlotDecodeStatus::BadHeader;
     return result;

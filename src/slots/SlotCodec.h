@@ -56,8 +56,7 @@ class MemorySource final : public ByteSource {
 // records costs few reads.
 class BufferedFileSource final : public ByteSource {
  public:
-  explicit BufferedFileSource(OpenFile& file, std::size_t blockSize = 64 * 1024)
-      : file_(file), block_(blockSize) {}
+  explicit BufferedFileSource(OpenFile& file, std::size_t blockSize = 64 * 1024) : file_(file), block_(blockSize) {}
   std::size_t Read(std::span<std::byte> out) override;
 
  private:

@@ -71,14 +71,12 @@ SlotRead ReadSlotFile(const DataFolder& folder, int slotIndex, IconLayout& layou
   // The file is closed before the caller tells the user anything.
 
   switch (result.status) {
-    case SlotDecodeStatus::BadHeader:
-      return SlotRead::HeaderWrong;
+    case SlotDecodeStatus::BadHeader: return SlotRead::HeaderWrong;
     case SlotDecodeStatus::Damaged:
       // The complete records before the damage are kept for the restore.
       layout = std::move(result.layout);
       return SlotRead::Damaged;
-    case SlotDecodeStatus::Complete:
-      break;
+    case SlotDecodeStatus::Complete: break;
   }
   layout = std::move(result.layout);
   return SlotRead::Read;

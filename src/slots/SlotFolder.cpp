@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <optional>
 
-
 namespace pelmora {
 
 std::string SlotFileName(int slotNumber) {
@@ -13,9 +12,7 @@ std::string SlotFileName(int slotNumber) {
   return name;
 }
 
-std::string SlotFilePath(const DataFolder& folder, int slotIndex) {
-  return folder.path + SlotFileName(slotIndex + 1);
-}
+std::string SlotFilePath(const DataFolder& folder, int slotIndex) { return folder.path + SlotFileName(slotIndex + 1); }
 
 int EnsureDataFolder(const DataFolder& folder) {
   if (folder.files.FolderEntryExists(folder.path)) {

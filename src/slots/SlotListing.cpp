@@ -27,8 +27,8 @@ std::string StoredScreenSizeText(OpenFile& file) {
 
 std::string FormatSlotTime(const LocalTimeStamp& time) {
   char text[64];
-  std::snprintf(text, sizeof text, "%d/%02d/%02d  %02d:%02d:%02d", time.year, time.month, time.day,
-                time.hour, time.minute, time.second);
+  std::snprintf(text, sizeof text, "%d/%02d/%02d  %02d:%02d:%02d", time.year, time.month, time.day, time.hour,
+                time.minute, time.second);
   return text;
 }
 

@@ -28,9 +28,9 @@ namespace pelmora {
 
 // "ZTUTF16" and a zero byte: no earlier file holds anything after its last record, so
 // any eight bytes would do; these say what follows to whoever looks at the file.
-inline constexpr std::array<std::byte, 8> kUtf16LabelMagic = {
-    std::byte{'Z'}, std::byte{'T'}, std::byte{'U'}, std::byte{'T'},
-    std::byte{'F'}, std::byte{'1'}, std::byte{'6'}, std::byte{0}};
+inline constexpr std::array<std::byte, 8> kUtf16LabelMagic = {std::byte{'Z'}, std::byte{'T'}, std::byte{'U'},
+                                                              std::byte{'T'}, std::byte{'F'}, std::byte{'1'},
+                                                              std::byte{'6'}, std::byte{0}};
 
 // Whether the 8-bit bytes lost characters of the UTF-16 label: the bytes read back in the
 // code page do not give the label again ("?" for a character the code page lacks, "e" for

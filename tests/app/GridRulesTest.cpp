@@ -34,10 +34,17 @@ TEST(RowSelectedByClick, OnlyDateAndSizeCellsSelect) {
     std::optional<int> expected;
   };
   const Case cases[] = {
-      {1, 1, 1},    {1, 2, 1},     {100, 1, 100}, {57, 2, 57},             // cells of columns 1 and 2
-      {1, 0, std::nullopt},   {100, 0, std::nullopt},                        // the number column
-      {-1, 1, std::nullopt},  {0, 1, std::nullopt},  {101, 2, std::nullopt}, // no row hit
-      {5, -1, std::nullopt},  {5, 3, std::nullopt},                          // right of the last column
+      {1, 1, 1},
+      {1, 2, 1},
+      {100, 1, 100},
+      {57, 2, 57},  // cells of columns 1 and 2
+      {1, 0, std::nullopt},
+      {100, 0, std::nullopt},  // the number column
+      {-1, 1, std::nullopt},
+      {0, 1, std::nullopt},
+      {101, 2, std::nullopt},  // no row hit
+      {5, -1, std::nullopt},
+      {5, 3, std::nullopt},  // right of the last column
   };
   for (const Case& c : cases) {
     EXPECT_EQ(grid::RowSelectedByClick(c.hitRow, c.hitColumn), c.expected)

@@ -49,10 +49,9 @@ struct Entry {
 };
 
 const std::vector<Entry> kEntries = {
-    {"RunsAsInvoked",
-     R"(<trustInfo xmlns="urn:schemas-microsoft-com:asm\.v3">\s*<security>\s*<requestedPrivileges>\s*)"
-     R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"\s*/>\s*</requestedPrivileges>\s*)"
-     R"(</security>\s*</trustInfo>)"},
+    {"RunsAsInvoked", R"(<trustInfo xmlns="urn:schemas-microsoft-com:asm\.v3">\s*<security>\s*<requestedPrivileges>\s*)"
+                      R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"\s*/>\s*</requestedPrivileges>\s*)"
+                      R"(</security>\s*</trustInfo>)"},
     {"SupportsVistaTo11",
      R"(<compatibility xmlns="urn:schemas-microsoft-com:compatibility\.v1">\s*<application>\s*)"
      R"((<!--[^-]*-->\s*)?<supportedOS Id="\{e2011457-1546-43c5-a5fe-008deee3d3f0\}"\s*/>\s*)"  // Vista
@@ -65,8 +64,7 @@ const std::vector<Entry> kEntries = {
      R"(<dependency>\s*<dependentAssembly>\s*<assemblyIdentity type="win32" )"
      R"(name="Microsoft\.Windows\.Common-Controls" version="6\.0\.0\.0"\s+processorArchitecture="\*" )"
      R"(publicKeyToken="6595b64144ccf1df" language="\*"\s*/>\s*</dependentAssembly>\s*</dependency>)"},
-    {"NotDpiAware",
-     R"(<dpiAware xmlns="http://schemas\.microsoft\.com/SMI/2005/WindowsSettings">false</dpiAware>)"},
+    {"NotDpiAware", R"(<dpiAware xmlns="http://schemas\.microsoft\.com/SMI/2005/WindowsSettings">false</dpiAware>)"},
 };
 
 struct Build {

@@ -49,9 +49,7 @@ class SlotSetting {
   explicit SlotSetting(const std::filesystem::path& folder) : path_((folder / "Data").string()) {}
 
   // Whether the layout's file is in place.
-  bool Write(const IconLayout& layout) {
-    return WriteSlotFile(Folder(), 0, layout, user_, nullptr, 0).written;
-  }
+  bool Write(const IconLayout& layout) { return WriteSlotFile(Folder(), 0, layout, user_, nullptr, 0).written; }
   // Whether the file was read whole.
   bool Read(IconLayout& layout) const { return ReadSlotFile(Folder(), 0, layout) == SlotRead::Read; }
 
@@ -86,30 +84,14 @@ std::vector<std::string> MakeLabels(std::size_t count) {
       continue;
     }
     switch (next(8)) {
-      case 0:
-        labels.push_back(std::string(kNewFolderSjis) + " (" + n + ")");
-        break;
-      case 1:
-        labels.push_back(std::string(kEstimateSjis) + "_" + n + "_sample.xlsx");
-        break;
-      case 2:
-        labels.push_back("Report " + n + " final.docx");
-        break;
-      case 3:
-        labels.push_back("Screenshot 2024-05-01 " + n + ".png");
-        break;
-      case 4:
-        labels.push_back("IMG_" + n + ".JPG");
-        break;
-      case 5:
-        labels.push_back(n + ".txt");
-        break;
-      case 6:
-        labels.push_back("Quarterly budget review for the regional sales teams, draft " + n + ".pptx");
-        break;
-      default:
-        labels.push_back(std::string(kShortcutSjis) + " " + n);
-        break;
+      case 0: labels.push_back(std::string(kNewFolderSjis) + " (" + n + ")"); break;
+      case 1: labels.push_back(std::string(kEstimateSjis) + "_" + n + "_sample.xlsx"); break;
+      case 2: labels.push_back("Report " + n + " final.docx"); break;
+      case 3: labels.push_back("Screenshot 2024-05-01 " + n + ".png"); break;
+      case 4: labels.push_back("IMG_" + n + ".JPG"); break;
+      case 5: labels.push_back(n + ".txt"); break;
+      case 6: labels.push_back("Quarterly budget review for the regional sales teams, draft " + n + ".pptx"); break;
+      default: labels.push_back(std::string(kShortcutSjis) + " " + n); break;
     }
   }
   return labels;
@@ -242,8 +224,7 @@ void BM_WriteSlotFile65535(benchmark::State& state) {
     return;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kLargestSlot));
-  state.counters["file_bytes"] =
-      static_cast<double>(std::filesystem::file_size(folder.Path() / "Data" / "zt001.ztd"));
+  state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(folder.Path() / "Data" / "zt001.ztd"));
   ReportPeak(state, "write", folder.Path());
 }
 

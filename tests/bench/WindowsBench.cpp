@@ -133,21 +133,11 @@ std::vector<DesktopIcon> MakeDesktop(std::size_t count) {
           label = Format("\u8b70\u4e8b\u9332 2024\u5e74%u\u6708%u\u65e5 (%u).docx", 1 + n % 12, 1 + n % 28,
                          n);  // 議事録 2024年m月d日 (n).docx
           break;
-        case 3:
-          label = Format("Report %04u final.docx", n);
-          break;
-        case 4:
-          label = Format("Screenshot 2024-05-%02u %06u.png", 1 + n % 28, n);
-          break;
-        case 5:
-          label = Format("Shortcut to Tool %u", n);
-          break;
-        case 6:
-          label = Format("IMG_%05u.JPG", n);
-          break;
-        case 7:
-          label = Format("%u.txt", n);
-          break;
+        case 3: label = Format("Report %04u final.docx", n); break;
+        case 4: label = Format("Screenshot 2024-05-%02u %06u.png", 1 + n % 28, n); break;
+        case 5: label = Format("Shortcut to Tool %u", n); break;
+        case 6: label = Format("IMG_%05u.JPG", n); break;
+        case 7: label = Format("%u.txt", n); break;
         case 8:
           label = Format("Quarterly budget review for the regional sales teams, draft %u of %u.pptx", n, n + 3);
           break;
@@ -158,8 +148,8 @@ std::vector<DesktopIcon> MakeDesktop(std::size_t count) {
       }
     }
     // Spread over the screen and beyond it, as a crowded desktop is.
-    icons.push_back({static_cast<std::int32_t>((i % 100) * 10), static_cast<std::int32_t>((i / 100) * 75 % 30000),
-                     label});
+    icons.push_back(
+        {static_cast<std::int32_t>((i % 100) * 10), static_cast<std::int32_t>((i / 100) * 75 % 30000), label});
   }
   return icons;
 }
@@ -265,8 +255,7 @@ class TimedDesktop final : public DesktopAccess {
 // The located list view, with the time of each part of a command noted on the desktop.
 class TimedDesktop::TimedListView final : public DesktopIcons {
  public:
-  TimedListView(std::unique_ptr<DesktopIcons> inner, TimedDesktop& timer)
-      : inner_(std::move(inner)), timer_(timer) {}
+  TimedListView(std::unique_ptr<DesktopIcons> inner, TimedDesktop& timer) : inner_(std::move(inner)), timer_(timer) {}
 
   DesktopAnswer<std::int64_t> GetIconCount() override {
     const DesktopAnswer<std::int64_t> count = inner_->GetIconCount();
@@ -684,8 +673,8 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
   double reachMs = -1;
   for (const Way way : settings.ways) {
     if (way == Way::ListView) {
-      runs.push_back(std::make_unique<WayRun>(
-          way, listViewWay, std::make_unique<BareRequests>(standIn.ListView(), &BoundedSend), 0));
+      runs.push_back(std::make_unique<WayRun>(way, listViewWay,
+                                              std::make_unique<BareRequests>(standIn.ListView(), &BoundedSend), 0));
       if (settings.breakdown) {
         runs.back()->plainFloor = std::make_unique<BareRequests>(standIn.ListView(), &PlainSend);
       }
@@ -768,10 +757,11 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
       if (run->plainFloor) {
         const double plainSave = Median(run->plainSaveFloors);
         const double plainLoad = Median(run->plainLoadFloors);
-        std::printf("    floor, plain SendMessageA against bounded SendMessageTimeoutA: save %.2f / %.2f ms (%.2f), "
-                    "load %.2f / %.2f ms (%.2f)\n",
-                    plainSave, Median(run->saveFloors), Median(run->saveFloors) / plainSave, plainLoad,
-                    Median(run->loadFloors), Median(run->loadFloors) / plainLoad);
+        std::printf(
+            "    floor, plain SendMessageA against bounded SendMessageTimeoutA: save %.2f / %.2f ms (%.2f), "
+            "load %.2f / %.2f ms (%.2f)\n",
+            plainSave, Median(run->saveFloors), Median(run->saveFloors) / plainSave, plainLoad, Median(run->loadFloors),
+            Median(run->loadFloors) / plainLoad);
       }
     }
     Row row;
@@ -845,12 +835,11 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
     std::printf("Save and load under Wine against the stand-in desktop; medians in milliseconds\n");
-    std::printf("%7s %-11s %4s | %9s %9s %6s | %9s %9s %6s\n", "icons", "way", "runs", "save", "floor", "ratio",
-                "load", "floor", "ratio");
+    std::printf("%7s %-11s %4s | %9s %9s %6s | %9s %9s %6s\n", "icons", "way", "runs", "save", "floor", "ratio", "load",
+                "floor", "ratio");
     for (const Row& row : rows) {
-      std::printf("%7zu %-11s %4d | %9.2f %9.2f %6.2f | %9.2f %9.2f %6.2f\n", row.icons, WayName(row.way),
-                  row.repeats, row.save, row.saveFloor, row.save / row.saveFloor, row.load, row.loadFloor,
-                  row.load / row.loadFloor);
+      std::printf("%7zu %-11s %4d | %9.2f %9.2f %6.2f | %9.2f %9.2f %6.2f\n", row.icons, WayName(row.way), row.repeats,
+                  row.save, row.saveFloor, row.save / row.saveFloor, row.load, row.loadFloor, row.load / row.loadFloor);
     }
     return 0;
   } catch (const std::exception& error) {

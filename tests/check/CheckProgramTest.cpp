@@ -29,9 +29,15 @@ using test_support::TemporaryFolder;
 using test_support::UniqueHandle;
 
 // The checks in the order the report must give them.
-const std::vector<std::string> kCheckNames = {
-    "system",   "desktop-found",          "folder-view", "same-icons", "same-slot", "list-view-move-lasts",
-    "folder-view-move-lasts", "load-lasts", "put-back"};
+const std::vector<std::string> kCheckNames = {"system",
+                                              "desktop-found",
+                                              "folder-view",
+                                              "same-icons",
+                                              "same-slot",
+                                              "list-view-move-lasts",
+                                              "folder-view-move-lasts",
+                                              "load-lasts",
+                                              "put-back"};
 
 // Far more than the check needs, also with a shell that stops answering: a check that
 // waits forever is caught here instead of hanging the test run.
@@ -199,88 +205,88 @@ std::string TrashInHex() {
 
 INSTANTIATE_TEST_SUITE_P(
     StandIn, CheckProgram,
-    ::testing::Values(
-        Case{"Default",
-             StandInOptions::DefaultIcons(),
-             L"--yes",
-             0,
-             {{"system", kSystem},
-              {"desktop-found", kFound},
-              {"folder-view", {"ok", "holds the list view: yes"}},
-              {"same-icons", {"ok", "10 icons"}},
-              {"same-slot", {"ok", "byte for byte the same"}},
-              {"list-view-move-lasts", {"info", "no: "}},
-              {"folder-view-move-lasts", {"ok", "after the refresh still there"}},
-              {"load-lasts", {"ok", "every other icon where it stood"}},
-              {"put-back", {"ok", "put back through the folder view"}}}},
-        Case{"NoFolderView",
-             StandInOptions::DefaultIcons().WithoutFolderView(),
-             L"--yes",
-             0,
-             {{"system", kSystem},
-              {"desktop-found", kFound},
-              {"folder-view", {"skip", "CoCreateInstance(CLSID_ShellWindows) 0x80040154"}},
-              {"same-icons", {"skip", "no folder view"}},
-              {"same-slot", {"skip", "no folder view"}},
-              {"list-view-move-lasts", {"info", "not known"}},
-              {"folder-view-move-lasts", {"skip", "no folder view"}},
-              {"load-lasts", {"ok", "not refreshed"}},
-              {"put-back", {"ok", "put back through the list view"}}}},
-        Case{"AutoArrange",
-             StandInOptions::DefaultIcons().WithAutoArrange(),
-             L"--yes",
-             0,
-             {{"system", kSystem},
-              {"desktop-found", kFound},
-              {"folder-view", {"ok", ""}},
-              {"same-icons", {"ok", ""}},
-              {"same-slot", {"ok", ""}},
-              {"list-view-move-lasts", {"skip", "arranges its icons automatically"}},
-              {"folder-view-move-lasts", {"skip", "arranges its icons automatically"}},
-              {"load-lasts", {"skip", "arranges its icons automatically"}},
-              {"put-back", {"ok", "nothing was moved"}}}},
-        Case{"ReadOnly",
-             StandInOptions::DefaultIcons(),
-             L"--yes --read-only",
-             0,
-             {{"system", kSystem},
-              {"desktop-found", kFound},
-              {"folder-view", {"ok", ""}},
-              {"same-icons", {"ok", ""}},
-              {"same-slot", {"ok", ""}},
-              {"list-view-move-lasts", {"skip", "--read-only"}},
-              {"folder-view-move-lasts", {"skip", "--read-only"}},
-              {"load-lasts", {"skip", "--read-only"}},
-              {"put-back", {"ok", "nothing was moved"}}}},
-        // The first icon, ごみ箱, is "ごみ箱 2" to the folder view: its 8-bit label and its
-        // UTF-16 name differ, and so do the slots.
-        Case{"FolderViewNamesAnIconOtherwise",
-             StandInOptions::DefaultIcons().WithFolderViewRenamingFirst(),
-             L"--yes",
-             1,
-             {{"system", kSystem},
-              {"desktop-found", kFound},
-              {"folder-view", {"ok", ""}},
-              {"same-icons", {"FAIL", "2 mismatches: #0 8-bit label: LVM_GETITEMA [" + TrashInHex() +
+    ::testing::Values(Case{"Default",
+                           StandInOptions::DefaultIcons(),
+                           L"--yes",
+                           0,
+                           {{"system", kSystem},
+                            {"desktop-found", kFound},
+                            {"folder-view", {"ok", "holds the list view: yes"}},
+                            {"same-icons", {"ok", "10 icons"}},
+                            {"same-slot", {"ok", "byte for byte the same"}},
+                            {"list-view-move-lasts", {"info", "no: "}},
+                            {"folder-view-move-lasts", {"ok", "after the refresh still there"}},
+                            {"load-lasts", {"ok", "every other icon where it stood"}},
+                            {"put-back", {"ok", "put back through the folder view"}}}},
+                      Case{"NoFolderView",
+                           StandInOptions::DefaultIcons().WithoutFolderView(),
+                           L"--yes",
+                           0,
+                           {{"system", kSystem},
+                            {"desktop-found", kFound},
+                            {"folder-view", {"skip", "CoCreateInstance(CLSID_ShellWindows) 0x80040154"}},
+                            {"same-icons", {"skip", "no folder view"}},
+                            {"same-slot", {"skip", "no folder view"}},
+                            {"list-view-move-lasts", {"info", "not known"}},
+                            {"folder-view-move-lasts", {"skip", "no folder view"}},
+                            {"load-lasts", {"ok", "not refreshed"}},
+                            {"put-back", {"ok", "put back through the list view"}}}},
+                      Case{"AutoArrange",
+                           StandInOptions::DefaultIcons().WithAutoArrange(),
+                           L"--yes",
+                           0,
+                           {{"system", kSystem},
+                            {"desktop-found", kFound},
+                            {"folder-view", {"ok", ""}},
+                            {"same-icons", {"ok", ""}},
+                            {"same-slot", {"ok", ""}},
+                            {"list-view-move-lasts", {"skip", "arranges its icons automatically"}},
+                            {"folder-view-move-lasts", {"skip", "arranges its icons automatically"}},
+                            {"load-lasts", {"skip", "arranges its icons automatically"}},
+                            {"put-back", {"ok", "nothing was moved"}}}},
+                      Case{"ReadOnly",
+                           StandInOptions::DefaultIcons(),
+                           L"--yes --read-only",
+                           0,
+                           {{"system", kSystem},
+                            {"desktop-found", kFound},
+                            {"folder-view", {"ok", ""}},
+                            {"same-icons", {"ok", ""}},
+                            {"same-slot", {"ok", ""}},
+                            {"list-view-move-lasts", {"skip", "--read-only"}},
+                            {"folder-view-move-lasts", {"skip", "--read-only"}},
+                            {"load-lasts", {"skip", "--read-only"}},
+                            {"put-back", {"ok", "nothing was moved"}}}},
+                      // The first icon, ごみ箱, is "ごみ箱 2" to the folder view: its 8-bit label and its
+                      // UTF-16 name differ, and so do the slots.
+                      Case{"FolderViewNamesAnIconOtherwise",
+                           StandInOptions::DefaultIcons().WithFolderViewRenamingFirst(),
+                           L"--yes",
+                           1,
+                           {{"system", kSystem},
+                            {"desktop-found", kFound},
+                            {"folder-view", {"ok", ""}},
+                            {"same-icons",
+                             {"FAIL", "2 mismatches: #0 8-bit label: LVM_GETITEMA [" + TrashInHex() +
                                           "], folder view [" + TrashInHex() + " 20 32]; #0 UTF-16 name"}},
-              {"same-slot", {"FAIL", "first difference at byte"}},
-              {"list-view-move-lasts", {"info", "no: "}},
-              {"folder-view-move-lasts", {"ok", ""}},
-              {"load-lasts", {"ok", ""}},
-              {"put-back", {"ok", ""}}}},
-        Case{"NoDesktop",
-             StandInOptions::DefaultIcons().WithoutWindow(),
-             L"--yes",
-             2,
-             {{"system", {"info", "shell not found"}},
-              {"desktop-found", {"FAIL", "no desktop list view"}},
-              {"folder-view", {"skip", "no desktop"}},
-              {"same-icons", {"skip", "no desktop"}},
-              {"same-slot", {"skip", "no desktop"}},
-              {"list-view-move-lasts", {"skip", "no desktop"}},
-              {"folder-view-move-lasts", {"skip", "no desktop"}},
-              {"load-lasts", {"skip", "no desktop"}},
-              {"put-back", {"skip", "no desktop"}}}}),
+                            {"same-slot", {"FAIL", "first difference at byte"}},
+                            {"list-view-move-lasts", {"info", "no: "}},
+                            {"folder-view-move-lasts", {"ok", ""}},
+                            {"load-lasts", {"ok", ""}},
+                            {"put-back", {"ok", ""}}}},
+                      Case{"NoDesktop",
+                           StandInOptions::DefaultIcons().WithoutWindow(),
+                           L"--yes",
+                           2,
+                           {{"system", {"info", "shell not found"}},
+                            {"desktop-found", {"FAIL", "no desktop list view"}},
+                            {"folder-view", {"skip", "no desktop"}},
+                            {"same-icons", {"skip", "no desktop"}},
+                            {"same-slot", {"skip", "no desktop"}},
+                            {"list-view-move-lasts", {"skip", "no desktop"}},
+                            {"folder-view-move-lasts", {"skip", "no desktop"}},
+                            {"load-lasts", {"skip", "no desktop"}},
+                            {"put-back", {"skip", "no desktop"}}}}),
     [](const ::testing::TestParamInfo<Case>& caseInfo) { return std::string(caseInfo.param.name); });
 
 // A shell that stops answering while the check moves icons: the check ends by its own
@@ -296,8 +302,8 @@ std::pair<DWORD, std::string> RunCheckKeepingErrors(const std::wstring& argument
   const TemporaryFolder folder;
   const std::wstring errors = folder.File(L"errors.txt");
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  UniqueHandle errorFile(CreateFileW(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
-                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  UniqueHandle errorFile(CreateFileW(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   EXPECT_NE(errorFile.get(), INVALID_HANDLE_VALUE);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -307,8 +313,8 @@ std::pair<DWORD, std::string> RunCheckKeepingErrors(const std::wstring& argument
   startup.hStdError = errorFile.get();
   std::wstring commandLine = L"\"" + test_support::WindowsPath(PELMORA_CHECK_EXE) + L"\" " + arguments;
   PROCESS_INFORMATION started{};
-  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                     &started) == FALSE) {
+  if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started) ==
+      FALSE) {
     ADD_FAILURE() << "the check could not be started: Windows error " << GetLastError();
     return {};
   }

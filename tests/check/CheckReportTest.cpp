@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
     Verdicts, ReportExit,
     ::testing::Values(
         ExitCase{"AllHeld", {Verdict::Info, Verdict::Ok, Verdict::Ok, Verdict::Skip}, true, 0, "2 ok, 0 FAIL, 1 skip"},
-        ExitCase{"OneFailed", {Verdict::Ok, Verdict::Fail, Verdict::Skip, Verdict::Skip}, true, 1,
-                 "1 ok, 1 FAIL, 2 skip"},
+        ExitCase{
+            "OneFailed", {Verdict::Ok, Verdict::Fail, Verdict::Skip, Verdict::Skip}, true, 1, "1 ok, 1 FAIL, 2 skip"},
         ExitCase{"NoDesktop", {Verdict::Info, Verdict::Fail, Verdict::Skip}, false, 2, "0 ok, 1 FAIL, 1 skip"},
         ExitCase{"InfoIsNoFailure", {Verdict::Info, Verdict::Info}, true, 0, "0 ok, 0 FAIL, 0 skip"}),
     [](const ::testing::TestParamInfo<ExitCase>& caseInfo) { return std::string(caseInfo.param.name); });
@@ -90,14 +90,13 @@ TEST_P(FreePlaces, LieOnTheDisplayOneSpacingAwayFromEveryIcon) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, FreePlaces,
-    ::testing::Values(
-        PlaceCase{"EmptyDesktopBottomRight", {}, {0, 0, 1024, 768}, IconPoint{949, 698}},
-        // An icon just short of a spacing away in both directions covers the corner.
-        PlaceCase{"CornerTakenGoesUp", {{900, 650}}, {0, 0, 1024, 768}, IconPoint{949, 558}},
-        PlaceCase{"OneSpacingAwayIsFree", {{874, 698}}, {0, 0, 1024, 768}, IconPoint{949, 698}},
-        PlaceCase{"OriginOfTheDisplayMoved", {}, {200, 100, 300, 200}, IconPoint{425, 230}},
-        PlaceCase{"FullDisplay", {{0, 0}, {75, 0}, {0, 70}, {75, 70}}, {0, 0, 150, 140}, std::nullopt},
-        PlaceCase{"DisplaySmallerThanAnIcon", {}, {0, 0, 60, 60}, std::nullopt}),
+    ::testing::Values(PlaceCase{"EmptyDesktopBottomRight", {}, {0, 0, 1024, 768}, IconPoint{949, 698}},
+                      // An icon just short of a spacing away in both directions covers the corner.
+                      PlaceCase{"CornerTakenGoesUp", {{900, 650}}, {0, 0, 1024, 768}, IconPoint{949, 558}},
+                      PlaceCase{"OneSpacingAwayIsFree", {{874, 698}}, {0, 0, 1024, 768}, IconPoint{949, 698}},
+                      PlaceCase{"OriginOfTheDisplayMoved", {}, {200, 100, 300, 200}, IconPoint{425, 230}},
+                      PlaceCase{"FullDisplay", {{0, 0}, {75, 0}, {0, 70}, {75, 70}}, {0, 0, 150, 140}, std::nullopt},
+                      PlaceCase{"DisplaySmallerThanAnIcon", {}, {0, 0, 60, 60}, std::nullopt}),
     [](const ::testing::TestParamInfo<PlaceCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace

@@ -72,13 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
         // An item that both refused is no difference.
         WaysCase{"GoneFromBoth", {Gone()}, {Gone()}, {}},
         WaysCase{"GoneFromTheFolderView", {Icon(1, 2)}, {Gone()}, {{Difference::GoneFromSecond, 0}}},
-        WaysCase{"GoneFromTheListView", {Gone(), Icon(1, 2)}, {Icon(1, 2), Icon(1, 2)},
-                 {{Difference::GoneFromFirst, 0}}},
+        WaysCase{
+            "GoneFromTheListView", {Gone(), Icon(1, 2)}, {Icon(1, 2), Icon(1, 2)}, {{Difference::GoneFromFirst, 0}}},
         // The count comes first; the items that both have are compared all the same.
-        WaysCase{"CountAndPlace", {Icon(1, 2), Icon(3, 4)}, {Icon(1, 5)}, {{Difference::Count, 0},
-                                                                          {Difference::Place, 0}}},
+        WaysCase{
+            "CountAndPlace", {Icon(1, 2), Icon(3, 4)}, {Icon(1, 5)}, {{Difference::Count, 0}, {Difference::Place, 0}}},
         // The label, the name and the place of one item, in that order.
-        WaysCase{"EverythingOfOneItem", {Icon(0, 0), Icon(1, 2, "\x82\xb2", u"\u3054")},
+        WaysCase{"EverythingOfOneItem",
+                 {Icon(0, 0), Icon(1, 2, "\x82\xb2", u"\u3054")},
                  {Icon(0, 0), Icon(2, 1, "\x82\xb2 2", u"\u3054 2")},
                  {{Difference::Label, 1}, {Difference::Name, 1}, {Difference::Place, 1}}},
         // Only the UTF-16 name tells two names apart that the code page spells alike.
@@ -111,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
     Reads, StartCompared,
     ::testing::Values(
         StartCase{"AllBack", {Icon(1, 2), Icon(3, 4)}, {Icon(1, 2), Icon(3, 4)}, {}, {}},
-        StartCase{"OneMoved", {Icon(1, 2), Icon(9, 9)}, {Icon(1, 2), Icon(3, 4)}, {{Difference::Place, 1}},
-                  {{1, 3, 4}}},
+        StartCase{
+            "OneMoved", {Icon(1, 2), Icon(9, 9)}, {Icon(1, 2), Icon(3, 4)}, {{Difference::Place, 1}}, {{1, 3, 4}}},
         // The label plays no part: an icon is back when it stands where it stood.
         StartCase{"RenamedButBack", {Icon(1, 2, "B", u"B")}, {Icon(1, 2)}, {}, {}},
         // An icon that went away, or came, is not where it stood, and cannot be moved back.
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"Came", {Icon(1, 2)}, {Gone()}, {{Difference::Place, 0}}, {}},
         StartCase{"NeitherThere", {Gone()}, {Gone()}, {}, {}},
         StartCase{"OneMore", {Icon(1, 2), Icon(7, -8)}, {Icon(1, 2)}, {{Difference::Count, 0}}, {}},
-        StartCase{"SeveralMovedInItemOrder", {Icon(0, 0), Icon(5, 5), Icon(2, 2), Icon(-1, 6)},
+        StartCase{"SeveralMovedInItemOrder",
+                  {Icon(0, 0), Icon(5, 5), Icon(2, 2), Icon(-1, 6)},
                   {Icon(1, 1), Icon(5, 5), Icon(3, 3), Icon(-1, -6)},
                   {{Difference::Place, 0}, {Difference::Place, 2}, {Difference::Place, 3}},
                   {{0, 1, 1}, {2, 3, 3}, {3, -1, -6}}}),
@@ -149,24 +151,46 @@ TEST_P(LoadComparedWithSaved, FindsTheIconsAwayFromTheirSavedPlaces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, LoadComparedWithSaved,
-    ::testing::Values(
-        LoadCase{"AllAtTheirPlaces", {Icon(1, 2, "A"), Icon(3, 4, "B", u"B")}, {Icon(1, 2), Icon(3, 4, "B", u"B")},
-                 {Icon(1, 2), Icon(3, 4, "B", u"B")}, {}, 0},
-        LoadCase{"OneAway", {Icon(1, 2), Icon(9, 9, "B", u"B")}, {Icon(1, 2), Icon(3, 4, "B", u"B")},
-                 {Icon(1, 2), Icon(3, 4, "B", u"B")}, {{Difference::Place, 1}}, 0},
-        // A load puts icons of one name at the first one's place: the second is not compared.
-        LoadCase{"RepeatedNameNotCompared", {Icon(1, 2), Icon(1, 2)}, {Icon(1, 2), Icon(3, 4)},
-                 {Icon(1, 2), Icon(3, 4)}, {}, 1},
-        // The same 8-bit label with another UTF-16 name is another name.
-        LoadCase{"SameBytesOtherName", {Icon(1, 2, "?", u"\u4e02"), Icon(1, 2, "?", u"\u4e03")},
-                 {Icon(1, 2, "?", u"\u4e02"), Icon(3, 4, "?", u"\u4e03")},
-                 {Icon(1, 2, "?", u"\u4e02"), Icon(3, 4, "?", u"\u4e03")}, {{Difference::Place, 1}}, 0},
-        // A name repeats only one that was there at the start.
-        LoadCase{"RepeatsAGoneIcon", {Gone(), Icon(9, 9)}, {Gone(), Icon(3, 4)}, {Gone(), Icon(3, 4)},
-                 {{Difference::Place, 1}}, 0},
-        // An item gone from either read is not compared; nor are items past the shorter read.
-        LoadCase{"GoneOrPastTheEnd", {Gone(), Icon(9, 9, "B", u"B"), Icon(8, 8, "C", u"C")},
-                 {Icon(1, 2), Icon(3, 4, "B", u"B")}, {Icon(1, 2)}, {{Difference::Place, 1}}, 0}),
+    ::testing::Values(LoadCase{"AllAtTheirPlaces",
+                               {Icon(1, 2, "A"), Icon(3, 4, "B", u"B")},
+                               {Icon(1, 2), Icon(3, 4, "B", u"B")},
+                               {Icon(1, 2), Icon(3, 4, "B", u"B")},
+                               {},
+                               0},
+                      LoadCase{"OneAway",
+                               {Icon(1, 2), Icon(9, 9, "B", u"B")},
+                               {Icon(1, 2), Icon(3, 4, "B", u"B")},
+                               {Icon(1, 2), Icon(3, 4, "B", u"B")},
+                               {{Difference::Place, 1}},
+                               0},
+                      // A load puts icons of one name at the first one's place: the second is not compared.
+                      LoadCase{"RepeatedNameNotCompared",
+                               {Icon(1, 2), Icon(1, 2)},
+                               {Icon(1, 2), Icon(3, 4)},
+                               {Icon(1, 2), Icon(3, 4)},
+                               {},
+                               1},
+                      // The same 8-bit label with another UTF-16 name is another name.
+                      LoadCase{"SameBytesOtherName",
+                               {Icon(1, 2, "?", u"\u4e02"), Icon(1, 2, "?", u"\u4e03")},
+                               {Icon(1, 2, "?", u"\u4e02"), Icon(3, 4, "?", u"\u4e03")},
+                               {Icon(1, 2, "?", u"\u4e02"), Icon(3, 4, "?", u"\u4e03")},
+                               {{Difference::Place, 1}},
+                               0},
+                      // A name repeats only one that was there at the start.
+                      LoadCase{"RepeatsAGoneIcon",
+                               {Gone(), Icon(9, 9)},
+                               {Gone(), Icon(3, 4)},
+                               {Gone(), Icon(3, 4)},
+                               {{Difference::Place, 1}},
+                               0},
+                      // An item gone from either read is not compared; nor are items past the shorter read.
+                      LoadCase{"GoneOrPastTheEnd",
+                               {Gone(), Icon(9, 9, "B", u"B"), Icon(8, 8, "C", u"C")},
+                               {Icon(1, 2), Icon(3, 4, "B", u"B")},
+                               {Icon(1, 2)},
+                               {{Difference::Place, 1}},
+                               0}),
     CaseName<LoadCase>);
 
 // ---- same-slot: two slot files' bytes ----
@@ -191,17 +215,17 @@ TEST_P(SlotsComparedByteForByte, AreTheSameOrSayWhereTheyFirstDiffer) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, SlotsComparedByteForByte,
-    ::testing::Values(SlotsCase{"Same", std::string("\x01\x00\x82\xb2", 4), std::string("\x01\x00\x82\xb2", 4), true,
-                                0},
-                      SlotsCase{"BothEmpty", "", "", true, 0},
-                      SlotsCase{"DifferInTheMiddle", std::string("\x01\x00\x82\xb2", 4),
-                                std::string("\x01\x00\x82\xb3", 4), false, 3},
-                      SlotsCase{"DifferAtTheFirstByte", "abc", "xbc", false, 0},
-                      // Where one begins the other, they differ where the shorter ends.
-                      SlotsCase{"OneLonger", "abc", "abc 2", false, 3}, SlotsCase{"OneEmpty", "", "a", false, 0}),
-    CaseName<SlotsCase>);
+INSTANTIATE_TEST_SUITE_P(Bytes, SlotsComparedByteForByte,
+                         ::testing::Values(SlotsCase{"Same", std::string("\x01\x00\x82\xb2", 4),
+                                                     std::string("\x01\x00\x82\xb2", 4), true, 0},
+                                           SlotsCase{"BothEmpty", "", "", true, 0},
+                                           SlotsCase{"DifferInTheMiddle", std::string("\x01\x00\x82\xb2", 4),
+                                                     std::string("\x01\x00\x82\xb3", 4), false, 3},
+                                           SlotsCase{"DifferAtTheFirstByte", "abc", "xbc", false, 0},
+                                           // Where one begins the other, they differ where the shorter ends.
+                                           SlotsCase{"OneLonger", "abc", "abc 2", false, 3},
+                                           SlotsCase{"OneEmpty", "", "a", false, 0}),
+                         CaseName<SlotsCase>);
 
 // ---- move-lasts: where an icon stands against the place it was put ----
 
@@ -224,8 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Places, IconStanding,
                          ::testing::Values(StandingCase{"At", IconPoint{300, -40}, {300, -40}, Standing::At},
                                            StandingCase{"OtherX", IconPoint{301, -40}, {300, -40}, Standing::Elsewhere},
                                            StandingCase{"OtherY", IconPoint{300, 40}, {300, -40}, Standing::Elsewhere},
-                                           StandingCase{"Unreadable", std::nullopt, {300, -40},
-                                                        Standing::Unreadable}),
+                                           StandingCase{"Unreadable", std::nullopt, {300, -40}, Standing::Unreadable}),
                          CaseName<StandingCase>);
 
 // ---- settling after a refresh ----
@@ -281,8 +304,9 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<TargetCase>);
 
 TEST(RepeatedNames, NeedTheSameBytesAndTheSameUtf16NameOfAnEarlierIconThatIsThere) {
-  const std::vector<Item> items = {Icon(0, 0, "?", u"\u4e02"), Icon(0, 0, "?", u"\u4e03"), Icon(0, 0, "?", u"\u4e02"),
-                                   Gone(), Icon(0, 0, "", std::nullopt), Icon(0, 0, "", std::nullopt)};
+  const std::vector<Item> items = {Icon(0, 0, "?", u"\u4e02"),   Icon(0, 0, "?", u"\u4e03"),
+                                   Icon(0, 0, "?", u"\u4e02"),   Gone(),
+                                   Icon(0, 0, "", std::nullopt), Icon(0, 0, "", std::nullopt)};
   const std::vector<bool> expected = {false, false, true, false, false, true};
   for (std::size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(RepeatsName(items, i), expected[i]) << "item " << i;

@@ -333,8 +333,7 @@ std::size_t First(const Journal& journal, std::string_view prefix) {
 std::size_t Last(const Journal& journal, std::string_view prefix) {
   const auto it = std::find_if(journal.rbegin(), journal.rend(),
                                [prefix](const std::string& entry) { return entry.starts_with(prefix); });
-  return it == journal.rend() ? std::string::npos
-                              : static_cast<std::size_t>(journal.rend() - it) - 1;
+  return it == journal.rend() ? std::string::npos : static_cast<std::size_t>(journal.rend() - it) - 1;
 }
 
 template <typename Case>
@@ -343,7 +342,7 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
 }
 
 const std::vector<std::string> kDesktopRequests = {"locate", "count", "open", "position",
-                                                   "label", "close", "move", "fallback"};
+                                                   "label",  "close", "move", "fallback"};
 
 class CommandsTest : public ::testing::Test {
  protected:
@@ -423,16 +422,16 @@ TEST_F(CommandsTest, SaveStoresLabelsByteForByteAndReplacesTheOldFile) {
   Save(0);
 
   const Bytes expected = {
-      'Z', 'T', 'D', 'A', 'T', 'A', 0x00, 0x7A,              // magic
-      0x01, 0x00, 0x00, 0x00, 0x02, 0x00,                    // version 1.0.2
-      0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00,        // 1024 x 768
-      0x03, 0x00,                                            // three entries
-      0x07, 0x00, 0x82, 0xB2, 0x82, 0xDD, 0x94, 0xA0, 0x00,  // ごみ箱 in Shift_JIS
-      0x14, 0x00, 0x00, 0x00, 0xFD, 0xFF, 0xFF, 0xFF,        // (20, -3)
-      0x08, 0x00, 'a', '%', 'd', '%', '%', '\\', 'b', 0x00,  // per-cent signs and a backslash
-      0xFF, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00,        // (-1, 70000)
-      0x01, 0x00, 0x00,                                      // the empty label
-      0x05, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00,        // (5, 6)
+      'Z',  'T',  'D',  'A',  'T',  'A',  0x00, 0x7A,              // magic
+      0x01, 0x00, 0x00, 0x00, 0x02, 0x00,                          // version 1.0.2
+      0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00,              // 1024 x 768
+      0x03, 0x00,                                                  // three entries
+      0x07, 0x00, 0x82, 0xB2, 0x82, 0xDD, 0x94, 0xA0, 0x00,        // ごみ箱 in Shift_JIS
+      0x14, 0x00, 0x00, 0x00, 0xFD, 0xFF, 0xFF, 0xFF,              // (20, -3)
+      0x08, 0x00, 'a',  '%',  'd',  '%',  '%',  '\\', 'b',  0x00,  // per-cent signs and a backslash
+      0xFF, 0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00,              // (-1, 70000)
+      0x01, 0x00, 0x00,                                            // the empty label
+      0x05, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00,              // (5, 6)
   };
   EXPECT_EQ(FileBytes(0), expected);
   EXPECT_TRUE(user_.messages.empty());
@@ -447,9 +446,9 @@ TEST_F(CommandsTest, SaveReadsPositionsThenLabelsThenWritesThenRefreshes) {
 
   Save(0);
 
-  const std::vector<std::string> expected = {
-      "locate",          "count",       "open positions", "position 0", "position 1", "position 2",
-      "close positions", "open labels", "label 0",        "label 1",    "label 2",    "close labels"};
+  const std::vector<std::string> expected = {"locate",     "count",      "open positions",  "position 0",
+                                             "position 1", "position 2", "close positions", "open labels",
+                                             "label 0",    "label 1",    "label 2",         "close labels"};
   EXPECT_EQ(DesktopRequests(), expected);
   const std::size_t write = First(journal_, "write");
   const std::size_t refresh = First(journal_, "grid");
@@ -465,8 +464,8 @@ TEST_F(CommandsTest, SaveReadsPositionsThenLabelsThenWritesThenRefreshes) {
 TEST_F(CommandsTest, SaveOfADesktopWithoutIconsWritesAnEmptySlot) {
   Save(0);
 
-  const std::vector<std::string> expected = {"locate", "count", "open positions", "close positions",
-                                             "open labels", "close labels"};
+  const std::vector<std::string> expected = {"locate",          "count",       "open positions",
+                                             "close positions", "open labels", "close labels"};
   EXPECT_EQ(DesktopRequests(), expected);
   const std::optional<Bytes> written = FileBytes(0);
   ASSERT_TRUE(written);
@@ -497,8 +496,7 @@ struct UnreadableCase {
   std::vector<std::string> requests;
 };
 
-class UnreadableDesktopTest : public CommandsTest,
-                              public ::testing::WithParamInterface<UnreadableCase> {};
+class UnreadableDesktopTest : public CommandsTest, public ::testing::WithParamInterface<UnreadableCase> {};
 
 TEST_P(UnreadableDesktopTest, SaveKeepsTheOldSlotAndSaysSo) {
   const Bytes old = SlotFileBytes({Saved("Kept", 7, 8)});
@@ -523,11 +521,13 @@ INSTANTIATE_TEST_SUITE_P(
     Buffers, UnreadableDesktopTest,
     ::testing::Values(
         UnreadableCase{"NoListView", false, false, false, {"locate"}},
-        UnreadableCase{"PositionBuffer", true, true, false,
-                       {"locate", "count", "open positions", "close positions"}},
-        UnreadableCase{"LabelBuffer", true, false, true,
-                       {"locate", "count", "open positions", "position 0", "position 1",
-                        "close positions", "open labels", "close labels"}}),
+        UnreadableCase{"PositionBuffer", true, true, false, {"locate", "count", "open positions", "close positions"}},
+        UnreadableCase{"LabelBuffer",
+                       true,
+                       false,
+                       true,
+                       {"locate", "count", "open positions", "position 0", "position 1", "close positions",
+                        "open labels", "close labels"}}),
     CaseName<UnreadableCase>);
 
 struct HangCase {
@@ -556,16 +556,17 @@ TEST_P(SaveHangTest, StopsAtTheUnansweredRequestAndKeepsTheSlot) {
   EXPECT_LT(First(journal_, "message"), First(journal_, "grid"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, SaveHangTest,
-    ::testing::Values(HangCase{"Count", 0, {"locate", "count"}},
-                      HangCase{"SecondPosition", 2,
-                               {"locate", "count", "open positions", "position 0", "position 1",
-                                "close positions"}},
-                      HangCase{"FirstLabel", 3,
-                               {"locate", "count", "open positions", "position 0", "position 1",
-                                "close positions", "open labels", "label 0", "close labels"}}),
-    CaseName<HangCase>);
+INSTANTIATE_TEST_SUITE_P(Requests, SaveHangTest,
+                         ::testing::Values(HangCase{"Count", 0, {"locate", "count"}},
+                                           HangCase{"SecondPosition",
+                                                    2,
+                                                    {"locate", "count", "open positions", "position 0", "position 1",
+                                                     "close positions"}},
+                                           HangCase{"FirstLabel",
+                                                    3,
+                                                    {"locate", "count", "open positions", "position 0", "position 1",
+                                                     "close positions", "open labels", "label 0", "close labels"}}),
+                         CaseName<HangCase>);
 
 struct GoneCase {
   const char* name;
@@ -584,9 +585,9 @@ TEST_P(SaveGoneItemTest, LeavesTheItemOutInsteadOfRepeatingItsNeighbour) {
   Save(0);
 
   // The same requests as for any desktop of three icons.
-  const std::vector<std::string> expected = {"locate",      "count",   "open positions", "position 0",
-                                             "position 1",  "position 2", "close positions", "open labels",
-                                             "label 0",     "label 1", "label 2",        "close labels"};
+  const std::vector<std::string> expected = {"locate",     "count",      "open positions",  "position 0",
+                                             "position 1", "position 2", "close positions", "open labels",
+                                             "label 0",    "label 1",    "label 2",         "close labels"};
   EXPECT_EQ(DesktopRequests(), expected);
   EXPECT_EQ(FileBytes(0), SlotFileBytes({Saved("A", 1, 2), Saved("C", 5, 6)}));
   EXPECT_TRUE(user_.messages.empty());
@@ -662,7 +663,7 @@ TEST_F(CommandsTest, RestoreReadsTheScreenWidthForEveryFirstMove) {
                                       {0, 10, 20},    {1, 30, 40},    {2, 10, 20}};
   EXPECT_EQ(desktop_.moves, expected);
   // The screen questions are held once around both passes.
-  const std::vector<std::string> order = {"hold screen", "screen", "move 0", "screen", "move 1", "screen",
+  const std::vector<std::string> order = {"hold screen", "screen", "move 0", "screen", "move 1",        "screen",
                                           "move 2",      "move 0", "move 1", "move 2", "release screen"};
   EXPECT_EQ(Only(journal_, {"hold", "release", "screen", "move"}), order);
 }
@@ -676,8 +677,8 @@ struct LabelCase {
 class LabelMatchTest : public CommandsTest, public ::testing::WithParamInterface<LabelCase> {};
 
 TEST_P(LabelMatchTest, PairsOnlyTheExactSameBytes) {
-  PutFile(0, SlotFileBytes({Saved("Readme", 1, 2), Saved(kTrashSjis, 3, 4), Saved("", 5, 6),
-                            {std::string("Dock"), 7, 8}}));
+  PutFile(
+      0, SlotFileBytes({Saved("Readme", 1, 2), Saved(kTrashSjis, 3, 4), Saved("", 5, 6), {std::string("Dock"), 7, 8}}));
   desktop_.icons = {{GetParam().desktopLabel, {100, 100}}};
 
   Restore(0);
@@ -690,20 +691,19 @@ TEST_P(LabelMatchTest, PairsOnlyTheExactSameBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Labels, LabelMatchTest,
-    ::testing::Values(LabelCase{"Same", "Readme", Move{0, 1, 2}},
-                      LabelCase{"LowerCase", "readme", std::nullopt},
-                      LabelCase{"UpperCase", "README", std::nullopt},
-                      LabelCase{"BeginningOfSaved", "Read", std::nullopt},
-                      LabelCase{"SavedIsBeginning", "Readme.txt", std::nullopt},
-                      LabelCase{"ShiftJis", kTrashSjis, Move{0, 3, 4}},
-                      LabelCase{"ShiftJisFirstCharacter", "\x82\xb2", std::nullopt},
-                      LabelCase{"Empty", "", Move{0, 5, 6}},
-                      // A damaged saved label without its zero byte compares as its bytes.
-                      LabelCase{"UnterminatedSaved", "Dock", Move{0, 7, 8}},
-                      LabelCase{"LongerThanUnterminated", "Docks", std::nullopt}),
-    CaseName<LabelCase>);
+INSTANTIATE_TEST_SUITE_P(Labels, LabelMatchTest,
+                         ::testing::Values(LabelCase{"Same", "Readme", Move{0, 1, 2}},
+                                           LabelCase{"LowerCase", "readme", std::nullopt},
+                                           LabelCase{"UpperCase", "README", std::nullopt},
+                                           LabelCase{"BeginningOfSaved", "Read", std::nullopt},
+                                           LabelCase{"SavedIsBeginning", "Readme.txt", std::nullopt},
+                                           LabelCase{"ShiftJis", kTrashSjis, Move{0, 3, 4}},
+                                           LabelCase{"ShiftJisFirstCharacter", "\x82\xb2", std::nullopt},
+                                           LabelCase{"Empty", "", Move{0, 5, 6}},
+                                           // A damaged saved label without its zero byte compares as its bytes.
+                                           LabelCase{"UnterminatedSaved", "Dock", Move{0, 7, 8}},
+                                           LabelCase{"LongerThanUnterminated", "Docks", std::nullopt}),
+                         CaseName<LabelCase>);
 
 TEST_F(CommandsTest, DuplicateLabelsUseTheFirstSavedEntry) {
   PutFile(0, SlotFileBytes({Saved("X", 1, 1), Saved("Dup", 10, 11), Saved("Dup", 20, 21)}));
@@ -722,8 +722,7 @@ struct NothingToRestoreCase {
   std::optional<std::string> messageCaption;
 };
 
-class NothingToRestoreTest : public CommandsTest,
-                             public ::testing::WithParamInterface<NothingToRestoreCase> {};
+class NothingToRestoreTest : public CommandsTest, public ::testing::WithParamInterface<NothingToRestoreCase> {};
 
 TEST_P(NothingToRestoreTest, FetchesTheLabelsAndMovesNothing) {
   if (GetParam().file) {
@@ -733,8 +732,7 @@ TEST_P(NothingToRestoreTest, FetchesTheLabelsAndMovesNothing) {
 
   Restore(2);
 
-  const std::vector<std::string> expected = {"locate", "count", "open labels", "label 0",
-                                             "label 1", "close labels"};
+  const std::vector<std::string> expected = {"locate", "count", "open labels", "label 0", "label 1", "close labels"};
   EXPECT_EQ(DesktopRequests(), expected);
   EXPECT_TRUE(desktop_.moves.empty());
   if (GetParam().messageCaption) {
@@ -753,12 +751,11 @@ Bytes WrongHeader() {
   return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Slots, NothingToRestoreTest,
-    ::testing::Values(NothingToRestoreCase{"Missing", std::nullopt, std::nullopt},
-                      NothingToRestoreCase{"ZeroEntries", SlotFileBytes({}), std::nullopt},
-                      NothingToRestoreCase{"WrongHeader", WrongHeader(), kHeaderCaption}),
-    CaseName<NothingToRestoreCase>);
+INSTANTIATE_TEST_SUITE_P(Slots, NothingToRestoreTest,
+                         ::testing::Values(NothingToRestoreCase{"Missing", std::nullopt, std::nullopt},
+                                           NothingToRestoreCase{"ZeroEntries", SlotFileBytes({}), std::nullopt},
+                                           NothingToRestoreCase{"WrongHeader", WrongHeader(), kHeaderCaption}),
+                         CaseName<NothingToRestoreCase>);
 
 struct UnreadableRestoreCase {
   const char* name;
@@ -766,8 +763,7 @@ struct UnreadableRestoreCase {
   std::vector<std::string> requests;
 };
 
-class UnreadableRestoreTest : public CommandsTest,
-                              public ::testing::WithParamInterface<UnreadableRestoreCase> {};
+class UnreadableRestoreTest : public CommandsTest, public ::testing::WithParamInterface<UnreadableRestoreCase> {};
 
 TEST_P(UnreadableRestoreTest, MovesNothingAndSaysSo) {
   // Unread labels would all look empty; an empty saved label must not catch them.
@@ -798,8 +794,8 @@ TEST_F(CommandsTest, RestoreOfADesktopThatGaveNoneOfItsLabelsMovesNothingAndSays
 
   Restore(0);
 
-  EXPECT_EQ(DesktopRequests(), (std::vector<std::string>{"locate", "count", "open labels", "label 0", "label 1",
-                                                         "close labels"}));
+  EXPECT_EQ(DesktopRequests(),
+            (std::vector<std::string>{"locate", "count", "open labels", "label 0", "label 1", "close labels"}));
   EXPECT_TRUE(desktop_.moves.empty());
   EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kUnreadableDesktop, kErrorCaption, MessageButtons::Ok}}));
 }
@@ -823,11 +819,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HangCase{"Count", 0, {"locate", "count"}},
         HangCase{"SecondLabel", 2, {"locate", "count", "open labels", "label 0", "label 1", "close labels"}},
-        HangCase{"FirstPassMove", 4,
+        HangCase{"FirstPassMove",
+                 4,
                  {"locate", "count", "open labels", "label 0", "label 1", "close labels", "move 0", "move 1"}},
-        HangCase{"SecondPassMove", 5,
-                 {"locate", "count", "open labels", "label 0", "label 1", "close labels", "move 0", "move 1",
-                  "move 0"}}),
+        HangCase{
+            "SecondPassMove",
+            5,
+            {"locate", "count", "open labels", "label 0", "label 1", "close labels", "move 0", "move 1", "move 0"}}),
     CaseName<HangCase>);
 
 TEST_F(CommandsTest, RestoreSkipsItemsThatAreGone) {
@@ -892,8 +890,7 @@ TEST_P(ItemCountTest, RestoreKeepsTheLow16Bits) {
   EXPECT_EQ(First(journal_, "label 1"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, ItemCountTest,
-                         ::testing::Values(CountCase{65536, 0}, CountCase{65537, 1}),
+INSTANTIATE_TEST_SUITE_P(Counts, ItemCountTest, ::testing::Values(CountCase{65536, 0}, CountCase{65537, 1}),
                          [](const ::testing::TestParamInfo<CountCase>& param) {
                            return std::to_string(param.param.reported);
                          });
@@ -1016,16 +1013,17 @@ TEST_P(Utf16Pairing, PairsByUtf16WhereBothSidesHaveItAndByTheBytesOtherwise) {
   EXPECT_TRUE(user_.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf16Pairing,
-    ::testing::Values(
-        // Each dish back to its own place.
-        Utf16PairingCase{"BothSidesByUtf16", true, true, {{0, 30, 40}, {1, 10, 20}}},
-        // A slot of an earlier version: both go to the first entry of their 8-bit label.
-        Utf16PairingCase{"EarlierSlotByBytes", false, true, {{0, 10, 20}, {1, 10, 20}}},
-        // A desktop that reads 8-bit labels only (the Windows 95 family).
-        Utf16PairingCase{"EightBitDesktopByBytes", true, false, {{0, 10, 20}, {1, 10, 20}}}),
-    [](const ::testing::TestParamInfo<Utf16PairingCase>& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Utf16Pairing,
+                         ::testing::Values(
+                             // Each dish back to its own place.
+                             Utf16PairingCase{"BothSidesByUtf16", true, true, {{0, 30, 40}, {1, 10, 20}}},
+                             // A slot of an earlier version: both go to the first entry of their 8-bit label.
+                             Utf16PairingCase{"EarlierSlotByBytes", false, true, {{0, 10, 20}, {1, 10, 20}}},
+                             // A desktop that reads 8-bit labels only (the Windows 95 family).
+                             Utf16PairingCase{"EightBitDesktopByBytes", true, false, {{0, 10, 20}, {1, 10, 20}}}),
+                         [](const ::testing::TestParamInfo<Utf16PairingCase>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 // ---- A desktop that arranges its icons automatically ----
 
@@ -1070,39 +1068,38 @@ TEST_P(AutoArrangeTest, RestoreAsksBeforeAnyLabelOrMove) {
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, AutoArrangeTest,
-    ::testing::Values(
-        AutoArrangeCase{"Arranges",
-                        true,
-                        SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}),
-                        {{"B", {1, 1}}, {"A", {2, 2}}},
-                        {"read", "locate", "count", "arranges?", "message"},
-                        {kErrorCaption}},
-        // Whatever the slot holds, the load cannot work: the user is told all the same.
-        AutoArrangeCase{"ArrangesWithEmptySlot",
-                        true,
-                        std::nullopt,
-                        {{"A", {2, 2}}},
-                        {"locate", "count", "arranges?", "message"},
-                        {kErrorCaption}},
-        AutoArrangeCase{"ArrangesWithoutIcons",
-                        true,
-                        SlotFileBytes({Saved("A", 10, 20)}),
-                        {},
-                        {"read", "locate", "count", "arranges?", "message"},
-                        {kErrorCaption}},
-        AutoArrangeCase{"ArrangesWithWrongHeader",
-                        true,
-                        WrongHeader(),
-                        {{"A", {2, 2}}},
-                        {"read", "message", "locate", "count", "arranges?", "message"},
-                        {kHeaderCaption, kErrorCaption}},
-        AutoArrangeCase{"FreePlacement",
-                        false,
-                        SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}),
-                        {{"B", {1, 1}}, {"A", {2, 2}}},
-                        {"read", "locate", "count", "arranges?", "open labels", "label 0", "label 1",
-                         "close labels", "screen", "move 0", "screen", "move 1", "move 0", "move 1"},
-                        {}}),
+    ::testing::Values(AutoArrangeCase{"Arranges",
+                                      true,
+                                      SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}),
+                                      {{"B", {1, 1}}, {"A", {2, 2}}},
+                                      {"read", "locate", "count", "arranges?", "message"},
+                                      {kErrorCaption}},
+                      // Whatever the slot holds, the load cannot work: the user is told all the same.
+                      AutoArrangeCase{"ArrangesWithEmptySlot",
+                                      true,
+                                      std::nullopt,
+                                      {{"A", {2, 2}}},
+                                      {"locate", "count", "arranges?", "message"},
+                                      {kErrorCaption}},
+                      AutoArrangeCase{"ArrangesWithoutIcons",
+                                      true,
+                                      SlotFileBytes({Saved("A", 10, 20)}),
+                                      {},
+                                      {"read", "locate", "count", "arranges?", "message"},
+                                      {kErrorCaption}},
+                      AutoArrangeCase{"ArrangesWithWrongHeader",
+                                      true,
+                                      WrongHeader(),
+                                      {{"A", {2, 2}}},
+                                      {"read", "message", "locate", "count", "arranges?", "message"},
+                                      {kHeaderCaption, kErrorCaption}},
+                      AutoArrangeCase{"FreePlacement",
+                                      false,
+                                      SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}),
+                                      {{"B", {1, 1}}, {"A", {2, 2}}},
+                                      {"read", "locate", "count", "arranges?", "open labels", "label 0", "label 1",
+                                       "close labels", "screen", "move 0", "screen", "move 1", "move 0", "move 1"},
+                                      {}}),
     CaseName<AutoArrangeCase>);
 
 TEST_F(CommandsTest, SaveOnAnAutoArrangingDesktopRecordsEveryIconWithoutAsking) {
@@ -1117,7 +1114,6 @@ TEST_F(CommandsTest, SaveOnAnAutoArrangingDesktopRecordsEveryIconWithoutAsking) 
   EXPECT_EQ(First(journal_, "arranges?"), std::string::npos);
   EXPECT_TRUE(user_.messages.empty());
 }
-
 
 // ---- Two ways to the desktop ----
 
@@ -1144,9 +1140,9 @@ TEST_F(TwoWaysTest, SaveStartsAgainOnTheListViewWhenAPositionIsUnsupported) {
   // Nothing of the first way's reading is left in the slot.
   EXPECT_EQ(FileBytes(0), SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40), Saved("C", 50, 60)}));
   const std::vector<std::string> expected = {
-      "locate",  "count",           "open positions", "position 0", "close positions", "fallback",
-      "count",   "open positions",  "position 0",     "position 1", "position 2",      "close positions",
-      "open labels", "label 0",     "label 1",        "label 2",    "close labels"};
+      "locate",      "count",          "open positions", "position 0", "close positions", "fallback",
+      "count",       "open positions", "position 0",     "position 1", "position 2",      "close positions",
+      "open labels", "label 0",        "label 1",        "label 2",    "close labels"};
   EXPECT_EQ(DesktopRequests(), expected);
   EXPECT_TRUE(user_.messages.empty());
 }
@@ -1218,9 +1214,9 @@ TEST_F(TwoWaysTest, LoadCarriesAsManyMovesPerRequestAsTheWayTakesWithoutMixingTh
 
   // Items 0, 1, 3, 4 and 5 are paired: three moves and two in each pass; the screen is
   // still asked before every move of the first pass.
-  const std::vector<std::string> expected = {
-      "screen", "screen", "screen", "moves 3", "move 0", "move 1", "move 3", "screen", "screen", "moves 2",
-      "move 4", "move 5", "moves 3", "move 0", "move 1", "move 3", "moves 2", "move 4",  "move 5"};
+  const std::vector<std::string> expected = {"screen", "screen", "screen",  "moves 3", "move 0", "move 1",  "move 3",
+                                             "screen", "screen", "moves 2", "move 4",  "move 5", "moves 3", "move 0",
+                                             "move 1", "move 3", "moves 2", "move 4",  "move 5"};
   EXPECT_EQ(Only(journal_, {"screen", "move"}), expected);
   const std::vector<Move> moved = {{0, -1000, 20}, {1, -1000, 40}, {3, -1000, 20}, {4, -1000, 40}, {5, -1000, 20},
                                    {0, 10, 20},    {1, 30, 40},    {3, 10, 20},    {4, 30, 40},    {5, 10, 20}};
@@ -1306,7 +1302,6 @@ TEST_F(CommandsTest, AnErrorInsideADesktopRequestReachesTheCallerAndNothingElseI
   Save(0);
   EXPECT_EQ(FileBytes(0), SlotFileBytes({Saved("A", 1, 2)}));
 }
-
 
 // ---- What the user is told ----
 

@@ -66,13 +66,12 @@ TEST_P(DisplayNameLabelTest, IsTheListViewsOwn8BitAnswerByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DisplayNameLabelTest,
-    ::testing::Values(NameCase{"Japanese", L"\u3054\u307f\u7bb1"},                  // ごみ箱
-                      NameCase{"Shortcut", L"\u30e1\u30e2\u5e33"},                   // メモ帳, shown without .lnk
-                      NameCase{"HiddenExtension", L"readme"},                       // readme.txt as the view shows it
-                      NameCase{"OutsideTheCodePage", L"\U0001F363\u30e1\u30e2"},    // 🍣メモ
-                      NameCase{"BestFit", L"Caf\u00e9 \u00c5ngstr\u00f6m"},         // Café Ångström
-                      NameCase{"PercentAndBackslash", L"100% \\ %d"},
-                      NameCase{"Empty", L""},
+    ::testing::Values(NameCase{"Japanese", L"\u3054\u307f\u7bb1"},                // ごみ箱
+                      NameCase{"Shortcut", L"\u30e1\u30e2\u5e33"},                // メモ帳, shown without .lnk
+                      NameCase{"HiddenExtension", L"readme"},                     // readme.txt as the view shows it
+                      NameCase{"OutsideTheCodePage", L"\U0001F363\u30e1\u30e2"},  // 🍣メモ
+                      NameCase{"BestFit", L"Caf\u00e9 \u00c5ngstr\u00f6m"},       // Café Ångström
+                      NameCase{"PercentAndBackslash", L"100% \\ %d"}, NameCase{"Empty", L""},
                       NameCase{"JustBelowTheCut", std::wstring(109, L'\u3042') + L"x"},  // 219 bytes
                       NameCase{"AtTheCut", std::wstring(110, L'\u3042')},                // 220 bytes
                       NameCase{"CutInsideACharacter", L"x" + std::wstring(110, L'\u3042')},
@@ -205,8 +204,11 @@ TEST(FolderViewItemIdsTest, AllIdsComeInViewOrderFromOneEnumerationOrNoneAtAll) 
       {"two at a time", 5, {.held = 5, .perCall = 2, .okWhileMoreLeft = true}, S_OK, 3},
       {"more IDs than counted", 3, {.held = 4}, S_FALSE, 1},
       {"fewer IDs than counted", 3, {.held = 2}, S_FALSE, 1},
-      {"an enumeration that gives nothing and does not end", 3, {.held = 3, .perCall = 0, .okWhileMoreLeft = true},
-       S_FALSE, 1},
+      {"an enumeration that gives nothing and does not end",
+       3,
+       {.held = 3, .perCall = 0, .okWhileMoreLeft = true},
+       S_FALSE,
+       1},
       {"a refused enumeration", 3, {.items = E_NOTIMPL, .held = 3}, E_NOTIMPL, 0},
       {"another interface", 3, {.items = E_NOINTERFACE, .held = 3}, E_NOINTERFACE, 0},
       {"a failing enumeration", 3, {.held = 3, .nextFails = E_FAIL}, E_FAIL, 1},
@@ -305,8 +307,7 @@ TEST(ShellCallThreadTest, AnErrorInACallIsThrownInTheCallerAndTheThreadGoesOn) {
 TEST(ShellCallThreadTest, TakesACallThatCanOnlyBeMoved) {
   ShellCallThread<Witness> calls;
   auto owned = std::make_unique<std::wstring>(L"\u3054\u307f\u7bb1");
-  const std::optional<std::wstring> text =
-      calls.Call([owned = std::move(owned)](Witness&) { return *owned; }, 5000);
+  const std::optional<std::wstring> text = calls.Call([owned = std::move(owned)](Witness&) { return *owned; }, 5000);
   EXPECT_EQ(text, std::optional<std::wstring>(L"\u3054\u307f\u7bb1"));
 }
 
@@ -322,8 +323,8 @@ TEST(ShellCallThreadTest, TheWaitingThreadAnswersWhatOtherThreadsSendIt) {
   windowClass.lpfnWndProc = AnswerFortyTwo;
   windowClass.lpszClassName = L"PelmoraAnswerFortyTwo";
   RegisterClassW(&windowClass);
-  const UniqueWindow window(CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr,
-                                            nullptr, nullptr, nullptr));
+  const UniqueWindow window(
+      CreateWindowExW(0, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
   ASSERT_NE(window, nullptr);
   ShellCallThread<Witness> calls;
   HWND target = window.get();

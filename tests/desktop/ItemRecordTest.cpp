@@ -28,29 +28,29 @@ std::vector<std::byte> PreparedRecord(const ItemRecordLayout& record, std::uint6
 
 TEST(ItemRecord, ThirtyTwoBitRecordPutsTextPointerAtTwentyAndCapacityAtTwentyFour) {
   const std::vector<std::byte> bytes = PreparedRecord(kItemRecord32, 0x00A1B2C8u);
-  EXPECT_EQ(bytes, ByteList({1, 0, 0, 0,                // mask: LVIF_TEXT
-                          7, 0, 0, 0,                // iItem
-                          0, 0, 0, 0,                // iSubItem
-                          0, 0, 0, 0, 0, 0, 0, 0,    // state, stateMask
-                          0xC8, 0xB2, 0xA1, 0x00,    // pszText
-                          0x04, 0x01, 0, 0,          // cchTextMax: 260
-                          0, 0, 0, 0, 0, 0, 0, 0,    // iImage, lParam
-                          0, 0, 0, 0}));             // iIndent
+  EXPECT_EQ(bytes, ByteList({1,    0,    0,    0,                 // mask: LVIF_TEXT
+                             7,    0,    0,    0,                 // iItem
+                             0,    0,    0,    0,                 // iSubItem
+                             0,    0,    0,    0,    0, 0, 0, 0,  // state, stateMask
+                             0xC8, 0xB2, 0xA1, 0x00,              // pszText
+                             0x04, 0x01, 0,    0,                 // cchTextMax: 260
+                             0,    0,    0,    0,    0, 0, 0, 0,  // iImage, lParam
+                             0,    0,    0,    0}));              // iIndent
   EXPECT_EQ(ReadRecordTextAddress(bytes, kItemRecord32), 0x00A1B2C8u);
 }
 
 TEST(ItemRecord, SixtyFourBitRecordHasAnEightByteTextPointerAtTwentyFour) {
   const std::vector<std::byte> bytes = PreparedRecord(kItemRecord64, 0x00007FF6'1234'5678ull);
-  EXPECT_EQ(bytes, ByteList({1, 0, 0, 0,                                  // mask
-                          7, 0, 0, 0,                                  // iItem
-                          0, 0, 0, 0,                                  // iSubItem
-                          0, 0, 0, 0, 0, 0, 0, 0,                      // state, stateMask
-                          0, 0, 0, 0,                                  // alignment of the pointer
-                          0x78, 0x56, 0x34, 0x12, 0xF6, 0x7F, 0, 0,    // pszText
-                          0x04, 0x01, 0, 0,                            // cchTextMax: 260
-                          0, 0, 0, 0,                                  // iImage
-                          0, 0, 0, 0, 0, 0, 0, 0,                      // lParam
-                          0, 0, 0, 0, 0, 0, 0, 0}));                   // iIndent, padding
+  EXPECT_EQ(bytes, ByteList({1,    0,    0,    0,                          // mask
+                             7,    0,    0,    0,                          // iItem
+                             0,    0,    0,    0,                          // iSubItem
+                             0,    0,    0,    0,    0,    0,    0, 0,     // state, stateMask
+                             0,    0,    0,    0,                          // alignment of the pointer
+                             0x78, 0x56, 0x34, 0x12, 0xF6, 0x7F, 0, 0,     // pszText
+                             0x04, 0x01, 0,    0,                          // cchTextMax: 260
+                             0,    0,    0,    0,                          // iImage
+                             0,    0,    0,    0,    0,    0,    0, 0,     // lParam
+                             0,    0,    0,    0,    0,    0,    0, 0}));  // iIndent, padding
   EXPECT_EQ(ReadRecordTextAddress(bytes, kItemRecord64), 0x00007FF6'1234'5678ull);
 }
 
@@ -84,13 +84,12 @@ struct BitsCase {
 
 TEST(ItemRecord, LayoutFollowsTheListViewProcessBitness) {
   const BitsCase cases[] = {
-      {true, false, false, ProcessBits::Bits64},           // 64-bit program, 64-bit shell
-      {true, false, true, ProcessBits::Bits32},            // 64-bit program, 32-bit shell
-      {true, false, std::nullopt, ProcessBits::Bits64},    // no answer: the system's own bitness
-      {false, true, false, ProcessBits::Bits64},           // 32-bit program on 64-bit Windows
-      {false, true, true, ProcessBits::Bits32},            // both 32-bit on 64-bit Windows
-      {false, true, std::nullopt, ProcessBits::Bits64},
-      {false, false, false, ProcessBits::Bits32},          // 32-bit Windows
+      {true, false, false, ProcessBits::Bits64},         // 64-bit program, 64-bit shell
+      {true, false, true, ProcessBits::Bits32},          // 64-bit program, 32-bit shell
+      {true, false, std::nullopt, ProcessBits::Bits64},  // no answer: the system's own bitness
+      {false, true, false, ProcessBits::Bits64},         // 32-bit program on 64-bit Windows
+      {false, true, true, ProcessBits::Bits32},          // both 32-bit on 64-bit Windows
+      {false, true, std::nullopt, ProcessBits::Bits64},  {false, false, false, ProcessBits::Bits32},  // 32-bit Windows
       {false, false, std::nullopt, ProcessBits::Bits32},
   };
   for (const BitsCase& c : cases) {
@@ -118,7 +117,10 @@ TEST(Utf16Label, KeepsTwoHundredFiftyNineUnitsWithoutAHighSurrogateAtTheCut) {
       {"a pair split by the cut", u"ab" + pairs129, u"ab" + pairs129.substr(0, 256)},
       // A lone high surrogate before the cut is the name's own, and stays.
       {"a lone high surrogate short of the cut", u"x\xD83C", u"x\xD83C"},
-      {"a low surrogate at the cut", std::u16string(258, u'a') + u"\xDF63" u"b", std::u16string(258, u'a') + u"\xDF63"},
+      {"a low surrogate at the cut",
+       std::u16string(258, u'a') + u"\xDF63"
+                                   u"b",
+       std::u16string(258, u'a') + u"\xDF63"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf16Label(c.name), c.expected) << c.what;
@@ -132,12 +134,9 @@ TEST(ItemRecord, PositionPacksTheLowSixteenBitsOfEachCoordinate) {
     std::uint32_t packed;
   };
   const Case cases[] = {
-      {-1, 2, 0x0002FFFFu},
-      {0, 0, 0x00000000u},
-      {32767, -32768, 0x80007FFFu},
-      {70000, -70000, 0xEE901170u},  // 70000 = 0x11170, -70000 = 0xFFFEEE90
-      {65536, 131073, 0x00010000u},
-      {-1920, 40, 0x0028F880u},
+      {-1, 2, 0x0002FFFFu},         {0, 0, 0x00000000u},
+      {32767, -32768, 0x80007FFFu}, {70000, -70000, 0xEE901170u},  // 70000 = 0x11170, -70000 = 0xFFFEEE90
+      {65536, 131073, 0x00010000u}, {-1920, 40, 0x0028F880u},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PackPosition(c.x, c.y), c.packed) << c.x << "," << c.y;

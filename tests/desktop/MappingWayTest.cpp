@@ -99,8 +99,7 @@ TEST_F(MappingWayTest, LabelsAreCutTo259BytesAndTheBufferEndsInZero) {
 
     const std::string expected[] = {"Documents",
                                     test_support::InSystemCodePage("\u3054\u307f\u7bb1", "\x82\xB2\x82\xDD\x94\xA0"),
-                                    std::string(259, 'c'),
-                                    std::string(259, 'd'), ""};
+                                    std::string(259, 'c'), std::string(259, 'd'), ""};
     for (int i = 0; i < 5; ++i) {
       EXPECT_EQ(view_.GetIconLabel(i).value, expected[i]) << "item " << i;
     }

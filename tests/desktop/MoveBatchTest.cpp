@@ -93,14 +93,17 @@ TEST_P(MovesInBatches, ReachTheDesktopInOrderAsManyAtATimeAsItsWayCarries) {
 INSTANTIATE_TEST_SUITE_P(
     Ways, MovesInBatches,
     ::testing::Values(BatchCase{"OnePerRequest", 1, 3, {}, {{0}, {1}, {2}}, {}},
-                      BatchCase{"NoneMoved", 100, 0, {}, {}, {}},
-                      BatchCase{"ZeroTakenAsOne", 0, 2, {}, {{0}, {1}}, {}},
+                      BatchCase{"NoneMoved", 100, 0, {}, {}, {}}, BatchCase{"ZeroTakenAsOne", 0, 2, {}, {{0}, {1}}, {}},
                       BatchCase{"FullBatchesThenTheRest", 3, 7, {}, {{0, 1, 2}, {3, 4, 5}, {6}}, {}},
                       BatchCase{"ExactlyFull", 3, 6, {}, {{0, 1, 2}, {3, 4, 5}}, {}},
                       BatchCase{"FewerThanOneRequest", 100, 4, {}, {{0, 1, 2, 3}}, {}},
                       // The sender decides what a reply means: the batch hands each one back.
-                      BatchCase{"RepliesHandedBack", 2, 5, {Reply::Unsupported, Reply::Done, Reply::NoAnswer},
-                                {{0, 1}, {2, 3}, {4}}, {Reply::Unsupported, Reply::NoAnswer}}),
+                      BatchCase{"RepliesHandedBack",
+                                2,
+                                5,
+                                {Reply::Unsupported, Reply::Done, Reply::NoAnswer},
+                                {{0, 1}, {2, 3}, {4}},
+                                {Reply::Unsupported, Reply::NoAnswer}}),
     [](const ::testing::TestParamInfo<BatchCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(MoveBatchPlaces, AreCarriedAsAdded) {

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   const std::unique_ptr<ListViewWay> listView =
       ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
   // Without a list view, what a buffer would be for the platform the search found.
-  const ListViewTarget target = listView ? listView->TargetForTesting() : TargetOf(nullptr, SystemExchangeWay(platform.PlatformId));
+  const ListViewTarget target =
+      listView ? listView->TargetForTesting() : TargetOf(nullptr, SystemExchangeWay(platform.PlatformId));
 
   std::ofstream out(argv[1], std::ios::binary);
   out << "platform " << platform.PlatformId << " " << KnownPlatform(platform.PlatformId) << "\n";

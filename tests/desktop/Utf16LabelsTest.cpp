@@ -54,12 +54,12 @@ const std::vector<Name>& Names() {
   static const std::vector<Name> names = {
       {"Ascii", L"readme"},
       {"Japanese", L"\u3054\u307f\u7bb1"},                         // ごみ箱
-      {"BackslashSecondByte", L"\u30bd\u30d5\u30c8\u8868\u793a"},   // ソフト表示
-      {"Sushi", L"\U0001F363\u30e1\u30e2"},                         // 🍣メモ
-      {"Ramen", L"\U0001F35C\u30e1\u30e2"},                         // 🍜メモ
-      {"BestFit", L"Caf\u00e9 \u00c5ngstr\u00f6m"},                 // Café Ångström
-      {"Korean", L"\uba54\ubaa8"},                                   // 메모
-      {"KanjiOutsideTheCodePage", L"\U00020BB7\u91ce\u5bb6"},       // 𠮷野家
+      {"BackslashSecondByte", L"\u30bd\u30d5\u30c8\u8868\u793a"},  // ソフト表示
+      {"Sushi", L"\U0001F363\u30e1\u30e2"},                        // 🍣メモ
+      {"Ramen", L"\U0001F35C\u30e1\u30e2"},                        // 🍜メモ
+      {"BestFit", L"Caf\u00e9 \u00c5ngstr\u00f6m"},                // Café Ångström
+      {"Korean", L"\uba54\ubaa8"},                                 // 메모
+      {"KanjiOutsideTheCodePage", L"\U00020BB7\u91ce\u5bb6"},      // 𠮷野家
       {"PercentAndBackslash", L"100% \\ %d"},
       {"Empty", L""},
       {"JustBelowTheCut", std::wstring(109, L'\u3042') + L"x"},      // 219 bytes
@@ -154,13 +154,28 @@ TEST(Utf16Labels, TheSystemCodePageTellsWhichLabelsLostCharacters) {
   std::set<std::string> lostNames;
   switch (::GetACP()) {
     case 932:
-      lostNames = {"Sushi", "Ramen", "BestFit", "Korean", "KanjiOutsideTheCodePage", "LostBeforeTheCut",
-                   "SurrogatesAcrossTheTextAreaEnd", "HighSurrogateAtTheCut"};
+      lostNames = {"Sushi",
+                   "Ramen",
+                   "BestFit",
+                   "Korean",
+                   "KanjiOutsideTheCodePage",
+                   "LostBeforeTheCut",
+                   "SurrogatesAcrossTheTextAreaEnd",
+                   "HighSurrogateAtTheCut"};
       break;
     case 1252:
-      lostNames = {"Japanese", "BackslashSecondByte", "Sushi", "Ramen", "Korean", "KanjiOutsideTheCodePage",
-                   "JustBelowTheCut", "AtTheCut", "CutInsideACharacter", "LostBeforeTheCut",
-                   "DoubleByteLongerThanTheTextArea", "SurrogatesAcrossTheTextAreaEnd",
+      lostNames = {"Japanese",
+                   "BackslashSecondByte",
+                   "Sushi",
+                   "Ramen",
+                   "Korean",
+                   "KanjiOutsideTheCodePage",
+                   "JustBelowTheCut",
+                   "AtTheCut",
+                   "CutInsideACharacter",
+                   "LostBeforeTheCut",
+                   "DoubleByteLongerThanTheTextArea",
+                   "SurrogatesAcrossTheTextAreaEnd",
                    "HighSurrogateAtTheCut"};
       break;
     default:

@@ -64,8 +64,7 @@ TEST_P(AutoArrange, LoadMovesNothingAndSaysWhyWhileASaveRecordsEveryIcon) {
 
   // Slot 2 holds every icon's label, each at a place of its own away from where it is.
   CreateDirectoryW((folder.Path() + L"\\Data").c_str(), nullptr);
-  WriteFileBytes(folder.Path() + L"\\Data\\zt002.ztd",
-                 SlotOf(before, 800, 600, [](std::size_t i) {
+  WriteFileBytes(folder.Path() + L"\\Data\\zt002.ztd", SlotOf(before, 800, 600, [](std::size_t i) {
                    return POINT{500 + 70 * static_cast<LONG>(i), 400};
                  }));
   PelmoraProcess app(folder.Path());
@@ -106,8 +105,7 @@ TEST_P(AutoArrange, LoadMovesNothingAndSaysWhyWhileASaveRecordsEveryIcon) {
   EXPECT_TRUE(saved.folderViewMoves.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, AutoArrange,
-                         ::testing::Values(Way{"FolderView", true}, Way{"ListView", false}),
+INSTANTIATE_TEST_SUITE_P(Ways, AutoArrange, ::testing::Values(Way{"FolderView", true}, Way{"ListView", false}),
                          [](const ::testing::TestParamInfo<Way>& tested) { return std::string(tested.param.name); });
 
 }  // namespace

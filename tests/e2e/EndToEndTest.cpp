@@ -185,12 +185,12 @@ TEST_F(EndToEnd, LoadMovesOnlyIconsWhoseLabelTheSlotHolds) {
   CreateDirectoryW((folder_.Path() + L"\\Data").c_str(), nullptr);
   WriteFileBytes(folder_.Path() + L"\\Data\\zt002.ztd",
                  SlotBytes(800, 600, 6)
-                     .Entry("documents", 1, 1)      // differs in case only
-                     .Entry("read", 2, 2)           // the beginning of a desktop label
-                     .Entry("readme.txt", 3, 3)     // a desktop label and more
+                     .Entry("documents", 1, 1)   // differs in case only
+                     .Entry("read", 2, 2)        // the beginning of a desktop label
+                     .Entry("readme.txt", 3, 3)  // a desktop label and more
                      .Entry("Documents", 300, 400)
                      .Entry(trash, 500, -20)
-                     .Entry("Documents", 9, 9)      // a later entry of the same label is never used
+                     .Entry("Documents", 9, 9)  // a later entry of the same label is never used
                      .Bytes());
   PelmoraProcess app(folder_.Path());
   EXPECT_EQ(app.CellText(2, 2), L" 800\u00d7 600");
@@ -231,7 +231,8 @@ TEST_F(EndToEnd, LoadOfAFileWithAWrongHeaderShowsTheHeaderMessageAndMovesNothing
   app.SelectRowByKeyboard(5);
   const std::vector<ShownMessage> shown = app.Press(app.LoadButton());
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].text, L"\u8aad\u307f\u53d6\u308a\u3067\u304d\u306a\u3044\u30d5\u30a1\u30a4\u30eb\u3067\u3059\u3002");
+  EXPECT_EQ(shown[0].text,
+            L"\u8aad\u307f\u53d6\u308a\u3067\u304d\u306a\u3044\u30d5\u30a1\u30a4\u30eb\u3067\u3059\u3002");
   EXPECT_EQ(shown[0].caption, L"\u30d8\u30c3\u30c0\u30a8\u30e9\u30fc");
   EXPECT_EQ(shown[0].buttons.size(), 2u);
   EXPECT_TRUE(desktop.Dump().moves.empty());

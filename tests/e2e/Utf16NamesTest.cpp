@@ -22,12 +22,14 @@ namespace {
 
 const std::string kSushiMemo = "\U0001f363\u30e1\u30e2";  // 🍣メモ
 const std::string kRamenMemo = "\U0001f35c\u30e1\u30e2";  // 🍜メモ
-const std::string kTrash = "\u3054\u307f\u7bb1";         // ごみ箱
-const std::string kCafe = "Caf\xc3\xa9";                                  // Café
+const std::string kTrash = "\u3054\u307f\u7bb1";          // ごみ箱
+const std::string kCafe = "Caf\xc3\xa9";                  // Café
 const std::string kBlockMagic("ZTUTF16\0", 8);
 
 // A name in the system code page, as the list view's 8-bit answer gives it.
-std::string InCodePage(const std::string& utf8) { return pelmora::CodePageFromWide(test_support::ToWide(utf8), CP_ACP); }
+std::string InCodePage(const std::string& utf8) {
+  return pelmora::CodePageFromWide(test_support::ToWide(utf8), CP_ACP);
+}
 
 // Whether the system code page spells every character of a name.
 bool Spells(const std::string& utf8) {
@@ -44,9 +46,7 @@ const std::string kTrashInCodePage = InCodePage(kTrash);
 // A name that the system code page spells: ごみ箱 in code page 932, Café in 1252.
 const std::string kSpelled = Spells(kTrash) ? kTrash : kCafe;
 
-std::vector<DesktopIcon> Dishes() {
-  return {{40, 20, kSushiMemo}, {40, 110, kRamenMemo}, {150, 20, kTrash}};
-}
+std::vector<DesktopIcon> Dishes() { return {{40, 20, kSushiMemo}, {40, 110, kRamenMemo}, {150, 20, kTrash}}; }
 
 struct StoredEntry {
   std::string label;
@@ -110,8 +110,8 @@ TEST_P(Utf16NamesEndToEnd, NamesThatDifferOnlyOutsideTheCodePageEachGoBackToThei
   ExpectTheWayTaken(desktop.Dump(), saved.items.size());
   // The 8-bit records as before, then the UTF-16 labels.
   const std::string file = ReadFileBytes(app.SlotFile(1));
-  const std::string records = EightBitSlot(
-      {{kDishesInCodePage, 40, 20}, {kDishesInCodePage, 40, 110}, {kTrashInCodePage, 150, 20}});
+  const std::string records =
+      EightBitSlot({{kDishesInCodePage, 40, 20}, {kDishesInCodePage, 40, 110}, {kTrashInCodePage, 150, 20}});
   ASSERT_GT(file.size(), records.size());
   EXPECT_EQ(file.substr(0, records.size()), records);
   EXPECT_EQ(file.substr(records.size(), kBlockMagic.size()), kBlockMagic);
@@ -156,8 +156,7 @@ TEST_P(Utf16NamesEndToEnd, ASlotOfTheEarlierFormatStillLoadsByItsEightBitLabels)
   EXPECT_TRUE(test_support::StandsAt(loaded.items[2], 200, 300));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Utf16NamesEndToEnd,
-                         ::testing::Values(Way{"FolderView", true}, Way{"ListView", false}),
+INSTANTIATE_TEST_SUITE_P(Ways, Utf16NamesEndToEnd, ::testing::Values(Way{"FolderView", true}, Way{"ListView", false}),
                          [](const ::testing::TestParamInfo<Way>& tested) { return std::string(tested.param.name); });
 
 }  // namespace

@@ -15,6 +15,6 @@ inline bool PlatformCodePageIs932() { return PlatformCodePage().ToUtf16("\x82\xb
 }  // namespace pelmora
 
 // Skips a test of code page 932, saying so, where the system's code page is another.
-#define PELMORA_SKIP_UNLESS_CODE_PAGE_932()    \
-  if (!::pelmora::PlatformCodePageIs932()) \
+#define PELMORA_SKIP_UNLESS_CODE_PAGE_932() \
+  if (!::pelmora::PlatformCodePageIs932())  \
   GTEST_SKIP() << "its subject is code page 932 (Shift_JIS), and the system code page here is another"

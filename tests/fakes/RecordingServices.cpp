@@ -16,8 +16,7 @@ void Note(Journal* journal, std::string entry) {
 }  // namespace
 
 void PrintTo(const ShownMessage& message, std::ostream* out) {
-  *out << "[" << message.caption << "] " << message.text << " (buttons " << static_cast<int>(message.buttons)
-       << ")";
+  *out << "[" << message.caption << "] " << message.text << " (buttons " << static_cast<int>(message.buttons) << ")";
 }
 
 void RecordingUser::ShowMessage(std::string_view text, std::string_view caption, MessageButtons buttons) {
@@ -45,9 +44,7 @@ class NotedHold final : public ScreenQuerySetup {
 
 }  // namespace
 
-ScreenQueryScope RecordingUser::HoldScreenQueries() {
-  return std::make_unique<NotedHold>(journal_);
-}
+ScreenQueryScope RecordingUser::HoldScreenQueries() { return std::make_unique<NotedHold>(journal_); }
 
 void RecordingGrid::SetCellText(int column, int row, std::string_view text) {
   Note(journal_, "grid");

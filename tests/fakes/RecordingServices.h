@@ -75,9 +75,7 @@ class ObservedFiles final : public FileServices {
   std::size_t reads = 0;
 
   bool Exists(const std::string& path) override { return PlatformFileServices().Exists(path); }
-  bool FolderEntryExists(const std::string& path) override {
-    return PlatformFileServices().FolderEntryExists(path);
-  }
+  bool FolderEntryExists(const std::string& path) override { return PlatformFileServices().FolderEntryExists(path); }
   bool MakeFolder(const std::string& path) override { return PlatformFileServices().MakeFolder(path); }
   std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override;
   std::unique_ptr<OpenFile> CreateForWriting(const std::string& path) override;

@@ -71,10 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto encoded = EncodeSlotFile(layout, result.screenSize);
   Require(encoded.size() <= size);
   const std::size_t countOffset = 22;
-  Require(std::memcmp(encoded.data() + kScreenSizeOffset, data + kScreenSizeOffset,
-                      countOffset - kScreenSizeOffset) == 0);
-  Require(std::memcmp(encoded.data() + kSlotHeaderSize, data + kSlotHeaderSize,
-                      encoded.size() - kSlotHeaderSize) == 0);
+  Require(std::memcmp(encoded.data() + kScreenSizeOffset, data + kScreenSizeOffset, countOffset - kScreenSizeOffset) ==
+          0);
+  Require(std::memcmp(encoded.data() + kSlotHeaderSize, data + kSlotHeaderSize, encoded.size() - kSlotHeaderSize) == 0);
   if (result.status == SlotDecodeStatus::Complete) {
     Require(std::memcmp(encoded.data() + countOffset, data + countOffset, 2) == 0);
   }

@@ -41,7 +41,8 @@ std::optional<std::string> InSystemCodePage(const std::wstring& text) {
   if (size <= 0) return std::nullopt;
   std::string bytes(static_cast<std::size_t>(size), '\0');
   BOOL lost = FALSE;
-  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), units, bytes.data(), size, nullptr, &lost) != size ||
+  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), units, bytes.data(), size, nullptr, &lost) !=
+          size ||
       lost) {
     return std::nullopt;
   }
@@ -91,7 +92,8 @@ TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
     } else {
       // The system's code page cannot spell it: the slot also holds every label in UTF-16.
       EXPECT_NE(bytes.find(std::string("ZTUTF16\0", 8)), std::string::npos) << "the UTF-16 labels follow the records";
-      EXPECT_NE(bytes.find(std::string("\xbd\x30\xd5\x30\xc8\x30", 6)), std::string::npos) << "the label ソフト in UTF-16";
+      EXPECT_NE(bytes.find(std::string("\xbd\x30\xd5\x30\xc8\x30", 6)), std::string::npos)
+          << "the label ソフト in UTF-16";
     }
     EXPECT_NE(pelmora.CellText(1, 1), kNone) << "the listing shows the new slot";
     EXPECT_FALSE(FileExists(elsewhere.File(L"Data"))) << "nothing goes to the current folder";

@@ -24,7 +24,9 @@ TEST(TextBeforeZero, EndsAtTheFirstZeroByteAndNeverBeyondItsBytes) {
                                                std::byte{0}};
   EXPECT_EQ(TextBeforeZero(terminated), "%\\");
   const std::array<std::byte, 3> unterminated = {std::byte{0x82}, std::byte{0xB2}, std::byte{'a'}};
-  EXPECT_EQ(TextBeforeZero(unterminated), "\x82\xB2" "a");
+  EXPECT_EQ(TextBeforeZero(unterminated),
+            "\x82\xB2"
+            "a");
   EXPECT_EQ(TextBeforeZero(std::span<const std::byte>{}), "");
 }
 
@@ -113,8 +115,8 @@ TEST(LittleEndian, SignedAndSixteenBitValues) {
   EXPECT_EQ(ReadUInt16(view.first<2>()), 0xFFF6u);
   EXPECT_EQ(ReadUInt16(view.last<2>()), 0x8000u);
 
-  for (const std::int32_t value : {0, 1, -1, 1024, -1920, std::numeric_limits<std::int32_t>::max(),
-                                   std::numeric_limits<std::int32_t>::min()}) {
+  for (const std::int32_t value :
+       {0, 1, -1, 1024, -1920, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::min()}) {
     std::array<std::byte, 4> stored{};
     WriteLittleEndian(stored, static_cast<std::uint32_t>(value));
     EXPECT_EQ(ReadInt32(stored), value);

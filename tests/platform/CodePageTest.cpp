@@ -31,7 +31,9 @@ TEST(PlatformCodePage, ReadsShiftJisIntoUtf16) {
 TEST(PlatformCodePage, ReadsABrokenCharacterAsSomethingElseThanItsNeighbours) {
   PELMORA_SKIP_UNLESS_CODE_PAGE_932();
   // A lead byte whose trail byte is not valid: the text around it stays as it was.
-  const std::u16string text = PlatformCodePage().ToUtf16("a\x81\x20" "b");
+  const std::u16string text = PlatformCodePage().ToUtf16(
+      "a\x81\x20"
+      "b");
   ASSERT_GE(text.size(), 3u);
   EXPECT_EQ(text.front(), u'a');
   EXPECT_EQ(text.back(), u'b');
@@ -49,10 +51,10 @@ TEST(PlatformCodePage, WritesUtf16AsTheCodePageSpellsIt) {
   const Case cases[] = {
       {u"", ""},
       {u"readme.txt", "readme.txt"},
-      {u"\u3054\u307f\u7bb1", "\x82\xb2\x82\xdd\x94\xa0"},          // ごみ箱
-      {u"\u30bd\u30d5\u30c8", "\x83\x5C\x83\x74\x83\x67"},          // ソフト: 5C second bytes
-      {u"\uFF71\uFF72", "\xB1\xB2"},                                  // ｱｲ: one byte each
-      {u"\U0001F363\u30e1\u30e2", "??\x83\x81\x83\x82"},              // 🍣メモ
+      {u"\u3054\u307f\u7bb1", "\x82\xb2\x82\xdd\x94\xa0"},  // ごみ箱
+      {u"\u30bd\u30d5\u30c8", "\x83\x5C\x83\x74\x83\x67"},  // ソフト: 5C second bytes
+      {u"\uFF71\uFF72", "\xB1\xB2"},                        // ｱｲ: one byte each
+      {u"\U0001F363\u30e1\u30e2", "??\x83\x81\x83\x82"},    // 🍣メモ
   };
   const CodePage& codePage = PlatformCodePage();
   for (const Case& c : cases) {

@@ -71,15 +71,9 @@ SIZE DisplaySize(int display) {
 int WINAPI FakeGetSystemMetrics(int index) {
   const SIZE primary = DisplaySize(fake->primary);
   switch (index) {
-    case SM_CXSCREEN:
-      fake->journal.push_back("width as " + Name(fake->current));
-      return primary.cx;
-    case SM_CYSCREEN:
-      fake->journal.push_back("height as " + Name(fake->current));
-      return primary.cy;
-    default:
-      fake->journal.push_back("metric " + std::to_string(index));
-      return 0;
+    case SM_CXSCREEN: fake->journal.push_back("width as " + Name(fake->current)); return primary.cx;
+    case SM_CYSCREEN: fake->journal.push_back("height as " + Name(fake->current)); return primary.cy;
+    default: fake->journal.push_back("metric " + std::to_string(index)); return 0;
   }
 }
 
@@ -225,14 +219,21 @@ INSTANTIATE_TEST_SUITE_P(
     Systems, ScreenQueryTest,
     ::testing::Values(
         // Windows 10 version 1703 on.
-        QueryCase{"PerMonitorV2", true, true, true, 1920, 1080, {"set per-monitor v2"}, "per-monitor v2",
-                  {"set unaware"}},
+        QueryCase{
+            "PerMonitorV2", true, true, true, 1920, 1080, {"set per-monitor v2"}, "per-monitor v2", {"set unaware"}},
         // Windows 10 version 1607: the second version is refused.
-        QueryCase{"PerMonitorV1", true, false, true, 1920, 1080, {"set per-monitor v2", "set per-monitor"},
-                  "per-monitor", {"set unaware"}},
+        QueryCase{"PerMonitorV1",
+                  true,
+                  false,
+                  true,
+                  1920,
+                  1080,
+                  {"set per-monitor v2", "set per-monitor"},
+                  "per-monitor",
+                  {"set unaware"}},
         // A switch that takes neither: the size as the thread stands, nothing to put back.
-        QueryCase{"SwitchRefuses", true, false, false, 1536, 864, {"set per-monitor v2", "set per-monitor"},
-                  "unaware", {}},
+        QueryCase{
+            "SwitchRefuses", true, false, false, 1536, 864, {"set per-monitor v2", "set per-monitor"}, "unaware", {}},
         // Older systems have no switch: they answer as they do.
         QueryCase{"NoSwitch", false, true, true, 1536, 864, {}, "unaware", {}}),
     [](const ::testing::TestParamInfo<QueryCase>& param) { return std::string(param.param.name); });

@@ -30,18 +30,16 @@ TEST_P(TickCountWidening, GivesTheExpectedCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Readings, TickCountWidening,
-    testing::Values(
-        WideningCase{"first reading", 0, 1234, 1234},
-        WideningCase{"same reading", 5000, 5000, 5000},
-        WideningCase{"forward in the first round", 5000, 7000, 7000},
-        WideningCase{"forward in a later round", 3 * kWrap + 10, 500, 3 * kWrap + 500},
-        WideningCase{"wrap to zero", 0xFFFFFFFFu, 0, kWrap},
-        WideningCase{"wrap past zero", 0xFFFFFF00u, 0x100, kWrap + 0x100},
-        WideningCase{"wrap in a later round", 2 * kWrap + 0xFFFFFFF0u, 5, 3 * kWrap + 5},
-        WideningCase{"half the range forward", 0, 0x80000000u, 0x80000000u},
-        WideningCase{"overtaken reading keeps the last count", kWrap + 9000, 8000, kWrap + 9000},
-        WideningCase{"overtaken by just under half the range", 0x80000000u, 0, 0x80000000u},
-        WideningCase{"behind by more than half the range is a wrap", 0x80000001u, 0, kWrap}),
+    testing::Values(WideningCase{"first reading", 0, 1234, 1234}, WideningCase{"same reading", 5000, 5000, 5000},
+                    WideningCase{"forward in the first round", 5000, 7000, 7000},
+                    WideningCase{"forward in a later round", 3 * kWrap + 10, 500, 3 * kWrap + 500},
+                    WideningCase{"wrap to zero", 0xFFFFFFFFu, 0, kWrap},
+                    WideningCase{"wrap past zero", 0xFFFFFF00u, 0x100, kWrap + 0x100},
+                    WideningCase{"wrap in a later round", 2 * kWrap + 0xFFFFFFF0u, 5, 3 * kWrap + 5},
+                    WideningCase{"half the range forward", 0, 0x80000000u, 0x80000000u},
+                    WideningCase{"overtaken reading keeps the last count", kWrap + 9000, 8000, kWrap + 9000},
+                    WideningCase{"overtaken by just under half the range", 0x80000000u, 0, 0x80000000u},
+                    WideningCase{"behind by more than half the range is a wrap", 0x80000001u, 0, kWrap}),
     [](const testing::TestParamInfo<WideningCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(TickCountWidening, CountsOnThroughSeveralWraps) {

@@ -25,8 +25,7 @@ std::vector<std::byte> TrashFile() {
 
 IconLayout ThreeEntries() {
   return Layout({Entry(std::string("\x82\xB2\x82\xDD\x94\xA0\0", 7), 10, 20),  // "ごみ箱" in Shift_JIS
-                 Entry(std::string("100%\0", 5), -40, 7),
-                 Entry(std::string("a\\b\0", 4), 300, -1)});
+                 Entry(std::string("100%\0", 5), -40, 7), Entry(std::string("a\\b\0", 4), 300, -1)});
 }
 
 }  // namespace
@@ -52,13 +51,54 @@ TEST(SlotCodec, AnEmptyListIsExactlyTheHeader) {
 TEST(SlotCodec, WritesTheCountAndEveryLabelLengthFromWhatTheEntriesHold) {
   // Written out byte by byte: a label without a zero byte keeps its stored bytes.
   IconLayout layout = Layout({Entry("ab", 1, 2), Entry(std::string("c\0", 2), -1, 0x01020304)});
-  const std::vector<std::byte> expected = ByteList({
-      'Z', 'T', 'D', 'A', 'T', 'A', 0, 'z',                          // magic and filler
-      PELMORA_VERSION_MAJOR, 0, PELMORA_VERSION_MINOR, 0, PELMORA_VERSION_PATCH, 0,
-      0x00, 0x04, 0, 0, 0x00, 0x03, 0, 0,                            // 1024 x 768
-      2, 0,                                                          // two entries
-      2, 0, 'a', 'b', 1, 0, 0, 0, 2, 0, 0, 0,                        // "ab" at (1, 2)
-      2, 0, 'c', 0, 0xFF, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1});            // "c" at (-1, 0x01020304)
+  const std::vector<std::byte> expected = ByteList({'Z',
+                                                    'T',
+                                                    'D',
+                                                    'A',
+                                                    'T',
+                                                    'A',
+                                                    0,
+                                                    'z',  // magic and filler
+                                                    PELMORA_VERSION_MAJOR,
+                                                    0,
+                                                    PELMORA_VERSION_MINOR,
+                                                    0,
+                                                    PELMORA_VERSION_PATCH,
+                                                    0,
+                                                    0x00,
+                                                    0x04,
+                                                    0,
+                                                    0,
+                                                    0x00,
+                                                    0x03,
+                                                    0,
+                                                    0,  // 1024 x 768
+                                                    2,
+                                                    0,  // two entries
+                                                    2,
+                                                    0,
+                                                    'a',
+                                                    'b',
+                                                    1,
+                                                    0,
+                                                    0,
+                                                    0,
+                                                    2,
+                                                    0,
+                                                    0,
+                                                    0,  // "ab" at (1, 2)
+                                                    2,
+                                                    0,
+                                                    'c',
+                                                    0,
+                                                    0xFF,
+                                                    0xFF,
+                                                    0xFF,
+                                                    0xFF,
+                                                    4,
+                                                    3,
+                                                    2,
+                                                    1});  // "c" at (-1, 0x01020304)
   EXPECT_EQ(EncodeSlotFile(layout, {1024, 768}), expected);
 }
 
@@ -66,13 +106,11 @@ TEST(SlotCodec, RoundTripsLabelsByteForByte) {
   const IconLayout layout =
       Layout({Entry(std::string("\x82\xB2\x82\xDD\x94\xA0\0", 7), 10, 20),  // "ごみ箱" in Shift_JIS
               Entry(std::string("\x83\x5C\x83\x74\x83\x67\0", 7), 0, 0),    // "ソフト": 0x5C as second byte
-              Entry(std::string("100% %s %d\0", 11), -40, 7),
-              Entry(std::string("C:\\dir\\\0", 8), 1, 1),
-              Entry(std::string("\0", 1), 5, 5),                           // an empty label
-              Entry("", 6, 6),                                             // length 0
-              Entry("no terminator", 7, 7),
-              Entry(std::string("Trash\0", 6), 20, -3),
-              Entry(std::string("Trash\0", 6), 21, -4),                    // duplicates stay two entries
+              Entry(std::string("100% %s %d\0", 11), -40, 7), Entry(std::string("C:\\dir\\\0", 8), 1, 1),
+              Entry(std::string("\0", 1), 5, 5),  // an empty label
+              Entry("", 6, 6),                    // length 0
+              Entry("no terminator", 7, 7), Entry(std::string("Trash\0", 6), 20, -3),
+              Entry(std::string("Trash\0", 6), 21, -4),  // duplicates stay two entries
               Entry(std::string(300, 'x') + '\0', INT32_MIN, INT32_MAX)});
   const ScreenSize screen{1920, 1080};
   const auto bytes = EncodeSlotFile(layout, screen);
@@ -99,8 +137,8 @@ TEST(SlotCodec, ReadsPastTheFillerVersionWordsAndScreenSize) {
     std::size_t offset;
     int value;
   };
-  const Change changes[] = {{7, 0x00}, {7, 0xFF}, {8, 0x09}, {10, 0x33}, {12, 0xFF}, {13, 0x80},
-                            {14, 0x7F}, {17, 0x80}, {18, 0xAA}, {21, 0xFF}};
+  const Change changes[] = {{7, 0x00},  {7, 0xFF},  {8, 0x09},  {10, 0x33}, {12, 0xFF},
+                            {13, 0x80}, {14, 0x7F}, {17, 0x80}, {18, 0xAA}, {21, 0xFF}};
   for (const Change& change : changes) {
     auto bytes = TrashFile();
     bytes[change.offset] = static_cast<std::byte>(change.value);

@@ -13,16 +13,13 @@ namespace pelmora {
 
 namespace {
 
-
 const std::vector<std::byte> kTrashFile = SlotBytes(1024, 768, 1).Entry("Trash", 20, -3).ByteVector();
 
 IconLayout Various() {
   return Layout({Entry(std::string("\x82\xB2\x82\xDD\x94\xA0\0", 7), 10, 20),  // "ごみ箱" in Shift_JIS
                  Entry(std::string("\x83\x5C\x83\x74\x83\x67\0", 7), 30, 40),  // "ソフト"
-                 Entry(std::string("50% off\0", 8), -75, 1200),
-                 Entry(std::string("a\\b\\\0", 6), 0, 0),
-                 Entry(std::string("\0", 1), 1, 1),
-                 Entry(std::string("50% off\0", 8), 80, 90)});
+                 Entry(std::string("50% off\0", 8), -75, 1200), Entry(std::string("a\\b\\\0", 6), 0, 0),
+                 Entry(std::string("\0", 1), 1, 1), Entry(std::string("50% off\0", 8), 80, 90)});
 }
 
 // Various() as its slot file on a 1024 x 768 screen, written out apart from the encoder.
@@ -65,9 +62,8 @@ TEST_F(SlotFolderTest, AnEmptyListGivesTheBareHeaderAndReadsBackEmpty) {
   user_.screen = {800, 600};
   Write(99);
   // The magic, the version, 800 and 600 as little-endian longs, no entries.
-  const std::vector<std::byte> bareHeader = Concat(
-      {TextBytes(std::string_view("ZTDATA\0z", 8)), VersionBytes(),
-       TextBytes(std::string_view("\x20\x03\0\0\x58\x02\0\0\0\0", 10))});
+  const std::vector<std::byte> bareHeader = Concat({TextBytes(std::string_view("ZTDATA\0z", 8)), VersionBytes(),
+                                                    TextBytes(std::string_view("\x20\x03\0\0\x58\x02\0\0\0\0", 10))});
   EXPECT_EQ(ReadBytes(SlotPath(100)), bareHeader);
 
   Read(99);

@@ -105,7 +105,7 @@ void SlotFolderTest::SetLocalWriteTime(const std::filesystem::path& path, int ye
   const auto intervals = static_cast<std::uint64_t>(when + 11644473600LL) * 10000000ULL;
   const FILETIME written{static_cast<DWORD>(intervals), static_cast<DWORD>(intervals >> 32)};
   const UniqueFileHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         nullptr, OPEN_EXISTING, 0, nullptr));
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(file);
   ASSERT_TRUE(SetFileTime(file.get(), nullptr, nullptr, &written));
 #else

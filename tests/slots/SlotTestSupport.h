@@ -80,8 +80,8 @@ class SlotFolderTest : public ::testing::Test {
   // File names in a folder, sorted.
   static std::vector<std::string> NamesIn(const std::filesystem::path& folder);
   // Sets a file's time of last writing to a local date and time.
-  static void SetLocalWriteTime(const std::filesystem::path& path, int year, int month, int day, int hour,
-                                int minute, int second);
+  static void SetLocalWriteTime(const std::filesystem::path& path, int year, int month, int day, int hour, int minute,
+                                int second);
 
  private:
   const TemporaryFolder folder_;

@@ -40,14 +40,13 @@ IconLayout WithUtf16(std::vector<IconEntry> entries) {
 // name that it spells.
 IconLayout TwoDishes() {
   return WithUtf16({Labelled("??\x82\xE1\x82\xE2", u"\U0001F363\u30E1\u30E2", 10, 20),
-                    Labelled("??\x82\xE1\x82\xE2", u"\U0001F35C\u30E1\u30E2", 30, 40),
-                    Labelled("ab", u"ab", -1, 2)});
+                    Labelled("??\x82\xE1\x82\xE2", u"\U0001F35C\u30E1\u30E2", 30, 40), Labelled("ab", u"ab", -1, 2)});
 }
 
 // The block for TwoDishes, byte by byte.
 std::vector<std::byte> TwoDishesBlock() {
   return Concat({ByteList({'Z', 'T', 'U', 'T', 'F', '1', '6', 0x00}),  // magic
-                 ByteList({0x03, 0x00}),                                // three labels
+                 ByteList({0x03, 0x00}),                               // three labels
                  ByteList({0x04, 0x00, 0x3C, 0xD8, 0x63, 0xDF, 0xE1, 0x30, 0xE2, 0x30}),
                  ByteList({0x04, 0x00, 0x3C, 0xD8, 0x5C, 0xDF, 0xE1, 0x30, 0xE2, 0x30}),
                  ByteList({0x02, 0x00, 'a', 0x00, 'b', 0x00})});
@@ -135,7 +134,7 @@ TEST(Utf16LabelBlock, TheEightBitReaderReadsTheFileAsWithoutTheBlock) {
 TEST(Utf16LabelBlock, AFileFromBeforeTheBlockReadsWithoutUtf16Labels) {
   // The literal one-entry file of an earlier version.
   const std::vector<std::byte> earlier =
-      Concat({ByteList({'Z', 'T', 'D', 'A', 'T', 'A', 0x00, 0x7A, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00,  //
+      Concat({ByteList({'Z',  'T',  'D',  'A',  'T',  'A',  0x00, 0x7A, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00,  //
                         0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x01, 0x00}),
               ByteList({0x05, 0x00, '?', '?', 'm', 'o', 0x00, 0x14, 0x00, 0x00, 0x00, 0xFD, 0xFF, 0xFF, 0xFF})});
   const SlotDecodeResult read = DecodeSlotFileWithLabels(earlier);
@@ -175,43 +174,58 @@ std::vector<std::byte> Joined(std::vector<std::byte> records, std::vector<std::b
   return records;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DamagedUtf16LabelBlock,
-    ::testing::Values(
-        DamagedCase{"CutInsideTheMagic", [](auto r, auto b) { return Joined(r, {b.begin(), b.begin() + 5}); }},
-        DamagedCase{"OtherMagic",
-                    [](auto r, auto b) {
-                      b[1] = std::byte{'X'};
-                      return Joined(r, b);
-                    }},
-        DamagedCase{"MagicOnly", [](auto r, auto b) { return Joined(r, {b.begin(), b.begin() + 8}); }},
-        DamagedCase{"CutInsideTheCount", [](auto r, auto b) { return Joined(r, {b.begin(), b.begin() + 9}); }},
-        DamagedCase{"FewerLabelsThanEntries",
-                    [](auto r, auto b) {
-                      // Two labels counted, the third one's bytes gone.
-                      b[8] = std::byte{2};
-                      b.resize(b.size() - 6);
-                      return Joined(r, b);
-                    }},
-        DamagedCase{"MoreLabelsThanEntries",
-                    [](auto r, auto b) {
-                      b[8] = std::byte{4};
-                      const auto extra = ByteList({0x01, 0x00, 'z', 0x00});
-                      b.insert(b.end(), extra.begin(), extra.end());
-                      return Joined(r, b);
-                    }},
-        DamagedCase{"CutInsideALength", [](auto r, auto b) { return Joined(r, {b.begin(), b.end() - 5}); }},
-        DamagedCase{"CutInsideTheLastLabel", [](auto r, auto b) { return Joined(r, {b.begin(), b.end() - 1}); }},
-        DamagedCase{"ALengthThatRunsPastTheEnd",
-                    [](auto r, auto b) {
-                      b[b.size() - 6] = std::byte{3};
-                      return Joined(r, b);
-                    }},
-        DamagedCase{"ABytePastTheBlock",
-                    [](auto r, auto b) {
-                      b.push_back(std::byte{0});
-                      return Joined(r, b);
-                    }}),
-    [](const ::testing::TestParamInfo<DamagedCase>& tested) { return std::string(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedUtf16LabelBlock,
+                         ::testing::Values(DamagedCase{"CutInsideTheMagic",
+                                                       [](auto r, auto b) {
+                                                         return Joined(r, {b.begin(), b.begin() + 5});
+                                                       }},
+                                           DamagedCase{"OtherMagic",
+                                                       [](auto r, auto b) {
+                                                         b[1] = std::byte{'X'};
+                                                         return Joined(r, b);
+                                                       }},
+                                           DamagedCase{"MagicOnly",
+                                                       [](auto r, auto b) {
+                                                         return Joined(r, {b.begin(), b.begin() + 8});
+                                                       }},
+                                           DamagedCase{"CutInsideTheCount",
+                                                       [](auto r, auto b) {
+                                                         return Joined(r, {b.begin(), b.begin() + 9});
+                                                       }},
+                                           DamagedCase{"FewerLabelsThanEntries",
+                                                       [](auto r, auto b) {
+                                                         // Two labels counted, the third one's bytes gone.
+                                                         b[8] = std::byte{2};
+                                                         b.resize(b.size() - 6);
+                                                         return Joined(r, b);
+                                                       }},
+                                           DamagedCase{"MoreLabelsThanEntries",
+                                                       [](auto r, auto b) {
+                                                         b[8] = std::byte{4};
+                                                         const auto extra = ByteList({0x01, 0x00, 'z', 0x00});
+                                                         b.insert(b.end(), extra.begin(), extra.end());
+                                                         return Joined(r, b);
+                                                       }},
+                                           DamagedCase{"CutInsideALength",
+                                                       [](auto r, auto b) {
+                                                         return Joined(r, {b.begin(), b.end() - 5});
+                                                       }},
+                                           DamagedCase{"CutInsideTheLastLabel",
+                                                       [](auto r, auto b) {
+                                                         return Joined(r, {b.begin(), b.end() - 1});
+                                                       }},
+                                           DamagedCase{"ALengthThatRunsPastTheEnd",
+                                                       [](auto r, auto b) {
+                                                         b[b.size() - 6] = std::byte{3};
+                                                         return Joined(r, b);
+                                                       }},
+                                           DamagedCase{"ABytePastTheBlock",
+                                                       [](auto r, auto b) {
+                                                         b.push_back(std::byte{0});
+                                                         return Joined(r, b);
+                                                       }}),
+                         [](const ::testing::TestParamInfo<DamagedCase>& tested) {
+                           return std::string(tested.param.name);
+                         });
 
 }  // namespace pelmora

@@ -197,7 +197,7 @@ struct NamedIcon {
 
 TEST_F(FolderViewTest, ItemsHaveTheListViewsNamesAndPositions) {
   const NamedIcon icons[] = {
-      {20, 10, "\u3054\u307f\u7bb1", L"\u3054\u307f\u7bb1"},                            // ごみ箱
+      {20, 10, "\u3054\u307f\u7bb1", L"\u3054\u307f\u7bb1"},                           // ごみ箱
       {20, 100, "\u30bd\u30d5\u30c8\u8868\u793a", L"\u30bd\u30d5\u30c8\u8868\u793a"},  // ソフト表示
       // A character outside code page 932, held as a surrogate pair.
       {110, 10, "\U0001F363\u30e1\u30e2", L"\xD83C\xDF63\u30e1\u30e2"},  // 🍣メモ
@@ -248,8 +248,8 @@ TEST_F(FolderViewTest, AutoArrangeIsTheListViewsStyle) {
 }
 
 StandInOptions FourIcons() {
-  return StandInOptions::Icons({{20, 10, "\u3054\u307f\u7bb1"}, {20, 100, "PC"}, {20, 190, "\U0001F363\u30e1\u30e2"},
-                                {20, 280, "memo"}});
+  return StandInOptions::Icons(
+      {{20, 10, "\u3054\u307f\u7bb1"}, {20, 100, "PC"}, {20, 190, "\U0001F363\u30e1\u30e2"}, {20, 280, "memo"}});
 }
 
 TEST_F(FolderViewTest, OneCallMovesSeveralItemsAndTheDesktopKeepsThemAcrossARefresh) {

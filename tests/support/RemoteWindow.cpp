@@ -20,8 +20,8 @@ std::wstring TextOf(HWND window) {
   std::array<wchar_t, 1024> text{};
   DWORD_PTR length = 0;
   // A timeout, because the window may belong to a program that hangs in a message box.
-  if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
-                           5000, &length)) {
+  if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 5000,
+                           &length)) {
     return {};
   }
   return std::wstring(text.data(), static_cast<std::size_t>(length));

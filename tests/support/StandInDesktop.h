@@ -35,9 +35,8 @@ std::optional<std::string> StandInCannotRunHere();
 
 // In a test written for the stand-in (or the program beside it): skips the test, with the
 // reason, where the system's own shell holds the desktop.
-#define PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP()                   \
-  if (const auto pelmoraSkipReason = ::test_support::StandInCannotRunHere()) \
-  GTEST_SKIP() << *pelmoraSkipReason
+#define PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP() \
+  if (const auto pelmoraSkipReason = ::test_support::StandInCannotRunHere()) GTEST_SKIP() << *pelmoraSkipReason
 
 struct DesktopIcon {
   std::int32_t x = 0;

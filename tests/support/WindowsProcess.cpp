@@ -14,11 +14,10 @@ namespace test_support {
 OwnListView::OwnListView(int width, int height) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
-  parent_.reset(
-      CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr));
+  parent_.reset(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr));
   if (parent_ != nullptr) {
-    listView_ = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_ICON, 0, 0, width, height, parent_.get(),
-                                nullptr, nullptr, nullptr);
+    listView_ = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | LVS_ICON, 0, 0, width, height, parent_.get(), nullptr,
+                                nullptr, nullptr);
   }
   if (listView_ == nullptr) {
     throw std::runtime_error("cannot make a list view");

@@ -102,9 +102,9 @@ HRESULT __RPC_STUB IPelmoraShellFolderWire_GetAttributesOf_Stub(IPelmoraShellFol
   }
 }
 
-HRESULT CALLBACK IPelmoraShellFolderWire_GetUIObjectOf_Proxy(IPelmoraShellFolderWire* This, HWND hwndOwner,
-                                                             UINT cidl, PelmoraIdList* apidl, REFIID riid,
-                                                             UINT* rgfReserved, void** ppv) {
+HRESULT CALLBACK IPelmoraShellFolderWire_GetUIObjectOf_Proxy(IPelmoraShellFolderWire* This, HWND hwndOwner, UINT cidl,
+                                                             PelmoraIdList* apidl, REFIID riid, UINT* rgfReserved,
+                                                             void** ppv) {
   try {
     std::vector<byte> bytes;
     if (!Pack(cidl, apidl, bytes)) {
@@ -120,9 +120,9 @@ HRESULT CALLBACK IPelmoraShellFolderWire_GetUIObjectOf_Proxy(IPelmoraShellFolder
   }
 }
 
-HRESULT __RPC_STUB IPelmoraShellFolderWire_GetUIObjectOf_Stub(IPelmoraShellFolderWire* This, HWND hwndOwner,
-                                                              UINT cidl, ULONG listBytes, byte* lists,
-                                                              const IID* riid, UINT* rgfReserved, void** ppv) {
+HRESULT __RPC_STUB IPelmoraShellFolderWire_GetUIObjectOf_Stub(IPelmoraShellFolderWire* This, HWND hwndOwner, UINT cidl,
+                                                              ULONG listBytes, byte* lists, const IID* riid,
+                                                              UINT* rgfReserved, void** ppv) {
   try {
     std::vector<PelmoraIdList> items;
     if (!Unpack(cidl, listBytes, lists, items)) {
@@ -136,8 +136,7 @@ HRESULT __RPC_STUB IPelmoraShellFolderWire_GetUIObjectOf_Stub(IPelmoraShellFolde
 }
 
 HRESULT CALLBACK IPelmoraFolderViewWire_SelectAndPositionItems_Proxy(IPelmoraFolderViewWire* This, UINT cidl,
-                                                                     PelmoraIdList* apidl, POINT* apt,
-                                                                     DWORD dwFlags) {
+                                                                     PelmoraIdList* apidl, POINT* apt, DWORD dwFlags) {
   try {
     std::vector<byte> bytes;
     if (!Pack(cidl, apidl, bytes)) {
@@ -165,7 +164,7 @@ HRESULT __RPC_STUB IPelmoraFolderViewWire_SelectAndPositionItems_Stub(IPelmoraFo
 }
 
 HRESULT CALLBACK IPelmoraEnumIdListWire_Next_Proxy(IPelmoraEnumIdListWire* This, ULONG celt, PelmoraIdList* rgelt,
-                                                  ULONG* pceltFetched) {
+                                                   ULONG* pceltFetched) {
   if (pceltFetched != nullptr) {
     *pceltFetched = 0;
   }
@@ -182,8 +181,7 @@ HRESULT CALLBACK IPelmoraEnumIdListWire_Next_Proxy(IPelmoraEnumIdListWire* This,
   }
   try {
     std::vector<PelmoraIdList> lists;
-    if (fetched > celt || (listBytes > 0 && received == nullptr) ||
-        !Unpack(fetched, listBytes, received, lists)) {
+    if (fetched > celt || (listBytes > 0 && received == nullptr) || !Unpack(fetched, listBytes, received, lists)) {
       return RPC_X_BAD_STUB_DATA;
     }
     for (ULONG i = 0; i < fetched; ++i) {
@@ -205,7 +203,7 @@ HRESULT CALLBACK IPelmoraEnumIdListWire_Next_Proxy(IPelmoraEnumIdListWire* This,
 }
 
 HRESULT __RPC_STUB IPelmoraEnumIdListWire_Next_Stub(IPelmoraEnumIdListWire* This, ULONG celt, ULONG* pceltFetched,
-                                                   ULONG* listBytes, byte** lists) {
+                                                    ULONG* listBytes, byte** lists) {
   *pceltFetched = 0;
   *listBytes = 0;
   *lists = nullptr;

@@ -87,8 +87,7 @@ unsigned char* __RPC_USER PelmoraIdList_UserUnmarshal(ULONG* flags, unsigned cha
   const ULONG count = ReadU32(buffer);
   const ULONG size = ReadU32(buffer + sizeof count);
   buffer += kHeaderBytes;
-  if (count != size || size > kLongestList ||
-      (end != nullptr && static_cast<std::size_t>(end - buffer) < size)) {
+  if (count != size || size > kLongestList || (end != nullptr && static_cast<std::size_t>(end - buffer) < size)) {
     RpcRaiseException(RPC_X_BAD_STUB_DATA);
   }
   // A list that arrives replaces one the receiver may hold from an earlier call.

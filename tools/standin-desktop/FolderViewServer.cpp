@@ -83,7 +83,8 @@ class ComObject : public Interfaces... {
     if (IsEqualIID(iid, IID_IUnknown)) {
       found = static_cast<IUnknown*>(static_cast<First*>(this));
     } else {
-      (void)((IsEqualIID(iid, InterfaceId<Interfaces>::Get()) && (found = static_cast<Interfaces*>(this)) != nullptr) || ...);
+      (void)((IsEqualIID(iid, InterfaceId<Interfaces>::Get()) && (found = static_cast<Interfaces*>(this)) != nullptr) ||
+             ...);
     }
     if (found == nullptr) {
       found = static_cast<Derived*>(this)->BaseInterface(iid);
@@ -185,8 +186,7 @@ class FolderObject final : public ComObject<FolderObject, IShellFolder> {
  public:
   explicit FolderObject(FolderViewHost& host) : host_(host) {}
 
-  HRESULT STDMETHODCALLTYPE ParseDisplayName(HWND, IBindCtx*, LPWSTR, ULONG*, PIDLIST_RELATIVE* list,
-                                             ULONG*) override {
+  HRESULT STDMETHODCALLTYPE ParseDisplayName(HWND, IBindCtx*, LPWSTR, ULONG*, PIDLIST_RELATIVE* list, ULONG*) override {
     const FolderViewCall call(host_);
     if (list != nullptr) {
       *list = nullptr;
@@ -359,9 +359,7 @@ class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
   }
   HRESULT STDMETHODCALLTYPE DestroyViewWindow() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetCurrentInfo(LPFOLDERSETTINGS) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE AddPropertySheetPages(DWORD, LPFNSVADDPROPSHEETPAGE, LPARAM) override {
-    return E_NOTIMPL;
-  }
+  HRESULT STDMETHODCALLTYPE AddPropertySheetPages(DWORD, LPFNSVADDPROPSHEETPAGE, LPARAM) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SaveViewState() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SelectItem(PCUITEMID_CHILD, SVSIF) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetItemObject(UINT, REFIID, void** object) override {
@@ -402,14 +400,9 @@ class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
     }
     *count = 0;
     switch (flags & SVGIO_TYPE_MASK) {
-      case SVGIO_ALLVIEW:
-        *count = static_cast<int>(SendToListView(host_, LVM_GETITEMCOUNT, 0, 0));
-        return S_OK;
-      case SVGIO_SELECTION:
-        *count = static_cast<int>(SendToListView(host_, LVM_GETSELECTEDCOUNT, 0, 0));
-        return S_OK;
-      default:
-        return E_INVALIDARG;
+      case SVGIO_ALLVIEW: *count = static_cast<int>(SendToListView(host_, LVM_GETITEMCOUNT, 0, 0)); return S_OK;
+      case SVGIO_SELECTION: *count = static_cast<int>(SendToListView(host_, LVM_GETSELECTEDCOUNT, 0, 0)); return S_OK;
+      default: return E_INVALIDARG;
     }
   }
   // Every item, or the selected ones: in view order (the list view's item order) with
@@ -608,12 +601,9 @@ class BrowserObject final
 
 class ShellWindowsObject final : public ComObject<ShellWindowsObject, NothingToAutomate<IShellWindows>> {
  public:
-  ShellWindowsObject(FolderViewHost& host, ComPtr<BrowserObject> browser)
-      : host_(host), browser_(std::move(browser)) {}
+  ShellWindowsObject(FolderViewHost& host, ComPtr<BrowserObject> browser) : host_(host), browser_(std::move(browser)) {}
 
-  void* BaseInterface(REFIID iid) {
-    return IsEqualIID(iid, IID_IDispatch) ? static_cast<IDispatch*>(this) : nullptr;
-  }
+  void* BaseInterface(REFIID iid) { return IsEqualIID(iid, IID_IDispatch) ? static_cast<IDispatch*>(this) : nullptr; }
 
   // IShellWindows: only the desktop is known, and only FindWindowSW finds it.
   HRESULT STDMETHODCALLTYPE get_Count(LONG* count) override {

@@ -61,14 +61,14 @@ IconFileResult ParseIconFile(std::string_view text) {
 std::vector<StandInIcon> DefaultIcons() {
   // Two columns down the left edge, as a fresh desktop lays them out.
   return {
-      {20, 10, L"\u3054\u307f\u7bb1"},                           // ごみ箱
+      {20, 10, L"\u3054\u307f\u7bb1"},  // ごみ箱
       {20, 100, L"PC"},
-      {20, 190, L"\u30c9\u30ad\u30e5\u30e1\u30f3\u30c8"},        // ドキュメント
-      {20, 280, L"\u30cd\u30c3\u30c8\u30ef\u30fc\u30af"},        // ネットワーク
+      {20, 190, L"\u30c9\u30ad\u30e5\u30e1\u30f3\u30c8"},                     // ドキュメント
+      {20, 280, L"\u30cd\u30c3\u30c8\u30ef\u30fc\u30af"},                     // ネットワーク
       {20, 370, L"\u30b3\u30f3\u30c8\u30ed\u30fc\u30eb \u30d1\u30cd\u30eb"},  // コントロール パネル
       {20, 460, L"Microsoft Edge"},
-      {110, 10, L"\u30e1\u30e2\u5e33"},                          // メモ帳
-      {110, 100, L"\u5199\u771f"},                               // 写真
+      {110, 10, L"\u30e1\u30e2\u5e33"},  // メモ帳
+      {110, 100, L"\u5199\u771f"},       // 写真
       {110, 190, L"README.txt"},
       {110, 280, L"\u65b0\u3057\u3044\u30d5\u30a9\u30eb\u30c0\u30fc"},  // 新しいフォルダー
   };

@@ -334,10 +334,10 @@ int StandInDesktop::Create(HINSTANCE instance, const std::vector<StandInIcon>& i
       listView_ = CreateListView(instance, nullptr, screen);
     } else if (options_.workerWindow) {
       // The view's worker first, then the empty one, which a new window puts before it.
-      viewWorker_ = CreateWindowExW(WS_EX_TOOLWINDOW, kWorkerClass, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0,
-                                    0, screen.right, screen.bottom, nullptr, nullptr, instance, this);
-      emptyWorker_ = CreateWindowExW(WS_EX_TOOLWINDOW, kWorkerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                                     instance, this);
+      viewWorker_ = CreateWindowExW(WS_EX_TOOLWINDOW, kWorkerClass, L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                    screen.right, screen.bottom, nullptr, nullptr, instance, this);
+      emptyWorker_ =
+          CreateWindowExW(WS_EX_TOOLWINDOW, kWorkerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, this);
       if (viewWorker_ == nullptr || emptyWorker_ == nullptr) {
         return kStandInWindowFailed;
       }
@@ -358,8 +358,7 @@ int StandInDesktop::Create(HINSTANCE instance, const std::vector<StandInIcon>& i
     FillListView(icons);
     // Painted whole once the icons stand where they belong.
     HWND top = options_.topLevelListView ? listView_ : viewWorker_ != nullptr ? viewWorker_ : progman_;
-    RedrawWindow(top, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   }
   // Last, so that a test that finds this window finds the desktop complete.
   control_ = CreateWindowExW(0, kStandInControlClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
@@ -372,14 +371,15 @@ HWND StandInDesktop::CreateListView(HINSTANCE instance, HWND parent, RECT area) 
   // view's (LVS_SHAREIMAGELISTS).
   const DWORD style = (parent != nullptr ? WS_CHILD : WS_POPUP) | WS_VISIBLE | WS_CLIPSIBLINGS | LVS_ICON |
                       LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | (options_.autoArrange ? LVS_AUTOARRANGE : 0);
-  HWND listView = CreateWindowExW(parent != nullptr ? 0 : WS_EX_TOOLWINDOW, WC_LISTVIEWW, L"FolderView", style,
-                                  area.left, area.top, area.right - area.left, area.bottom - area.top, parent,
-                                  nullptr, instance, nullptr);
+  HWND listView =
+      CreateWindowExW(parent != nullptr ? 0 : WS_EX_TOOLWINDOW, WC_LISTVIEWW, L"FolderView", style, area.left, area.top,
+                      area.right - area.left, area.bottom - area.top, parent, nullptr, instance, nullptr);
   if (listView == nullptr) {
     return nullptr;
   }
   SetWindowSubclass(listView, ListViewProc, 1, reinterpret_cast<DWORD_PTR>(this));
-  images_.reset(ImageList_Create(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), ILC_COLOR32 | ILC_MASK, 6, 0));
+  images_.reset(
+      ImageList_Create(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), ILC_COLOR32 | ILC_MASK, 6, 0));
   for (const auto* icon : {IDI_APPLICATION, IDI_INFORMATION, IDI_WARNING, IDI_QUESTION, IDI_WINLOGO, IDI_SHIELD}) {
     ImageList_AddIcon(images_.get(), LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(icon)));
   }
@@ -474,9 +474,8 @@ std::wstring StandInDesktop::ItemText(int index) const {
     LVITEMW item{};
     item.pszText = text.data();
     item.cchTextMax = static_cast<int>(text.size());
-    const auto length =
-        static_cast<std::size_t>(SendMessageW(listView_, LVM_GETITEMTEXTW, static_cast<WPARAM>(index),
-                                              reinterpret_cast<LPARAM>(&item)));
+    const auto length = static_cast<std::size_t>(
+        SendMessageW(listView_, LVM_GETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
     if (length + 1 < size || size >= (1u << 20)) {
       text.resize(length);
       // Only the folder view asks for the text: the list view's own answers stay as they are.
@@ -577,8 +576,7 @@ bool StandInDesktop::WriteDump() {
   text += "fvids " + std::to_string(idRequests_.item) + " " + std::to_string(idRequests_.items) + " " +
           std::to_string(idRequests_.next) + "\n";
   for (const StandInFolderViewMove& move : folderViewMoves_) {
-    text += "fvmove " + std::to_string(move.index) + " " + std::to_string(move.x) + " " + std::to_string(move.y) +
-            "\n";
+    text += "fvmove " + std::to_string(move.index) + " " + std::to_string(move.x) + " " + std::to_string(move.y) + "\n";
   }
   for (LRESULT i = 0; i < count; ++i) {
     const std::optional<std::uint32_t> id = ItemIdAt(static_cast<int>(i));
@@ -593,9 +591,7 @@ bool StandInDesktop::WriteDump() {
 
 void StandInDesktop::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case LVM_GETITEMCOUNT:
-      ++counts_.getItemCount;
-      break;
+    case LVM_GETITEMCOUNT: ++counts_.getItemCount; break;
     // The UTF-16 request is a label request like the 8-bit one, with the same record.
     case LVM_GETITEMW:
     case LVM_GETITEMA: {
@@ -604,9 +600,7 @@ void StandInDesktop::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) 
       records_.push_back(ToHex(&lParam, sizeof lParam) + " " + ToHex(record));
       break;
     }
-    case LVM_GETITEMPOSITION:
-      ++counts_.getItemPosition;
-      break;
+    case LVM_GETITEMPOSITION: ++counts_.getItemPosition; break;
     case LVM_SETITEMPOSITION:
       ++counts_.setItemPosition;
       moves_.push_back({wParam, ToHex(&lParam, sizeof lParam), static_cast<short>(LOWORD(lParam)),
@@ -622,8 +616,7 @@ void StandInDesktop::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) 
       moves_.push_back({wParam, "-", static_cast<int>(point.x), static_cast<int>(point.y)});
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -639,8 +632,8 @@ LRESULT StandInDesktop::AnswerWithLabelElsewhere(UINT message, LPARAM lParam) {
   LVITEMW request{};
   request.pszText = label.data();
   request.cchTextMax = static_cast<int>(label.size());
-  const auto length = SendMessageW(listView_, LVM_GETITEMTEXTW, static_cast<WPARAM>(item->iItem),
-                                   reinterpret_cast<LPARAM>(&request));
+  const auto length =
+      SendMessageW(listView_, LVM_GETITEMTEXTW, static_cast<WPARAM>(item->iItem), reinterpret_cast<LPARAM>(&request));
   label.resize(static_cast<std::size_t>(length));
   // Kept until the next request, as a list view keeps the text it points at.
   if (message == LVM_GETITEMW) {
@@ -674,8 +667,7 @@ namespace {
 
 bool IsListViewRequest(UINT message) {
   return message == LVM_GETITEMCOUNT || message == LVM_GETITEMA || message == LVM_GETITEMW ||
-         message == LVM_GETITEMPOSITION ||
-         message == LVM_SETITEMPOSITION || message == LVM_SETITEMPOSITION32;
+         message == LVM_GETITEMPOSITION || message == LVM_SETITEMPOSITION || message == LVM_SETITEMPOSITION32;
 }
 
 }  // namespace
@@ -755,8 +747,7 @@ LRESULT StandInDesktop::HandleMessage(HWND window, UINT message, WPARAM wParam, 
 
 LRESULT StandInDesktop::HandleControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case kStandInWriteDump:
-      return WriteDump() ? 1 : 0;
+    case kStandInWriteDump: return WriteDump() ? 1 : 0;
     case kStandInResetLog:
       counts_ = {};
       moves_.clear();
@@ -777,9 +768,7 @@ LRESULT StandInDesktop::HandleControl(HWND window, UINT message, WPARAM wParam, 
       }
       return placed;
     }
-    case kStandInRefresh:
-      RestoreRecordedPositions();
-      return 1;
+    case kStandInRefresh: RestoreRecordedPositions(); return 1;
     case WM_CLOSE:
       for (HWND topLevel : {progman_, viewWorker_, emptyWorker_}) {
         if (topLevel != nullptr) {
@@ -791,11 +780,8 @@ LRESULT StandInDesktop::HandleControl(HWND window, UINT message, WPARAM wParam, 
       }
       DestroyWindow(window);
       return 0;
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      return 0;
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
@@ -835,11 +821,8 @@ LRESULT StandInDesktop::HandleParent(HWND window, UINT message, WPARAM wParam, L
         return 0;
       }
       break;
-    case WM_CAPTURECHANGED:
-      dragItem_ = -1;
-      return 0;
-    default:
-      break;
+    case WM_CAPTURECHANGED: dragItem_ = -1; return 0;
+    default: break;
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -899,11 +882,11 @@ std::optional<Options> ParseArguments(const std::vector<std::wstring>& arguments
         error = "not a count: " + pelmora::ToUtf8(value);
         return std::nullopt;
       }
-      (argument == kStandInOptionHangAfter             ? options.hangAfter
-       : argument == kStandInOptionRemoveAfter         ? options.removeAfter
-       : argument == kStandInOptionEndAfter            ? options.endAfter
+      (argument == kStandInOptionHangAfter            ? options.hangAfter
+       : argument == kStandInOptionRemoveAfter        ? options.removeAfter
+       : argument == kStandInOptionEndAfter           ? options.endAfter
        : argument == kStandInOptionFolderViewEndAfter ? options.folderViewEndAfter
-                                                       : options.folderViewHangAfter) = static_cast<int>(number);
+                                                      : options.folderViewHangAfter) = static_cast<int>(number);
     } else {
       error = "unknown option or missing value: " + pelmora::ToUtf8(argument);
       return std::nullopt;
@@ -957,8 +940,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // registered it is gone: a stand-in that was killed leaves the folder view
     // unreachable until the prefix's wineserver restarts. Said here, where it is plain.
     Microsoft::WRL::ComPtr<IClassFactory> earlier;
-    const HRESULT found = CoGetClassObject(kStandInShellWindowsClsid, CLSCTX_LOCAL_SERVER, nullptr,
-                                           IID_PPV_ARGS(&earlier));
+    const HRESULT found =
+        CoGetClassObject(kStandInShellWindowsClsid, CLSCTX_LOCAL_SERVER, nullptr, IID_PPV_ARGS(&earlier));
     if (found != REGDB_E_CLASSNOTREG) {
       return Fail(*options, kStandInComFailed,
                   "the folder view's class is still registered by an earlier stand-in that was killed (HRESULT 0x" +
