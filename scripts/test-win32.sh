@@ -10,8 +10,8 @@
 # - on 32-bit Windows beside a 32-bit shell: the main paths again (the desktop tests and
 #   the end-to-end tests) against the 32-bit stand-in, in a 32-bit prefix.
 # Needs build/win32 and build/win64 built (scripts/test.sh builds both). Prints the
-# counts of each suite and ends with "N passed, N failed", which scripts/test.sh adds to
-# its own.
+# counts of each suite and ends with "N skipped" and "N passed, N failed", which
+# scripts/test.sh adds to its own.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/wine-env.sh
@@ -21,6 +21,7 @@ source scripts/lib/ctest-counts.sh
 
 passed=0
 failed=0
+skipped=0
 failures=()
 step() { printf '\n=== %s ===\n' "$*"; }
 
@@ -46,16 +47,7 @@ suite() {
     ctest --test-dir build/win32 --output-on-failure -j 1 "$@"
   ) 2>&1 | tee "$log"
   echo "--- $name: $((SECONDS - began)) s"
-  local good bad
-  if ! read -r good bad < <(pelmora_ctest_counts "$log"); then
-    failed=$((failed + 1)); failures+=("$name (no summary)")
-    echo "--- $name: no test summary"
-    return
-  fi
-  passed=$((passed + good))
-  failed=$((failed + bad))
-  ((bad == 0)) || failures+=("$name: $bad failed")
-  echo "--- $name: $good passed, $bad failed"
+  pelmora_ctest_add "$log" "$name"
 }
 
 # check NAME WINDOWS-BITS COMMAND...: one counted check on that Windows; its output goes
@@ -121,5 +113,6 @@ suite "win32 main paths on 32-bit Windows" 32 -R "$main_paths"
 step "32-bit summary"
 echo "the 32-bit part took $SECONDS s, of which $installed s for the i386 Wine and the emulator"
 for f in "${failures[@]}"; do echo "failed: $f"; done
+echo "$skipped skipped"
 echo "$passed passed, $failed failed"
 ((failed == 0))

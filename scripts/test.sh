@@ -8,7 +8,9 @@
 # (scripts/test-win32.sh), the import check of both executables against the oldest
 # Windows each claims, and that scripts/run.sh and scripts/wine-run.sh
 # stop what they start.
-# Ends with "N passed, N failed"; the Xvfb and the Wine server it started end with it.
+# Ends with "N skipped" (the test programs and steps that did not run, each counted once
+# where it would have passed) and "N passed, N failed"; the Xvfb and the Wine server it
+# started end with it.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/deps.sh
@@ -23,6 +25,7 @@ werror=OFF
 [ "${CI:-}" = true ] && werror=ON
 passed=0
 failed=0
+skipped=0
 failures=()
 
 step() { printf '\n=== %s ===\n' "$*"; }
@@ -45,14 +48,7 @@ run_ctest() {  # run_ctest PRESET [ctest args]: adds its counts to the totals
   step "tests $preset"
   local log="build/$preset.ctest.log"
   ctest --preset "$preset" "$@" 2>&1 | tee "$log"
-  local good bad
-  if ! read -r good bad < <(pelmora_ctest_counts "$log"); then
-    note_fail "ctest $preset (no summary)"
-    return
-  fi
-  passed=$((passed + good))
-  failed=$((failed + bad))
-  ((bad == 0)) || failures+=("ctest $preset: $bad failed")
+  pelmora_ctest_add "$log" "ctest $preset"
 }
 
 mkdir -p build
@@ -95,6 +91,9 @@ windows_side() {  # windows_side CODE_PAGE
   if [ -z "$line" ]; then
     tail -n 40 "$log"; note_fail "windows side, code page $1 (no summary)"; return
   fi
+  local none
+  none=$(grep -E '^[0-9]+ skipped$' "$log" | tail -n 1 | cut -d' ' -f1)
+  skipped=$((skipped + ${none:-0}))
   passed=$((passed + ${line%% passed*}))
   local bad=${line#*passed, }; bad=${bad%% failed}
   failed=$((failed + bad))
@@ -132,6 +131,8 @@ if build win64; then
     scripts/test-win32.sh 2>&1 | tee build/test-win32.log
     if read -r p _ f _ < <(grep -E '^[0-9]+ passed, [0-9]+ failed$' build/test-win32.log | tail -n 1) && [ -n "$p" ]; then
       passed=$((passed + p)); failed=$((failed + f))
+      s=$(grep -E '^[0-9]+ skipped$' build/test-win32.log | tail -n 1 | cut -d' ' -f1)
+      skipped=$((skipped + ${s:-0}))
       ((f == 0)) || failures+=("32-bit Windows tests: $f failed")
     else
       note_fail "32-bit Windows tests (no summary)"
@@ -144,5 +145,6 @@ if build win64; then
 fi
 step "summary"
 for f in "${failures[@]}"; do echo "failed: $f"; done
+echo "$skipped skipped"
 echo "$passed passed, $failed failed"
 ((failed == 0))

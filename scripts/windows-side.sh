@@ -9,6 +9,11 @@
 # build/win64 (or build/win32) with the list that ctest keeps of them, the users' and the
 # testers' zips (build/release, or else those packed into the build folder). Steps:
 #
+#   desktop        on Windows, first: waits (at most 2 minutes) until Explorer's desktop
+#                  is up (Progman, its list view, the folder view through ShellWindows:
+#                  desktop_ready); a session without one ends the run at once, saying so.
+#                  Here the same wait against the check's stand-in desktop, before the
+#                  check.
 #   test programs  every Windows test program of the build, in ctest's order, each with
 #                  its time limit; its output into the reports folder. Tests written for
 #                  the stand-in desktop skip on a Windows whose own shell holds the
@@ -17,8 +22,9 @@
 #                  letters outside ASCII (ソフト 置き場 on code page 932, where ソ ends in
 #                  the byte 0x5C; Programmes téléchargés elsewhere, since the program takes its
 #                  paths in the system code page), then unpacked_zip_test on it.
-#   screenshot     pelmora.exe from that folder, its window photographed into the
-#                  reports folder, then closed.
+#   screenshot     pelmora.exe from that folder, the picture that its window renders of
+#                  itself, whatever stands in front of it (window_picture), checked to be
+#                  the window's size, into the reports folder; then the program is closed.
 #   check          pelmora-check.exe --yes --report on a desktop that holds a few items
 #                  whose names hold Japanese, accented Latin letters and an emoji. On
 #                  Windows that is the runner's real desktop, served by Explorer: the
@@ -26,9 +32,17 @@
 #                  the script ends. Here there is no Explorer: the check runs against the
 #                  stand-in desktop holding icons of those names. A FAIL line fails it.
 #
+# A test program or a step passes only when something in it ran and passed: a program
+# whose every test skipped, or a step that could not run, is "skipped", and counted so.
+# Where the desktop is a throw-away one (a Windows runner: PELMORA_THROWAWAY_DESKTOP=1,
+# which the workflow sets) and here under Wine, the steps that must run there fail when
+# they did not run or skipped: the desktop, the save and load through the window, the
+# screenshot and the check, whose report may then hold no skip either. On a person's
+# Windows (no switch) the check, which moves the desktop's icons, is skipped.
+#
 # --list-only writes the list of test programs (windows-tests.tsv in the build folder,
 # from ctest) and stops: the workflow's build job does that before it hands the build on.
-# Ends with "N passed, N failed", one count per step and per test program.
+# Ends with "N skipped" and "N passed, N failed", one count per step and per test program.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 root=$PWD
@@ -91,15 +105,76 @@ fi
 reports=${reports:-build/windows-side-$bits-$code_page}
 rm -rf "$reports"
 mkdir -p "$reports"
+# Where the desktop is a throw-away one, or the stand-in's, every step that must run runs.
+throwaway=false
+{ ! $on_windows || [ "${PELMORA_THROWAWAY_DESKTOP:-}" = 1 ]; } && throwaway=true
 echo "Windows side: $bits-bit programs on $where, system code page $code_page; reports in $reports"
+$on_windows && ! $throwaway && echo "not a throw-away desktop (PELMORA_THROWAWAY_DESKTOP=1 not set): nothing moves its icons"
 
 passed=0
 failed=0
+skipped=0
 failures=()
+# Every skipped test with its reason; the steps and programs that did not run are counted
+# in skipped.
 skips=()
 step() { printf '\n=== %s ===\n' "$*"; }
 pass() { passed=$((passed + 1)); echo "ok: $1"; }
 fail() { failed=$((failed + 1)); failures+=("$1"); echo "FAILED: $1"; }
+# The steps that must run on a throw-away desktop (and here).
+must_run_steps=("desktop" "save and load through the window" "screenshot" "check")
+must_run() {
+  local name
+  $throwaway || return 1
+  for name in "${must_run_steps[@]}"; do [ "$name" = "$1" ] && return 0; done
+  return 1
+}
+# skip NAME REASON: a step or a test program that did not run; a failure where it must run.
+skip() {
+  if must_run "$1"; then
+    fail "$1 did not run: $2"
+  else
+    skipped=$((skipped + 1)); echo "skipped: $1 ($2)"
+  fi
+}
+# Each skipped test of a test program's log, with its reason: the line gtest printed
+# before "[  SKIPPED ]".
+note_skips() {  # note_skips NAME LOG
+  local line
+  while IFS= read -r line; do skips+=("$1: $line"); done < <(
+    awk '/^\[  SKIPPED \] [^ ]+ \(/ { print $4 ": " reason } { if ($0 !~ /^\[/ && $0 != "") reason = $0 }' "$2" |
+      tr -d '\r')
+}
+# judge NAME LOG CODE: a test program's run, by its exit code and its tests: passed when it
+# ended well and a test passed; skipped when it ended well but no test passed (every one
+# skipped, or none ran); failed otherwise.
+judge() {
+  local name=$1 log=$2 code=$3 good bad
+  good=$(grep -cE '^\[       OK \] [^ ]+ \(' "$log")
+  bad=$(grep -cE '^\[  SKIPPED \] [^ ]+ \(' "$log")
+  note_skips "$name" "$log"
+  if [ "$code" != 0 ]; then
+    tail -n 40 "$log"; fail "$name ($good passed, $bad skipped, exit code $code)"
+  elif ((good == 0 && bad > 0)); then
+    skip "$name" "every test skipped: 0 passed, $bad skipped"
+  elif ((good == 0)); then
+    skip "$name" "no test ran"
+  else
+    pass "$name ($good passed, $bad skipped)"
+  fi
+}
+# summary: the skipped tests, the failures and the counts; the last line counts steps and
+# test programs.
+summary() {
+  local reason f
+  step "summary ($bits-bit, $where, code page $code_page)"
+  printf '%s\n' "${skips[@]}" >"$reports/skipped.txt"
+  echo "${#skips[@]} tests skipped, each with its reason in $reports/skipped.txt"
+  for reason in "${skips[@]}"; do echo "  test skipped: $reason"; done | sort | uniq | head -n 20
+  for f in "${failures[@]}"; do echo "failed: $f"; done
+  echo "$skipped skipped"
+  echo "$passed passed, $failed failed"
+}
 
 # GNU timeout (Git's bash brings it; Windows' own timeout.exe only waits).
 gnu_timeout=false
@@ -118,6 +193,45 @@ run_limited() {
   fi
 }
 
+# The stand-in desktop under Wine, with the icons of a file (empty: its default icons);
+# standin_pid is its process.
+standin_pid=""
+start_standin() {  # start_standin LOG [ICONS]
+  local standin=$build/tools/standin-desktop/standin-desktop.exe arguments=()
+  [ -z "${2:-}" ] || arguments=(--icons "$(windows_path "$2")")
+  "$pelmora_wine" "$standin" "${arguments[@]}" >"$1" 2>&1 </dev/null &
+  standin_pid=$!
+}
+stop_standin() {
+  [ -n "$standin_pid" ] || return 0
+  kill "$standin_pid" 2>/dev/null
+  wait "$standin_pid" 2>/dev/null
+  standin_pid=""
+}
+
+# --- a desktop that is there ---
+# On Windows, Explorer's desktop, before every other step: a runner's session may still be
+# starting it, or have none at all, and then no later step means anything. Here the same
+# wait runs against the stand-in desktop that the check starts, right before the check: a
+# stand-in that is stopped from here is killed, and leaves its folder view's class behind
+# for the test programs that start their own.
+desktop_step() {  # desktop_step SECONDS: waits at most that long
+  step "desktop"
+  if run_limited $(($1 + 60)) "$build/tests/desktop/desktop_ready.exe" "$1" >"$reports/desktop.log" 2>&1 </dev/null
+  then
+    pass "desktop ($(grep -m1 -E '^desktop up' "$reports/desktop.log" | tr -d '\r'))"
+  else
+    cat "$reports/desktop.log"
+    fail "desktop: $(grep -m1 -E '^no desktop' "$reports/desktop.log" | tr -d '\r' || echo "the wait for it did not end")"
+    return 1
+  fi
+}
+if $on_windows && ! desktop_step 120; then
+  echo "no desktop in this session: the other steps are not run"
+  summary
+  exit 1
+fi
+
 # --- test programs ---
 step "test programs ($(wc -l <"$list"))"
 while IFS=$'\t' read -r name program limit arguments; do
@@ -130,15 +244,8 @@ while IFS=$'\t' read -r name program limit arguments; do
     fail "$name (no $program)"
     continue
   fi
-  if run_limited "$limit" "$build/$program" "${args[@]}" >"$log" 2>&1 </dev/null; then
-    pass "$name ($(grep -cE '^\[       OK \] [^ ]+ \(' "$log") passed, $(grep -cE '^\[  SKIPPED \] [^ ]+ \(' "$log") skipped)"
-  else
-    tail -n 40 "$log"
-    fail "$name"
-  fi
-  # A skipped test's reason is the line gtest printed before "[  SKIPPED ]".
-  while IFS= read -r line; do skips+=("$name: $line"); done < <(
-    awk '/^\[  SKIPPED \] [^ ]+ \(/ { print $4 ": " reason } { if ($0 !~ /^\[/ && $0 != "") reason = $0 }' "$log" | tr -d '\r')
+  run_limited "$limit" "$build/$program" "${args[@]}" >"$log" 2>&1 </dev/null
+  judge "$name" "$log" $?
 done <"$list"
 
 # --- the users' zip, unpacked ---
@@ -169,54 +276,34 @@ unpacked_zip() {
   unpack "$zip" "$unpacked" || return 1
   top="$unpacked/$(basename "$zip" .zip)"
   pelmora_users_zip_holds "$zip" "$unpacked" || return 1
+  echo "the zip holds one folder with the program, the manual and the licence"
   program_folder=$top
   run_limited 300 "$build/tests/package/unpacked_zip_test.exe" "$(windows_path "$top")"
 }
 step "unpacked zip"
-if unpacked_zip >"$reports/unpacked-zip.log" 2>&1 </dev/null; then
-  pass "unpacked zip"
-else
-  tail -n 40 "$reports/unpacked-zip.log"; fail "unpacked zip"
-fi
-while IFS= read -r line; do skips+=("unpacked zip: $line"); done < <(
-  awk '/^\[  SKIPPED \] [^ ]+ \(/ { print $4 ": " reason } { if ($0 !~ /^\[/ && $0 != "") reason = $0 }' \
-    "$reports/unpacked-zip.log" | tr -d '\r')
+unpacked_zip >"$reports/unpacked-zip.log" 2>&1 </dev/null
+judge "unpacked zip" "$reports/unpacked-zip.log" $?
 
-# --- a screenshot of pelmora.exe's window ---
+# --- a picture of pelmora.exe's window ---
+# The window's own picture (PrintWindow), not the screen where it stands: on a runner's
+# desktop another window (a first-run dialog, a terminal) may stand in front of it.
 screenshot() {
-  local exe=$program_folder/pelmora.exe shot=$reports/pelmora-window.png
+  local exe=$program_folder/pelmora.exe shot=$reports/pelmora-window.png said window_size picture_size
   [ -n "$program_folder" ] || exe=$build/pelmora.exe
-  if $on_windows; then
-    # PowerShell starts the program, waits for its window, photographs it and closes it.
-    powershell -NoProfile -ExecutionPolicy Bypass -File "$(windows_path scripts/lib/window-screenshot.ps1)" \
-      -Program "$(windows_path "$exe")" -Picture "$(windows_path "$shot")"
-  else
-    local pid id="" shown=1
-    "$pelmora_wine" "$exe" >"$reports/pelmora-window.log" 2>&1 </dev/null &
-    pid=$!
-    # Wine gives the window an X window of its own, named by its caption, once it shows.
-    for _ in $(seq 60); do
-      id=$(xwininfo -root -tree 2>/dev/null | awk '$2 == "\"Pelmora\":" { print $1; exit }')
-      [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && break
-      id=""
-      sleep 0.5
-    done
-    if [ -n "$id" ]; then
-      # The window paints itself once it is shown.
-      sleep 1
-      import -window "$id" "$shot" && shown=0
-      echo "pelmora.exe's window, X window $id: $shot"
-    else
-      echo "pelmora.exe showed no window within 30 seconds"
-    fi
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return $shown
-  fi
+  said=$(run_limited 120 "$build/tests/app/window_picture.exe" "$(windows_path "$exe")" "$(windows_path "$shot")")
+  local code=$?
+  echo "$said"
+  [ "$code" = 0 ] || return 1
+  # The picture's size as its file says it (the PNG header's width and height) against the
+  # window's.
+  window_size=$(grep -m1 -oE '^window .*, [0-9]+ x [0-9]+ at' <<<"$said" | grep -oE '[0-9]+ x [0-9]+ at' | cut -d' ' -f1-3)
+  picture_size=$(od -An -tu1 -j16 -N8 "$shot" | awk '{ print $1*16777216 + $2*65536 + $3*256 + $4 " x " $5*16777216 + $6*65536 + $7*256 + $8 }')
+  echo "the window: $window_size; the picture's file: $picture_size"
+  [ -n "$window_size" ] && [ "$window_size" = "$picture_size" ]
 }
 step "screenshot"
-if screenshot >"$reports/screenshot.log" 2>&1 </dev/null && [ -s "$reports/pelmora-window.png" ]; then
-  pass "screenshot ($reports/pelmora-window.png)"
+if screenshot >"$reports/screenshot.log" 2>&1 </dev/null; then
+  pass "screenshot ($reports/pelmora-window.png: $(grep -m1 -oE '[0-9]+ x [0-9]+ at .*' "$reports/screenshot.log" | tr -d '\r'))"
 else
   tail -n 20 "$reports/screenshot.log"; fail "screenshot"
 fi
@@ -249,47 +336,52 @@ check_on_desktop() {
     run_limited 600 "$exe" --yes --report "$(windows_path "$check_report")"
     code=$?
   else
-    # Here the desktop is the stand-in's: no Explorer runs under Wine.
+    # Here the desktop is the stand-in's (started below): no Explorer runs under Wine.
     echo "note: no Explorer here; the check runs against the stand-in desktop"
-    local icons=$reports/check-icons.txt standin pid y=20
-    : >"$icons"
-    for name in "${desktop_names[@]}"; do printf '20\t%d\t%s\n' "$y" "$name.txt" >>"$icons"; y=$((y + 90)); done
-    printf '120\t20\tごみ箱\n' >>"$icons"
-    standin=$build/tools/standin-desktop/standin-desktop.exe
-    "$pelmora_wine" "$standin" --icons "$(windows_path "$icons")" >"$reports/standin.log" 2>&1 </dev/null &
-    pid=$!
     # The check says that it found no desktop (exit code 2) until the stand-in is up.
     for _ in $(seq 30); do
       run_limited 600 "$exe" --yes --report "$(windows_path "$check_report")"
       code=$?
-      [ "$code" = 2 ] && kill -0 "$pid" 2>/dev/null || break
+      [ "$code" = 2 ] && kill -0 "$standin_pid" 2>/dev/null || break
       sleep 1
     done
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
   fi
   echo "exit code $code"
   [ -f "$check_report" ] || { echo "no report"; return 1; }
   if sed '1s/^\xEF\xBB\xBF//' "$check_report" | tr -d '\r' | grep '^FAIL'; then
     echo "the check reported a failure"; return 1
   fi
+  # Where every check must run, a skipped one is a failure too.
+  if $throwaway && sed '1s/^\xEF\xBB\xBF//' "$check_report" | tr -d '\r' | grep '^skip'; then
+    echo "a check was skipped where every check must run"; return 1
+  fi
   [ "$code" = 0 ]
 }
-step "check"
 trap 'remove_placed' EXIT
 $on_windows || trap 'remove_placed; pelmora_stop_started' EXIT
-if check_on_desktop >"$reports/check.log" 2>&1 </dev/null; then
+if ! $on_windows; then
+  # The stand-in desktop with icons of those names, the desktop's wait against it, then the
+  # check.
+  icons=$reports/check-icons.txt
+  y=20
+  : >"$icons"
+  for name in "${desktop_names[@]}"; do printf '20\t%d\t%s\n' "$y" "$name.txt" >>"$icons"; y=$((y + 90)); done
+  printf '120\t20\tごみ箱\n' >>"$icons"
+  start_standin "$reports/standin.log" "$icons"
+  desktop_step 60
+fi
+step "check"
+if $on_windows && ! $throwaway; then
+  skip "check" "it moves the desktop's icons and makes files on it: only on a throw-away desktop (PELMORA_THROWAWAY_DESKTOP=1)"
+elif check_on_desktop >"$reports/check.log" 2>&1 </dev/null; then
   pass "check ($check_report)"
+  tail -n 20 "$reports/check.log"
 else
   fail "check"
+  tail -n 20 "$reports/check.log"
 fi
+stop_standin
 remove_placed
-tail -n 20 "$reports/check.log"
 
-step "summary ($bits-bit, $where, code page $code_page)"
-printf '%s\n' "${skips[@]}" >"$reports/skipped.txt"
-echo "${#skips[@]} tests skipped (listed in $reports/skipped.txt)"
-for reason in "${skips[@]}"; do echo "skipped: $reason"; done | sort | uniq | head -n 20
-for f in "${failures[@]}"; do echo "failed: $f"; done
-echo "$passed passed, $failed failed"
+summary
 ((failed == 0))

@@ -2,10 +2,24 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 namespace pelmora::check {
 
 bool SamePlace(IconPoint a, IconPoint b) { return a.x == b.x && a.y == b.y; }
+
+bool ExplorerOfVistaOrLater(const DesktopHolder& holder) {
+  // The file's name after its folder, in any case, as Windows compares file names.
+  const std::size_t slash = holder.program.find_last_of("\\/");
+  std::string name = holder.program.substr(slash == std::string::npos ? 0 : slash + 1);
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return holder.majorVersion >= 6 && name == "explorer.exe";
+}
+
+bool NotBegunFails(const DesktopHolder& holder, bool testerChoseReadsOnly) {
+  return ExplorerOfVistaOrLater(holder) && !testerChoseReadsOnly;
+}
 
 std::vector<Mismatch> CompareWays(const std::vector<Item>& listView, const std::vector<Item>& folderView) {
   std::vector<Mismatch> mismatches;

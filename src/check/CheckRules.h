@@ -7,6 +7,7 @@
 // words for them are CheckWords'.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,6 +91,24 @@ Standing StandingOf(const std::optional<IconPoint>& now, IconPoint place);
 // answering, the icons could not be read at the start, there is none, the desktop
 // arranges its icons itself, or no free place is left to move one to; None: they can.
 enum class MoveBlock { None, ReadOnly, ShellSilent, NotRead, NoIcon, ArrangesItself, NoFreePlace };
+
+// Who holds the desktop, as the checks met it: the system's major version (6 from Windows
+// Vista on) and the file of the program that owns the desktop's list view, as the system
+// names it (empty when it would not tell).
+struct DesktopHolder {
+  std::uint32_t majorVersion = 0;
+  std::string program;
+};
+
+// Whether Explorer of Windows Vista or later holds the desktop: its desktop serves the
+// folder view and lets its icons be moved.
+bool ExplorerOfVistaOrLater(const DesktopHolder& holder);
+
+// Whether a folder-view or moving check that could not begin failed. On Explorer's desktop
+// of Windows Vista or later what it went without is there to be had, so going without it
+// is a fault, unless the tester chose reads only; anywhere else (before Vista, another
+// shell, the tests' stand-in desktop) the check is skipped, saying why.
+bool NotBegunFails(const DesktopHolder& holder, bool testerChoseReadsOnly);
 
 // After a refresh the icons are read until two reads this far apart agree (SamePlaces),
 // for no longer than kSettleLimitMs.

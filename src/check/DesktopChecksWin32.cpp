@@ -23,6 +23,8 @@
 #include "desktop/ShellDesktopWin32.h"
 #include "desktop/SystemPlatform.h"
 #include "platform/Bytes.h"
+#include "platform/SystemFunctionsWin32.h"
+#include "platform/UniqueHandleWin32.h"
 #include "platform/Utf16Win32.h"
 #include "slots/SlotFolder.h"
 
@@ -140,6 +142,23 @@ struct Line {
   Verdict verdict = Verdict::Info;
   std::string details;
 };
+
+// The file of the program that owns a window, as the system names it; empty where it would
+// not tell (QueryFullProcessImageNameW comes with Windows Vista: looked up at run time).
+std::string ProgramOf(HWND window) {
+  using QueryImageNameFunction = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
+  const auto queryImageName =
+      LoadedModuleFunction<QueryImageNameFunction>(L"kernel32.dll", "QueryFullProcessImageNameW");
+  DWORD processId = 0;
+  ::GetWindowThreadProcessId(window, &processId);
+  const UniqueHandle process = OpenProcessToQuery(processId);
+  wchar_t name[MAX_PATH] = {};
+  DWORD length = MAX_PATH;
+  if (queryImageName == nullptr || process == nullptr || queryImageName(process.get(), 0, name, &length) == FALSE) {
+    return {};
+  }
+  return ToUtf8(std::wstring(name, length));
+}
 
 // The desktop that the checks share: how it was found, its icons as the list view gave
 // them at the start, the icon that the moving checks move, and what was done to it. The
@@ -342,6 +361,9 @@ class CheckedDesktop {
   std::unique_ptr<ListViewWay> list;
   // What the platform query reported when the desktop was found.
   SystemPlatform platform;
+  // Who holds the desktop: where Explorer of Windows Vista or later does, a folder-view or
+  // moving check that could not begin failed (NotBegunFails).
+  DesktopHolder holder;
   // The road to the folder view as it went (none before Windows Vista), and folder once
   // it led to the desktop's view: the checks of that way and the refresh take it.
   std::unique_ptr<FolderViewWay> road;
@@ -357,6 +379,15 @@ class CheckedDesktop {
   // Whether the shell stopped answering.
   bool silent = false;
 };
+
+// A folder-view or moving check that could not begin, saying why: skipped, or failed where
+// the desktop should have let it run (NotBegunFails), saying what was missing there.
+Line NotBegun(const CheckedDesktop& desktop, std::string why, bool testerChoseReadsOnly = false) {
+  if (NotBegunFails(desktop.holder, testerChoseReadsOnly)) {
+    return {Verdict::Fail, "missing on Explorer's desktop of Windows Vista or later: " + why};
+  }
+  return {Verdict::Skip, std::move(why)};
+}
 
 // desktop-found: where the list view is, through which windows, and how many icons it has.
 Line DesktopFound(CheckedDesktop& desktop) {
@@ -385,7 +416,10 @@ Line DesktopFound(CheckedDesktop& desktop) {
   desktop.NoteAnswer(count.reply);
   const std::string icons =
       count.reply == Reply::Done ? std::to_string(count.value) + " icons" : "the list view did not tell its count";
-  return {Verdict::Ok, "in " + holder + ": " + windows + "; " + icons};
+  desktop.holder = {desktop.platform.majorVersion, ProgramOf(desktop.listView)};
+  const std::string program =
+      desktop.holder.program.empty() ? "a program the system would not name" : desktop.holder.program;
+  return {Verdict::Ok, "in " + holder + ": " + windows + "; " + icons + "; held by " + program};
 }
 
 // folder-view: each step of the road to the desktop's folder view, and where it led.
@@ -394,7 +428,7 @@ Line FolderView(CheckedDesktop& desktop) {
     return {Verdict::Fail, "not tried: the shell did not answer"};
   }
   if (!desktop.road) {
-    return {Verdict::Skip, "before Windows Vista: the program takes the list view"};
+    return NotBegun(desktop, "before Windows Vista: the program takes the list view");
   }
   std::string steps;
   for (const RoadStep& step : desktop.road->Road().steps) {
@@ -412,14 +446,14 @@ Line FolderView(CheckedDesktop& desktop) {
     return {Verdict::Ok, steps + "; " + holds};
   }
   // The program then takes the list view, as it does where no folder view is served.
-  return {Verdict::Skip,
-          "no folder view (the program takes the list view): " + (steps.empty() ? "no step" : steps) + "; " + holds};
+  return NotBegun(desktop, "no folder view (the program takes the list view): " + (steps.empty() ? "no step" : steps) +
+                               "; " + holds);
 }
 
 // same-icons: the 8-bit labels, UTF-16 names and places on both ways, index by index.
 Line SameIcons(CheckedDesktop& desktop) {
   if (desktop.folder == nullptr) {
-    return {Verdict::Skip, "no folder view"};
+    return NotBegun(desktop, "no folder view");
   }
   if (desktop.start.reply != Reply::Done) {
     return {Verdict::Fail, "the list view could not be read" + NoAnswerSuffix(desktop.start.reply)};
@@ -440,10 +474,10 @@ Line SameIcons(CheckedDesktop& desktop) {
 // same-slot: the program's save on either way alone, byte for byte.
 Line SameSlot(CheckedDesktop& desktop) {
   if (desktop.folder == nullptr) {
-    return {Verdict::Skip, "no folder view"};
+    return NotBegun(desktop, "no folder view");
   }
   if (desktop.silent) {
-    return {Verdict::Skip, "the shell stopped answering"};
+    return NotBegun(desktop, "the shell stopped answering");
   }
   const CheckServices& services = desktop.services;
   const std::string& slotFolder = desktop.settings.slotFolder;
@@ -470,7 +504,7 @@ Line SameSlot(CheckedDesktop& desktop) {
 // Windows 10 and 11 it does not, which is no failure.
 Line ListViewMoveLasts(CheckedDesktop& desktop) {
   if (const MoveBlock block = desktop.WhyNotMove(); block != MoveBlock::None) {
-    return {Verdict::Skip, WordsOf(block)};
+    return NotBegun(desktop, WordsOf(block), block == MoveBlock::ReadOnly);
   }
   const MoveTaken move = desktop.MoveTarget(*desktop.list);
   if (move.end != MoveEnd::Moved) {
@@ -495,7 +529,7 @@ Line ListViewMoveLasts(CheckedDesktop& desktop) {
 // why; next names what could not begin.
 std::optional<Line> NotReadyToMove(CheckedDesktop& desktop, const char* next) {
   if (const MoveBlock block = desktop.WhyNotMove(); block != MoveBlock::None) {
-    return Line{Verdict::Skip, WordsOf(block)};
+    return NotBegun(desktop, WordsOf(block), block == MoveBlock::ReadOnly);
   }
   if (!desktop.PutMovedBack()) {
     return Line{Verdict::Fail, "the icons could not be put back before " + std::string(next) +
@@ -507,7 +541,7 @@ std::optional<Line> NotReadyToMove(CheckedDesktop& desktop, const char* next) {
 // folder-view-move-lasts: whether a move through the folder view stays past a refresh.
 Line FolderViewMoveLasts(CheckedDesktop& desktop) {
   if (desktop.folder == nullptr) {
-    return {Verdict::Skip, "no folder view"};
+    return NotBegun(desktop, "no folder view");
   }
   // The list view's move may have lasted: the icon starts from its place again.
   if (std::optional<Line> notReady = NotReadyToMove(desktop, "the move")) {

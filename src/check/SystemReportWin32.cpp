@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <optional>
-
-#include "desktop/ItemRecord.h"
+#include "desktop/Bitness.h"
 #include "desktop/ListViewTargetWin32.h"
 #include "desktop/LocatorWin32.h"
 #include "platform/SystemFunctionsWin32.h"
@@ -14,8 +12,6 @@
 namespace pelmora::check {
 
 namespace {
-
-constexpr bool kThisIs64Bit = sizeof(void*) == 8;
 
 // The version as the system really is: GetVersionEx reports Windows 8 to every program
 // that does not declare newer systems in its manifest, RtlGetVersion does not lie.
@@ -40,7 +36,7 @@ std::string Bits(bool is64) { return is64 ? "64-bit" : "32-bit"; }
 
 // The shell's bitness, by the process that owns the desktop's list view, as the program
 // takes it.
-std::string ShellText(bool systemIs64) {
+std::string ShellText(Machine system) {
   HWND listView = LocateDesktop().window;
   if (listView == nullptr) {
     return "shell not found";
@@ -49,7 +45,7 @@ std::string ShellText(bool systemIs64) {
   ::GetWindowThreadProcessId(listView, &processId);
   const ProcessBitness shell = BitnessOf(processId);
   if (!shell.told) {
-    return "shell " + Bits(systemIs64) + " by the system's bitness (process " + std::to_string(processId) +
+    return "shell " + Bits(Is64BitMachine(system)) + " by the system's bitness (process " + std::to_string(processId) +
            " would not tell)";
   }
   return "shell " + Bits(shell.bits == ProcessBits::Bits64) + " (process " + std::to_string(processId) + ")";
@@ -58,19 +54,18 @@ std::string ShellText(bool systemIs64) {
 }  // namespace
 
 std::string SystemReport(UserServices& screen) {
-  const bool thisIsWow64 = !kThisIs64Bit && IsWow64(::GetCurrentProcess()).value_or(false);
-  const bool systemIs64 = kThisIs64Bit || thisIsWow64;
+  const Machine system = SystemMachine();
   const ScreenSize physical = screen.GetScreenSize();
   // What this program, which declares no awareness of the display's scale, is told.
   const int logicalWidth = ::GetSystemMetrics(SM_CXSCREEN);
   const int logicalHeight = ::GetSystemMetrics(SM_CYSCREEN);
   const std::string scale =
       logicalWidth > 0 ? std::to_string((physical.width * 100 + logicalWidth / 2) / logicalWidth) + "%" : "not known";
-  return "Pelmora check " PELMORA_VERSION_TEXT "; " + WindowsVersion() + "; " + Bits(systemIs64) + " Windows; check " +
-         Bits(kThisIs64Bit) + "; " + ShellText(systemIs64) + "; code page " + std::to_string(::GetACP()) +
-         "; primary display " + std::to_string(physical.width) + "x" + std::to_string(physical.height) + " physical, " +
-         std::to_string(logicalWidth) + "x" + std::to_string(logicalHeight) + " as this check sees it (scale " + scale +
-         ")";
+  return "Pelmora check " PELMORA_VERSION_TEXT "; " + WindowsVersion() +
+         "; check: " + ProgramOnSystemText(kThisProgramMachine, system) + "; " + ShellText(system) + "; code page " +
+         std::to_string(::GetACP()) + "; primary display " + std::to_string(physical.width) + "x" +
+         std::to_string(physical.height) + " physical, " + std::to_string(logicalWidth) + "x" +
+         std::to_string(logicalHeight) + " as this check sees it (scale " + scale + ")";
 }
 
 }  // namespace pelmora::check

@@ -1,8 +1,9 @@
 #pragma once
 
 // What a tester's report says about the system first: the Windows version and build, the
-// bitness of the system, of the check and of the shell, the system code page and the
-// primary display. Win32 only.
+// machines of the check and of the system and how the check runs there (natively, under
+// WOW64 or under emulation), the shell's bitness, the system code page and the primary
+// display. Win32 only.
 
 #include <string>
 

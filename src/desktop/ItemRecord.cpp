@@ -21,18 +21,6 @@ const ItemRecordLayout& ItemRecordFor(ProcessBits bits) {
   return bits == ProcessBits::Bits64 ? kItemRecord64 : kItemRecord32;
 }
 
-ProcessBits ListViewProcessBits(bool thisIs64Bit, bool thisIsWow64, std::optional<bool> targetIsWow64) {
-  if (thisIs64Bit) {
-    // A 64-bit program runs on a 64-bit system, where only the 32-bit processes are WOW64.
-    return targetIsWow64.value_or(false) ? ProcessBits::Bits32 : ProcessBits::Bits64;
-  }
-  if (!thisIsWow64) {
-    // A 32-bit system has 32-bit processes only.
-    return ProcessBits::Bits32;
-  }
-  return targetIsWow64.value_or(false) ? ProcessBits::Bits32 : ProcessBits::Bits64;
-}
-
 std::string DeliveredLabel(std::string_view text) {
   return std::string(TextBeforeZero(text.substr(0, kCopiedLabelBytes)));
 }

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,11 +71,7 @@ enum class ProcessBits { Bits32, Bits64 };
 
 const ItemRecordLayout& ItemRecordFor(ProcessBits bits);
 
-// The bitness of the list view's process. thisIs64Bit: how this program was built;
-// thisIsWow64: whether this 32-bit program runs on a 64-bit system; targetIsWow64: the
-// system's answer for the list view's process, empty when it would not tell. Without an
-// answer the shell is taken to be of the system's own bitness.
-ProcessBits ListViewProcessBits(bool thisIs64Bit, bool thisIsWow64, std::optional<bool> targetIsWow64);
+// Which layout the list view's process has: RecordBitsOf (Bitness.h).
 
 // Bytes to reserve for a buffer that is asked for with size bytes. Sizes that hold an
 // item record count it as a 32-bit record; a wider record moves what follows it, so the

@@ -1,7 +1,6 @@
 #include "desktop/ListViewTargetWin32.h"
 
-#include <optional>
-
+#include "desktop/Bitness.h"
 #include "desktop/MappedBufferWin32.h"
 #include "platform/SystemFunctionsWin32.h"
 #include "platform/UniqueHandleWin32.h"
@@ -12,13 +11,14 @@ const ItemRecordLayout& NativeRecordLayout() {
   return ItemRecordFor(sizeof(void*) == 8 ? ProcessBits::Bits64 : ProcessBits::Bits32);
 }
 
+Machine SystemMachine() { return NativeMachine(kThisProgramMachine, MachineOf(GetCurrentProcess())); }
+
 ProcessBitness BitnessOf(DWORD processId) {
-  const bool selfIsWow64 = IsWow64(GetCurrentProcess()).value_or(false);
   // A handle of its own, with the one right the question needs: the buffer's handle
   // keeps exactly the memory rights.
   const UniqueHandle query = OpenProcessToQuery(processId);
-  const std::optional<bool> targetIsWow64 = query != nullptr ? IsWow64(query.get()) : std::nullopt;
-  return {ListViewProcessBits(sizeof(void*) == 8, selfIsWow64, targetIsWow64), targetIsWow64.has_value()};
+  const MachineAnswer answer = query != nullptr ? MachineOf(query.get()) : MachineAnswer{};
+  return {RecordBitsOf(answer, SystemMachine()), answer.told};
 }
 
 const ItemRecordLayout& ListViewRecordLayout(DWORD processId) { return ItemRecordFor(BitnessOf(processId).bits); }

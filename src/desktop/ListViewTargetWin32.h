@@ -13,6 +13,7 @@
 #include "desktop/ItemRecord.h"
 #include "desktop/ProcessMemoryBufferWin32.h"
 #include "desktop/SystemPlatform.h"
+#include "platform/Machine.h"
 
 namespace pelmora {
 
@@ -42,9 +43,12 @@ struct ListViewTarget {
 // The record layout of this program's own process.
 const ItemRecordLayout& NativeRecordLayout();
 
-// The bitness of the process with that id, from the system's answer whether it is a
-// 32-bit process on a 64-bit system (ListViewProcessBits), and whether the system gave
-// that answer: without it the process is taken to be of the system's own bitness.
+// The system's own machine, from what it tells of this process (NativeMachine).
+Machine SystemMachine();
+
+// The bitness of the process with that id, from what the system tells of its machine
+// (RecordBitsOf), and whether the system told it: without an answer the process is taken
+// to be of the system's own bitness.
 struct ProcessBitness {
   ProcessBits bits = ProcessBits::Bits32;
   bool told = false;

@@ -8,19 +8,28 @@ namespace {
 constexpr DWORD kQueryLimitedInformation = 0x1000;
 
 using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
+using IsWow64Process2Function = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
 
 }  // namespace
 
-std::optional<bool> IsWow64(HANDLE process) {
+MachineAnswer MachineOf(HANDLE process) {
+  if (const auto isWow64Process2 = LoadedModuleFunction<IsWow64Process2Function>(L"kernel32.dll", "IsWow64Process2")) {
+    USHORT guest = 0;
+    USHORT native = 0;
+    if (isWow64Process2(process, &guest, &native) == FALSE) {
+      return {};
+    }
+    return {true, static_cast<Machine>(guest), static_cast<Machine>(native)};
+  }
   const auto isWow64Process = LoadedModuleFunction<IsWow64ProcessFunction>(L"kernel32.dll", "IsWow64Process");
   if (isWow64Process == nullptr) {
-    return false;
+    return {true, Machine::None, Machine::None};
   }
-  BOOL answer = FALSE;
-  if (isWow64Process(process, &answer) == FALSE) {
-    return std::nullopt;
+  BOOL wow64 = FALSE;
+  if (isWow64Process(process, &wow64) == FALSE) {
+    return {};
   }
-  return answer != FALSE;
+  return {true, wow64 != FALSE ? Machine::X86 : Machine::None, Machine::None};
 }
 
 bool ReservesMemoryInOtherProcesses() {

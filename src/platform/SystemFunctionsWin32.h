@@ -6,8 +6,7 @@
 
 #include <windows.h>
 
-#include <optional>
-
+#include "platform/Machine.h"
 #include "platform/UniqueHandleWin32.h"
 
 namespace pelmora {
@@ -25,17 +24,30 @@ Function LoadedModuleFunction(const wchar_t* module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(loaded, name)));
 }
 
-// Whether a process runs under WOW64 (a 32-bit process on 64-bit Windows). A system
-// without IsWow64Process (before Windows XP SP2) has no WOW64, so there the answer is
-// false; empty when the system has the function but it fails for this process.
-std::optional<bool> IsWow64(HANDLE process);
+// The machine this program's code is built for.
+#if defined(__aarch64__) || defined(_M_ARM64)
+inline constexpr Machine kThisProgramMachine = Machine::Arm64;
+#elif defined(__x86_64__) || defined(_M_X64)
+inline constexpr Machine kThisProgramMachine = Machine::X64;
+#else
+inline constexpr Machine kThisProgramMachine = Machine::X86;
+#endif
+
+// What the system tells of a process's machine. IsWow64Process2 (Windows 10 1709 and
+// later, looked up at run time) names the machine that a WOW64 process runs as a guest
+// and the system's own; where it is missing, IsWow64Process says whether the process is a
+// WOW64 one, taken as an x86 guest, since the systems without IsWow64Process2 run no other
+// (it would answer FALSE for an x86 process on ARM64 Windows, which always has the newer
+// function); a system without either (before Windows XP SP2) has no WOW64. Not told when
+// the system has a function but it fails for this process.
+MachineAnswer MachineOf(HANDLE process);
 
 // Whether this system can reserve memory in another process (VirtualAllocEx), whatever
 // platform it reports: tried on this process through a handle of the kind that another
 // process's would be. The NT family can; the Windows 95 family cannot.
 bool ReservesMemoryInOtherProcesses();
 
-// Opens a process with the least access that IsWow64 needs: the limited query right
+// Opens a process with the least access that MachineOf needs: the limited query right
 // from Windows Vista on, the full query right before that, where the limited one is
 // unknown. Empty when the process cannot be opened.
 UniqueHandle OpenProcessToQuery(DWORD processId);

@@ -336,6 +336,7 @@ TEST(CheckProgramReport, AReportThatCannotBeWrittenWholeFailsTheRunAndSaysSo) {
     GTEST_SKIP() << "needs Wine: its drive Z: reaches the Linux device /dev/full, which refuses every write; "
                     "a Windows volume does not fill on demand";
   }
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   StandInDesktop desktop(StandInOptions::DefaultIcons());
   const auto [exitCode, errors] = RunCheckKeepingErrors(L"--yes --read-only --report Z:\\dev\\full");
   // Every check held: only the report failed.

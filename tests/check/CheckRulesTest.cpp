@@ -1,7 +1,8 @@
 // The check's decisions over plain reads: what counts as the same icons on both ways, as
 // the same slot, as an icon that stands where it was put, as a load that put the icons
 // back, and as icons back where they stood; which icon is moved and which moves put the
-// icons back. Each against written-out reads and expectations.
+// icons back; where a check that could not begin failed. Each against written-out reads
+// and expectations.
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,28 @@ TEST(RepeatedNames, NeedTheSameBytesAndTheSameUtf16NameOfAnEarlierIconThatIsTher
   const std::vector<bool> expected = {false, false, true, false, false, true};
   for (std::size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(RepeatsName(items, i), expected[i]) << "item " << i;
+  }
+}
+
+TEST(NotBegunChecks, FailOnExplorersDesktopOfVistaOrLaterUnlessTheTesterChoseReadsOnly) {
+  struct Case {
+    const char* what;
+    DesktopHolder holder;
+    bool readsOnly;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"Windows 10, Explorer", {10, "C:\\Windows\\explorer.exe"}, false, true},
+      {"Windows Vista, Explorer", {6, "C:\\Windows\\explorer.exe"}, false, true},
+      {"the name in another case", {10, "C:\\WINDOWS\\Explorer.EXE"}, false, true},
+      {"the tester chose reads only", {10, "C:\\Windows\\explorer.exe"}, true, false},
+      {"Windows XP, Explorer: no folder view to be had", {5, "C:\\WINDOWS\\explorer.exe"}, false, false},
+      {"the tests' stand-in desktop", {10, "Z:\\build\\standin-desktop.exe"}, false, false},
+      {"another shell", {10, "C:\\Program Files\\Shell\\myexplorer.exe"}, false, false},
+      {"an owner the system would not name", {10, ""}, false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(NotBegunFails(c.holder, c.readsOnly), c.fails) << c.what;
   }
 }
 

@@ -1,5 +1,5 @@
-// The item record's bytes in both layouts, the buffer sizes that follow from them, the
-// choice of layout, and the packing of a position request.
+// The item record's bytes in both layouts, the buffer sizes that follow from them, and the
+// packing of a position request.
 
 #include "desktop/ItemRecord.h"
 
@@ -73,29 +73,6 @@ TEST(ItemRecord, LabelBufferKeepsTwoHundredSixtyTextBytesAndCopiesTwoHundredTwen
   // the text area each way, whatever the record's width.
   EXPECT_EQ(LabelRequestBytes(kItemRecord32, kCopiedLabelBytes), 260u);
   EXPECT_EQ(LabelRequestBytes(kItemRecord64, kCopiedLabelBytes), 276u);
-}
-
-struct BitsCase {
-  bool thisIs64Bit;
-  bool thisIsWow64;
-  std::optional<bool> targetIsWow64;
-  ProcessBits expected;
-};
-
-TEST(ItemRecord, LayoutFollowsTheListViewProcessBitness) {
-  const BitsCase cases[] = {
-      {true, false, false, ProcessBits::Bits64},         // 64-bit program, 64-bit shell
-      {true, false, true, ProcessBits::Bits32},          // 64-bit program, 32-bit shell
-      {true, false, std::nullopt, ProcessBits::Bits64},  // no answer: the system's own bitness
-      {false, true, false, ProcessBits::Bits64},         // 32-bit program on 64-bit Windows
-      {false, true, true, ProcessBits::Bits32},          // both 32-bit on 64-bit Windows
-      {false, true, std::nullopt, ProcessBits::Bits64},  {false, false, false, ProcessBits::Bits32},  // 32-bit Windows
-      {false, false, std::nullopt, ProcessBits::Bits32},
-  };
-  for (const BitsCase& c : cases) {
-    EXPECT_EQ(ListViewProcessBits(c.thisIs64Bit, c.thisIsWow64, c.targetIsWow64), c.expected)
-        << c.thisIs64Bit << c.thisIsWow64 << c.targetIsWow64.has_value();
-  }
 }
 
 TEST(Utf16Label, KeepsTwoHundredFiftyNineUnitsWithoutAHighSurrogateAtTheCut) {

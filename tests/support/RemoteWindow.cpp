@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "desktop/Bitness.h"
+#include "desktop/ListViewTargetWin32.h"
+#include "platform/SystemFunctionsWin32.h"
+
 namespace test_support {
 
 std::wstring ClassOf(HWND window) {
@@ -82,15 +86,8 @@ void RemoteBuffer::Read(std::size_t offset, void* data, std::size_t size) const 
 }
 
 bool Is64BitProcess(HANDLE process) {
-  BOOL wow64 = FALSE;
-#ifdef _WIN64
-  // This process is 64-bit, so Windows is.
-  return !IsWow64Process(process, &wow64) || !wow64;
-#else
-  // A 32-bit process finds 64-bit Windows by being a WoW64 process itself.
-  if (!IsWow64Process(GetCurrentProcess(), &wow64) || !wow64) return false;
-  return IsWow64Process(process, &wow64) && !wow64;
-#endif
+  // The program's own decision, from what the system tells of this process and that one.
+  return pelmora::RecordBitsOf(pelmora::MachineOf(process), pelmora::SystemMachine()) == pelmora::ProcessBits::Bits64;
 }
 
 namespace {

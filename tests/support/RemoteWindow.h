@@ -57,7 +57,8 @@ class RemoteBuffer {
 };
 
 // Whether a process is a 64-bit one: a pointer in a request to its controls is 8 bytes
-// wide, whatever this test was built as.
+// wide, whatever this test was built as. Decided as the program decides the shell's
+// (RecordBitsOf), so that an x86 test on ARM64 Windows reads the ARM64 processes' records.
 bool Is64BitProcess(HANDLE process);
 
 // The texts of the controls of another process (given with the rights to reserve, read

@@ -1,0 +1,113 @@
+// Waits until the desktop is up as the shell serves it, for scripts/windows-side.sh before
+// its first step on Windows: the "Progman" window, the desktop's list view (under it or in
+// a WorkerW, as the program finds it), and the desktop's folder view reached through the
+// shell's window list (ShellWindows), whose window holds that list view. Looks again every
+// half second, for at most SECONDS.
+//
+// Usage: desktop_ready SECONDS
+//
+// Exit code 0 with a line that says what it found and which program holds the desktop; 1
+// with a line "no desktop after N s: ..." that says what was still missing; 2 for a wrong
+// command line.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "desktop/FolderViewWayWin32.h"
+#include "desktop/LocatorWin32.h"
+#include "desktop/ShellDesktopWin32.h"
+#include "platform/SystemFunctionsWin32.h"
+#include "platform/UniqueHandleWin32.h"
+#include "platform/Utf16Win32.h"
+
+namespace pelmora {
+
+namespace {
+
+std::string Hex(const void* value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(value)));
+  return text;
+}
+
+// The program that owns a window: its file as the system names it, and its process id.
+std::string OwnerOf(HWND window) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  std::string name = "process " + std::to_string(processId);
+  const UniqueHandle process = OpenProcessToQuery(processId);
+  wchar_t path[MAX_PATH] = {};
+  DWORD length = MAX_PATH;
+  if (process != nullptr && QueryFullProcessImageNameW(process.get(), 0, path, &length)) {
+    name = ToUtf8(std::wstring(path, length)) + " (" + name + ")";
+  }
+  return name;
+}
+
+// One look at the desktop: empty when it is up, else what is missing; found says what is
+// there.
+std::string Missing(std::string& found) {
+  const HWND progman = FindWindowW(L"Progman", nullptr);
+  if (progman == nullptr) {
+    return "no \"Progman\" window";
+  }
+  const FoundListView desktop = LocateDesktop();
+  if (desktop.window == nullptr) {
+    return "\"Progman\" " + Hex(progman) + " without the desktop's list view";
+  }
+  const std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(desktop.window, desktop.platform);
+  if (!folderView) {
+    return "a list view " + Hex(desktop.window) + ", and a system that serves no folder view of the desktop";
+  }
+  const Reply reached = folderView->Reach();
+  if (reached != Reply::Done) {
+    std::string steps;
+    for (const RoadStep& step : folderView->Road().steps) {
+      char result[16];
+      std::snprintf(result, sizeof result, "0x%08lx", static_cast<unsigned long>(step.result));
+      steps += (steps.empty() ? "" : ", ") + std::string(step.call) + " " + result;
+    }
+    return "a list view " + Hex(desktop.window) + ", but no folder view of the desktop through ShellWindows (" +
+           (reached == Reply::NoAnswer ? std::string("the shell did not answer")
+            : steps.empty()            ? "no step"
+                                       : steps) +
+           ")";
+  }
+  found = "\"Progman\" " + Hex(progman) + ", the desktop's list view " + Hex(desktop.window) +
+          ", its folder view through ShellWindows; held by " + OwnerOf(desktop.window);
+  return {};
+}
+
+}  // namespace
+
+}  // namespace pelmora
+
+int main(int argc, char** argv) {
+  const int seconds = argc == 2 ? std::atoi(argv[1]) : 0;
+  if (seconds <= 0) {
+    std::fprintf(stderr, "usage: desktop_ready SECONDS\n");
+    return 2;
+  }
+  const ULONGLONG began = GetTickCount64();
+  const ULONGLONG deadline = began + static_cast<ULONGLONG>(seconds) * 1000;
+  std::string missing;
+  for (;;) {
+    std::string found;
+    missing = pelmora::Missing(found);
+    if (missing.empty()) {
+      std::printf("desktop up after %llu s: %s\n", (GetTickCount64() - began) / 1000, found.c_str());
+      return 0;
+    }
+    if (GetTickCount64() >= deadline) {
+      break;
+    }
+    Sleep(500);
+  }
+  std::printf("no desktop after %d s: %s\n", seconds, missing.c_str());
+  return 1;
+}
