@@ -27,6 +27,7 @@
 
 #include <unistd.h>
 
+#include "bench/RepeatedLabels.h"
 #include "fakes/RecordingServices.h"
 #include "fakes/TemporaryFolder.h"
 #include "commands/LabelPairing.h"
@@ -66,7 +67,8 @@ constexpr std::string_view kEstimateSjis = "\x8c\xa9\x90\xcf\x8f\x91";  // è¦‹ç©
 constexpr std::string_view kShortcutSjis = "\x83\x56\x83\x87\x81\x5b\x83\x67\x83\x4a\x83\x62\x83\x67";
 
 // Labels of the lengths that desktops carry: a few characters to a few dozen, some
-// Japanese, a few long ones, and every so often one that an earlier label repeats.
+// Japanese, a few long ones, and a tenth of them shared in pairs and threes
+// (LabelSource).
 std::vector<std::string> MakeLabels(std::size_t count) {
   std::uint32_t state = 0x2545F491u;
   const auto next = [&state](std::uint32_t bound) {
@@ -79,8 +81,8 @@ std::vector<std::string> MakeLabels(std::size_t count) {
   labels.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
-    if (i > 8 && next(16) == 0) {
-      labels.push_back(labels[next(static_cast<std::uint32_t>(i))]);
+    if (const std::size_t source = bench::LabelSource(i); source != i) {
+      labels.push_back(labels[source]);
       continue;
     }
     switch (next(8)) {
@@ -111,7 +113,8 @@ IconLayout MakeLayout(const std::vector<std::string>& labels) {
 }
 
 // The desktop at load time: the saved icons in their order, with one in twenty renamed
-// since, so that its search runs through every saved entry and finds none.
+// since, so that its search runs through every saved entry and finds none. No renamed
+// icon is one of those that share a label.
 std::vector<std::string> DesktopLabels(const std::vector<std::string>& saved) {
   std::vector<std::string> labels = saved;
   for (std::size_t i = 0; i < labels.size(); i += 20) {

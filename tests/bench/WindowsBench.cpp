@@ -52,6 +52,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/RepeatedLabels.h"
 #include "commands/Commands.h"
 #include "desktop/DesktopAccess.h"
 #include "desktop/FolderViewWayWin32.h"
@@ -109,8 +110,8 @@ std::string Format(const char* pattern, unsigned a, unsigned b = 0, unsigned c =
 }
 
 // Labels as desktops carry them: short system names, documents and shortcuts of a few
-// dozen characters, some Japanese, a few long ones, and every so often a label that an
-// earlier icon already carries.
+// dozen characters, some Japanese, a few long ones, and a tenth of them shared in pairs
+// and threes (LabelSource).
 std::vector<DesktopIcon> MakeDesktop(std::size_t count) {
   Random random;
   std::vector<DesktopIcon> icons;
@@ -118,8 +119,8 @@ std::vector<DesktopIcon> MakeDesktop(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const auto n = static_cast<unsigned>(i);
     std::string label;
-    if (i > 8 && random.Below(16) == 0) {
-      label = icons[random.Below(static_cast<std::uint32_t>(i))].label;
+    if (const std::size_t source = bench::LabelSource(i); source != i) {
+      label = icons[source].label;
     } else {
       switch (random.Below(10)) {
         case 0:
