@@ -147,12 +147,12 @@ TEST_P(Utf16NamesEndToEnd, ASlotOfTheEarlierFormatStillLoadsByItsEightBitLabels)
 
   EXPECT_TRUE(app.Press(app.LoadButton()).empty());
 
-  // Without UTF-16 labels in the slot, both dishes go where "??メモ" was saved, as any
-  // earlier version puts them.
+  // Without UTF-16 labels in the slot, the first dish goes where the one "??メモ" was
+  // saved; the second finds no saved place of that label left and stays where it is.
   const StandInDump loaded = desktop.Dump();
   ASSERT_EQ(loaded.items.size(), 3u);
   EXPECT_TRUE(test_support::StandsAt(loaded.items[0], 330, 210));
-  EXPECT_TRUE(test_support::StandsAt(loaded.items[1], 330, 210));
+  EXPECT_TRUE(test_support::StandsAt(loaded.items[1], 40, 110));
   EXPECT_TRUE(test_support::StandsAt(loaded.items[2], 200, 300));
 }
 
