@@ -46,9 +46,9 @@ class OneWayDesktop final : public DesktopAccess {
   Locate locate_;
 };
 
-// The desktop's list view, on the list-view way only.
-std::unique_ptr<DesktopIcons> LocateListViewWay();
+// The desktop's list view, on the list-view way only; names become labels in codePage.
+std::unique_ptr<DesktopIcons> LocateListViewWay(const CodePage& codePage);
 // The desktop's folder view, on the folder-view way only; null when it cannot be reached.
-std::unique_ptr<DesktopIcons> LocateFolderViewWay();
+std::unique_ptr<DesktopIcons> LocateFolderViewWay(const CodePage& codePage);
 
 }  // namespace pelmora::check

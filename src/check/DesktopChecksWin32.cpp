@@ -105,11 +105,7 @@ std::string HResultText(HRESULT result) {
 // A label as a tester reads it: the UTF-16 name where there is one, else the 8-bit label
 // read in the system code page.
 std::string Readable(const Item& item, const CodePage& codePage) {
-  if (item.utf16) {
-    return ToUtf8(std::wstring(item.utf16->begin(), item.utf16->end()));
-  }
-  const std::u16string read = codePage.ToUtf16(item.bytes);
-  return ToUtf8(std::wstring(read.begin(), read.end()));
+  return ToUtf8(ToWideUnits(item.utf16 ? *item.utf16 : codePage.ToUtf16(item.bytes)));
 }
 
 // A slot file's bytes, or empty when it cannot be read.
@@ -159,7 +155,7 @@ class CheckedDesktop {
   // Takes the road to the folder view where the program takes it, unless the shell has
   // stopped answering; folder is set once it led to the desktop's view.
   void ReachFolderView() {
-    road = silent ? nullptr : FolderViewWayFor(listView, platform);
+    road = silent ? nullptr : FolderViewWayFor(listView, platform, services.codePage);
     if (road) {
       roadReply = road->Reach();
       NoteAnswer(roadReply);
@@ -369,7 +365,7 @@ Line DesktopFound(CheckedDesktop& desktop) {
                 ? "no desktop list view under Progman, in a WorkerW or at the top level"
                 : "a platform that the program does not know (" + std::to_string(desktop.platform.PlatformId) + ")"};
   }
-  desktop.list = ListViewWayTo(desktop.listView, desktop.platform.PlatformId);
+  desktop.list = ListViewWayTo(desktop.listView, desktop.platform.PlatformId, desktop.services.codePage);
   // The windows from the top level down to the list view.
   std::vector<HWND> chain;
   for (HWND window = desktop.listView; window != nullptr && window != ::GetDesktopWindow();
@@ -447,8 +443,8 @@ Line SameSlot(CheckedDesktop& desktop) {
   }
   const CheckServices& services = desktop.services;
   const std::string& slotFolder = desktop.settings.slotFolder;
-  OneWayDesktop listView(LocateListViewWay);
-  OneWayDesktop folderView(LocateFolderViewWay);
+  OneWayDesktop listView([&services] { return LocateListViewWay(services.codePage); });
+  OneWayDesktop folderView([&services] { return LocateFolderViewWay(services.codePage); });
   std::vector<std::string> told = RunCommand(Command::Save, listView, services, slotFolder, kListViewSlot);
   const std::vector<std::string> toldToo = RunCommand(Command::Save, folderView, services, slotFolder, kFolderViewSlot);
   told.insert(told.end(), toldToo.begin(), toldToo.end());
@@ -538,7 +534,7 @@ Line LoadLasts(CheckedDesktop& desktop) {
   }
   const CheckServices& services = desktop.services;
   const std::string& slotFolder = desktop.settings.slotFolder;
-  ShellDesktop shell;
+  ShellDesktop shell(services.codePage);
   if (const std::vector<std::string> told = RunCommand(Command::Save, shell, services, slotFolder, kLoadSlot);
       !told.empty()) {
     return {Verdict::Fail, "the save said " + Joined(told)};

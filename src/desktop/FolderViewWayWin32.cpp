@@ -185,8 +185,8 @@ HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>&
   return S_OK;
 }
 
-FolderViewWay::FolderViewWay(HWND listView, bool viewOrderKnown)
-    : listView_(listView), viewOrderKnown_(viewOrderKnown) {}
+FolderViewWay::FolderViewWay(HWND listView, bool viewOrderKnown, const CodePage& codePage)
+    : listView_(listView), viewOrderKnown_(viewOrderKnown), codePage_(codePage) {}
 
 Reply FolderViewWay::Reach() {
   if (!calls_.Started()) {
@@ -324,7 +324,7 @@ DesktopAnswer<IconLabel> FolderViewWay::GetIconLabelAndName(int index) {
     return DesktopAnswer<IconLabel>::Unanswered();
   }
   const Reply reply = ReplyToResult(name->result);
-  return {reply, reply == Reply::Done ? LabelOfName(name->value) : IconLabel{}};
+  return {reply, reply == Reply::Done ? LabelOfName(name->value, codePage_) : IconLabel{}};
 }
 
 Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
@@ -366,7 +366,7 @@ Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
 
 std::unique_ptr<DesktopIcons> FolderViewWay::Fallback() {
   // The folder view is reached on the NT family only.
-  return std::make_unique<ListViewWay>(TargetOf(listView_, ExchangeWay::ProcessMemory));
+  return std::make_unique<ListViewWay>(TargetOf(listView_, ExchangeWay::ProcessMemory), codePage_);
 }
 
 }  // namespace pelmora

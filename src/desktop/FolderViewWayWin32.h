@@ -24,6 +24,7 @@
 #include "desktop/LabelConversionWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
 #include "platform/ComWin32.h"
+#include "platform/Services.h"
 
 namespace pelmora {
 
@@ -79,8 +80,9 @@ class FolderViewWay final : public DesktopIcons {
 
   // For the desktop whose list view the locator found; Reach connects. viewOrderKnown:
   // whether the view hands out its items in view order (SVGIO_FLAG_VIEWORDER, from
-  // Windows 7 on); without it every ID is asked for by its index.
-  FolderViewWay(HWND listView, bool viewOrderKnown);
+  // Windows 7 on); without it every ID is asked for by its index. Names become labels in
+  // codePage, the system code page.
+  FolderViewWay(HWND listView, bool viewOrderKnown, const CodePage& codePage);
 
   // Reaches the desktop's folder view. Done only when every step succeeded and the view's
   // window is the one that holds the located list view; Unsupported otherwise (another
@@ -121,6 +123,7 @@ class FolderViewWay final : public DesktopIcons {
   HWND listView_;
   RoadTaken road_;
   bool viewOrderKnown_;
+  const CodePage& codePage_;
   ShellCallThread<FolderViewObjects> calls_;
 };
 

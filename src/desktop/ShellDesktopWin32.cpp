@@ -15,13 +15,14 @@ constexpr std::uint32_t kFirstViewOrderMinorVersion = 1;
 
 }  // namespace
 
-std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatform& platform) {
+std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatform& platform,
+                                                const CodePage& codePage) {
   if (listView == nullptr || platform.PlatformId != kNtFamily || platform.majorVersion < kFirstFolderViewMajorVersion) {
     return nullptr;
   }
   const bool viewOrderKnown =
       platform.majorVersion > kFirstFolderViewMajorVersion || platform.minorVersion >= kFirstViewOrderMinorVersion;
-  return std::make_unique<FolderViewWay>(listView, viewOrderKnown);
+  return std::make_unique<FolderViewWay>(listView, viewOrderKnown, codePage);
 }
 
 bool ShellDesktop::PlatformKnown() const { return KnownPlatform(platform_.PlatformId); }
@@ -32,13 +33,13 @@ std::unique_ptr<DesktopIcons> ShellDesktop::LocateIcons() {
   if (found.window == nullptr) {
     return nullptr;
   }
-  if (std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(found.window, platform_)) {
+  if (std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(found.window, platform_, codePage_)) {
     // A shell that does not answer is not asked again on another way: the command says so.
     if (folderView->Reach() != Reply::Unsupported) {
       return folderView;
     }
   }
-  return ListViewWayTo(found.window, platform_.PlatformId);
+  return ListViewWayTo(found.window, platform_.PlatformId, codePage_);
 }
 
 }  // namespace pelmora

@@ -16,6 +16,7 @@
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
 #include "desktop/SystemPlatform.h"
+#include "platform/Services.h"
 #include "support/StandInDesktop.h"
 #include "support/StandsAt.h"
 
@@ -80,7 +81,7 @@ class StandInDesktopTest : public ::testing::Test {
   // Locates the list view as the program does; the code under test is what it finds.
   bool Locate() {
     platform = CheckPlatform();
-    view = ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
+    view = ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId, PlatformCodePage());
     return view != nullptr;
   }
   HWND Found() const { return view ? view->WindowForTesting() : nullptr; }
@@ -305,7 +306,7 @@ TEST_F(StandInDesktopTest, WithoutAWindowTheBuffersOpenAndCloseAndNothingIsReque
   EXPECT_FALSE(Locate());
   EXPECT_EQ(Found(), nullptr);
   // A target without a window, as a search that found nothing would give.
-  ListViewWay none(TargetOf(nullptr, SystemExchangeWay(platform.PlatformId)));
+  ListViewWay none(TargetOf(nullptr, SystemExchangeWay(platform.PlatformId)), PlatformCodePage());
   EXPECT_EQ(none.TargetForTesting().processId, 0u);
   EXPECT_EQ(none.GetIconCount().reply, Reply::NoAnswer);
   // No process owns no window, so the process-memory way cannot be made.
