@@ -8,7 +8,6 @@
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
-#include "desktop/ShellDesktopWin32.h"
 #include "slots/SlotListing.h"
 
 namespace pelmora::check {

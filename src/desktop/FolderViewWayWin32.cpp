@@ -168,6 +168,26 @@ HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>&
   return S_OK;
 }
 
+namespace {
+
+// Windows Vista is NT 6.0: the first system whose shell serves its desktop's folder view
+// to other programs with everything a load needs.
+constexpr std::uint32_t kFirstFolderViewMajorVersion = 6;
+// Windows 7 is NT 6.1: the first whose folder view hands out its items in view order.
+constexpr std::uint32_t kFirstViewOrderMinorVersion = 1;
+
+}  // namespace
+
+std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatform& platform,
+                                                const CodePage& codePage) {
+  if (listView == nullptr || platform.PlatformId != kNtFamily || platform.majorVersion < kFirstFolderViewMajorVersion) {
+    return nullptr;
+  }
+  const bool viewOrderKnown =
+      platform.majorVersion > kFirstFolderViewMajorVersion || platform.minorVersion >= kFirstViewOrderMinorVersion;
+  return std::make_unique<FolderViewWay>(listView, viewOrderKnown, codePage);
+}
+
 FolderViewWay::FolderViewWay(HWND listView, bool viewOrderKnown, const CodePage& codePage)
     : listView_(listView), viewOrderKnown_(viewOrderKnown), codePage_(codePage) {}
 

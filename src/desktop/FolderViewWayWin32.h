@@ -23,6 +23,7 @@
 #include "desktop/DesktopAccess.h"
 #include "desktop/LabelConversionWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
+#include "desktop/SystemPlatform.h"
 #include "platform/ComWin32.h"
 #include "platform/Services.h"
 
@@ -126,5 +127,11 @@ class FolderViewWay final : public DesktopIcons {
   const CodePage& codePage_;
   ShellCallThread<FolderViewObjects> calls_;
 };
+
+// The folder-view way to the desktop of listView, not yet reached, on a platform whose
+// shell serves its desktop's folder view (the NT family from Windows Vista on); null on
+// any other or without a window.
+std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatform& platform,
+                                                const CodePage& codePage);
 
 }  // namespace pelmora

@@ -4,23 +4,13 @@
 // desktop's folder view where the system has one, or through its list view. The program
 // makes one at start-up and hands it to its window. Win32 only.
 
-#include <windows.h>
-
 #include <memory>
 
 #include "desktop/DesktopAccess.h"
-#include "desktop/FolderViewWayWin32.h"
-#include "desktop/ListViewWayWin32.h"
 #include "desktop/SystemPlatform.h"
 #include "platform/Services.h"
 
 namespace pelmora {
-
-// The folder-view way to the desktop of listView, not yet reached, on a platform whose
-// shell serves its desktop's folder view (the NT family from Windows Vista on); null on
-// any other or without a window.
-std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatform& platform,
-                                                const CodePage& codePage);
 
 class ShellDesktop final : public DesktopAccess {
  public:
