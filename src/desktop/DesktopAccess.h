@@ -196,26 +196,6 @@ class MoveBatch {
   std::size_t requests_ = 0;
 };
 
-// The buffers that a desktop which hands its requests on to another one holds open on
-// that other one.
-class HeldBuffers {
- public:
-  bool Open(DesktopIcons& inner, IconBuffer which) {
-    std::optional<OpenIconBuffer>& held = Held(which);
-    held.reset();
-    return held.emplace(inner.OpenBuffer(which)).Usable();
-  }
-  void Close(IconBuffer which) { Held(which).reset(); }
-
- private:
-  std::optional<OpenIconBuffer>& Held(IconBuffer which) {
-    return which == IconBuffer::Positions ? positions_ : labels_;
-  }
-
-  std::optional<OpenIconBuffer> positions_;
-  std::optional<OpenIconBuffer> labels_;
-};
-
 class DesktopAccess {
  public:
   virtual ~DesktopAccess() = default;

@@ -60,6 +60,7 @@
 #include "desktop/LocatorWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
 #include "desktop/ShellDesktopWin32.h"
+#include "fakes/HeldBuffers.h"
 #include "platform/ComWin32.h"
 #include "platform/Services.h"
 #include "slots/IconLayout.h"

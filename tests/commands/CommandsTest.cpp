@@ -28,6 +28,7 @@
 #include "desktop/DesktopAccess.h"
 #include "fakes/ExpectedTexts.h"
 #include "fakes/FakeCodePage.h"
+#include "fakes/HeldBuffers.h"
 #include "fakes/RecordingServices.h"
 #include "fakes/SlotBytes.h"
 #include "fakes/TemporaryFolder.h"
