@@ -13,22 +13,16 @@
 #include <vector>
 
 #include "desktop/DesktopAccess.h"
+#include "desktop/DesktopRead.h"
 
 namespace pelmora::check {
 
-// One item as a way gave it; there is false when the way refused it (the item went away).
-struct Item {
-  bool there = false;
-  IconPoint at;
-  std::string bytes;
-  std::optional<std::u16string> utf16;
-};
+// One item as a way gave it, through the program's own read; there is false when the way
+// refused it (the item went away).
+using Item = ReadItem;
 
 // Every item of one read, or how the read ended.
-struct Items {
-  Reply reply = Reply::Done;
-  std::vector<Item> items;
-};
+using Items = DesktopRead;
 
 bool SamePlace(IconPoint a, IconPoint b);
 

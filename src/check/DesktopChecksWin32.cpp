@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <exception>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/CheckReads.h"
 #include "check/CheckRules.h"
 #include "check/CheckWords.h"
 #include "check/CommandRunWin32.h"
@@ -22,7 +22,6 @@
 #include "desktop/LocatorWin32.h"
 #include "desktop/ShellDesktopWin32.h"
 #include "desktop/SystemPlatform.h"
-#include "platform/Bytes.h"
 #include "platform/Utf16Win32.h"
 #include "slots/SlotFolder.h"
 
@@ -35,53 +34,6 @@ namespace {
 constexpr int kListViewSlot = 0;
 constexpr int kFolderViewSlot = 1;
 constexpr int kLoadSlot = 2;
-
-// Reads every item's position and, with labels, its 8-bit label (the way's 8-bit answer:
-// LVM_GETITEMA on the list view) and its UTF-16 name (LVM_GETITEMW on the list view), each
-// through the way's own requests.
-Items ReadItems(DesktopIcons& way, bool labels) {
-  Items read;
-  const DesktopAnswer<std::int64_t> count = way.GetIconCount();
-  if (count.reply != Reply::Done) {
-    read.reply = WholeDesktopReply(count.reply);
-    return read;
-  }
-  // The buffers are closed however the read ends, also where they could not be opened.
-  const OpenIconBuffer positions = way.OpenBuffer(IconBuffer::Positions);
-  std::optional<OpenIconBuffer> names;
-  if (labels) {
-    names.emplace(way.OpenBuffer(IconBuffer::Labels));
-  }
-  if (!positions.Usable() || (names && !names->Usable())) {
-    read.reply = Reply::Unsupported;
-    return read;
-  }
-  read.items.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(count.value, 0, 0xFFFF)));
-  for (std::size_t i = 0; i < read.items.size(); ++i) {
-    const int index = static_cast<int>(i);
-    Item& item = read.items[i];
-    const DesktopAnswer<IconPoint> position = way.GetIconPosition(index);
-    if (EndsItemLoop(position.reply)) {
-      read.reply = position.reply;
-      return read;
-    }
-    item.there = position.reply == Reply::Done;
-    item.at = position.value;
-    if (!labels || !item.there) {
-      continue;
-    }
-    const DesktopAnswer<std::string> label = way.GetIconLabel(index);
-    const DesktopAnswer<IconLabel> name = way.GetIconLabelAndName(index);
-    if (EndsItemLoop(label.reply) || EndsItemLoop(name.reply)) {
-      read.reply = EndsItemLoop(label.reply) ? label.reply : name.reply;
-      return read;
-    }
-    item.there = label.reply == Reply::Done && name.reply == Reply::Done;
-    item.bytes = std::string(TextBeforeZero(label.value));
-    item.utf16 = name.value.utf16;
-  }
-  return read;
-}
 
 std::string HandleText(HWND window) {
   char text[32];
@@ -168,7 +120,7 @@ class CheckedDesktop {
   // Reads every icon through the list view: where each one goes back to.
   void ReadStart() {
     try {
-      start = ReadItems(*list, true);
+      start = ReadWay(*list, true);
     } catch (const std::exception&) {
       // The checks that need the icons say that they could not be read.
       start = Items{Reply::Unsupported, {}};
@@ -239,7 +191,7 @@ class CheckedDesktop {
 
   // Where every item stands now, by the list view.
   Items Positions() {
-    Items read = ReadItems(*list, false);
+    Items read = ReadWay(*list, false);
     NoteAnswer(read.reply);
     return read;
   }
@@ -420,7 +372,7 @@ Line SameIcons(CheckedDesktop& desktop) {
   if (desktop.start.reply != Reply::Done) {
     return {Verdict::Fail, "the list view could not be read" + NoAnswerSuffix(desktop.start.reply)};
   }
-  const Items viewed = ReadItems(*desktop.folder, true);
+  const Items viewed = ReadWay(*desktop.folder, true);
   desktop.NoteAnswer(viewed.reply);
   if (viewed.reply != Reply::Done) {
     return {Verdict::Fail, "the folder view could not be read" + NoAnswerSuffix(viewed.reply)};

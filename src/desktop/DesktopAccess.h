@@ -56,14 +56,6 @@ enum class Reply {
   ArrangesItself,
 };
 
-// Whether an item's reply ends a loop over the items: the shell did not answer, or this
-// way cannot serve the request at all. A refused item (it went away) does not.
-constexpr bool EndsItemLoop(Reply reply) { return reply == Reply::NoAnswer || reply == Reply::Unsupported; }
-
-// How a refused question about the whole desktop (its count, whether it arranges its
-// icons) is taken: no item went away, so this way cannot serve it at all.
-constexpr Reply WholeDesktopReply(Reply reply) { return reply == Reply::Refused ? Reply::Unsupported : reply; }
-
 // A request's reply and, when it was carried out, what it gave. Every answer names its
 // reply: there is no empty answer that silently means one.
 template <typename Value>

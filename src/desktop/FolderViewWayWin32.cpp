@@ -243,10 +243,8 @@ DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
   if (!count) {
     return DesktopAnswer<std::int64_t>::Unanswered();
   }
-  const Reply reply = ReplyToResult(count->result);
-  if (reply != Reply::Done) {
-    // A count that is no count cannot be used at all.
-    return {WholeDesktopReply(reply), count->value};
+  if (const Reply reply = ReplyToResult(count->result); reply != Reply::Done) {
+    return {reply, count->value};
   }
   // Before Windows 7 the view knows no view order, and its own order need not be the
   // list view's: every ID is then asked for by its index, as where the view refuses.
@@ -274,8 +272,7 @@ DesktopAnswer<bool> FolderViewWay::ArrangesAutomatically() {
     return DesktopAnswer<bool>::Unanswered();
   }
   // S_OK: on; S_FALSE: off.
-  const Reply reply = ReplyToResult(*arranges);
-  return {WholeDesktopReply(reply), *arranges == S_OK};
+  return {ReplyToResult(*arranges), *arranges == S_OK};
 }
 
 DesktopAnswer<IconPoint> FolderViewWay::GetIconPosition(int index) {
