@@ -10,18 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "check/CheckServices.h"
 #include "desktop/DesktopAccess.h"
 #include "platform/Services.h"
 
 namespace pelmora::check {
-
-// The services that the checks use, handed to them by the check's main: the files that
-// hold their slots, the screen, and the system code page in which labels are read.
-struct CheckServices {
-  FileServices& files;
-  UserServices& user;
-  const CodePage& codePage;
-};
 
 enum class Command { Save, Load };
 
