@@ -1026,10 +1026,11 @@ TEST_F(CommandsTest, ACommandStartedWhileAnotherRunsDoesNothing) {
   PutFile(1, SlotFileBytes({Saved("A", 10, 20)}));
   desktop_.icons = {{"A", {1, 2}}, {"B", {3, 4}}};
   user_.screen = {800, 600};
-  // A click that reaches the window while the save waits for the desktop.
-  int nested = 0;
+  // A click that reaches the window while the save waits for the desktop, once.
+  bool clicked = false;
   desktop_.atPosition = [&] {
-    if (nested++ == 0) {
+    if (!clicked) {
+      clicked = true;
       RestoreLayout(context_, 1);
       SaveLayout(context_, 2);
     }
