@@ -37,9 +37,11 @@ int RunApplication(HINSTANCE instance, int showCommand) {
     controls.dwICC = ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES;
     InitCommonControlsEx(&controls);
 
-    ShellDesktop desktop;
+    // The system code page, asked for here once and handed down to whatever reads labels.
+    const CodePage& codePage = PlatformCodePage();
+    ShellDesktop desktop(codePage);
     // The one main window, for as long as the program runs.
-    TForm1 Form1(instance, PlatformFileServices(), PlatformUserServices(), desktop, PlatformCodePage());
+    TForm1 Form1(instance, PlatformFileServices(), PlatformUserServices(), desktop, codePage);
     Form1.Create();
     Form1.Show(showCommand);
     RunMessageLoop(Form1.Handle());

@@ -1,7 +1,6 @@
 #include "check/CheckReport.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace pelmora::check {
 
@@ -18,13 +17,6 @@ std::string_view WordOf(Verdict verdict) {
 }
 
 constexpr char kHexDigits[] = "0123456789abcdef";
-
-// Whether two points are closer than one spacing in both directions: one icon would
-// cover part of the other.
-bool Overlap(IconPoint a, IconPoint b, Spacing spacing) {
-  return std::abs(static_cast<std::int64_t>(a.x) - b.x) < spacing.x &&
-         std::abs(static_cast<std::int64_t>(a.y) - b.y) < spacing.y;
-}
 
 }  // namespace
 
@@ -96,25 +88,6 @@ std::string PointText(IconPoint point) {
   text += std::to_string(point.y);
   text += ')';
   return text;
-}
-
-std::optional<IconPoint> FreePlace(std::span<const IconPoint> icons, Area area, Spacing spacing) {
-  if (spacing.x <= 0 || spacing.y <= 0 || area.width < spacing.x || area.height < spacing.y) {
-    return std::nullopt;
-  }
-  // A place's icon reaches one spacing to the right and down: it must stay on the display.
-  const std::int64_t right = static_cast<std::int64_t>(area.left) + area.width - spacing.x;
-  const std::int64_t bottom = static_cast<std::int64_t>(area.top) + area.height - spacing.y;
-  for (std::int64_t x = right; x >= area.left; x -= spacing.x) {
-    for (std::int64_t y = bottom; y >= area.top; y -= spacing.y) {
-      const IconPoint place{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
-      if (std::none_of(icons.begin(), icons.end(),
-                       [&](const IconPoint& icon) { return Overlap(icon, place, spacing); })) {
-        return place;
-      }
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace pelmora::check

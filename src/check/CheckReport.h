@@ -4,10 +4,7 @@
 // name, then a line of totals. Portable: plain text in, plain text out, so that a tester's
 // file reads the same whichever Windows wrote it. Texts are UTF-8.
 
-#include <cstdint>
 #include <functional>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,24 +55,5 @@ std::string HexBytes(std::string_view bytes);
 std::string HexUnits(std::u16string_view units);
 // A point as "(12,-4)".
 std::string PointText(IconPoint point);
-
-// An area of the desktop, in the list view's coordinates.
-struct Area {
-  std::int32_t left = 0;
-  std::int32_t top = 0;
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-};
-
-// The distances that the desktop keeps between icons.
-struct Spacing {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-};
-
-// A place in area where a whole icon fits and that is at least one spacing away from
-// every icon, in x or in y; empty when the icons leave no such place. Tried from the
-// bottom right, away from where desktops usually fill their first columns.
-std::optional<IconPoint> FreePlace(std::span<const IconPoint> icons, Area area, Spacing spacing);
 
 }  // namespace pelmora::check

@@ -2,9 +2,21 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 
 namespace pelmora::check {
+
+namespace {
+
+// Whether two points are closer than one spacing in both directions: one icon would
+// cover part of the other.
+bool Overlap(IconPoint a, IconPoint b, Spacing spacing) {
+  return std::abs(static_cast<std::int64_t>(a.x) - b.x) < spacing.x &&
+         std::abs(static_cast<std::int64_t>(a.y) - b.y) < spacing.y;
+}
+
+}  // namespace
 
 bool SamePlace(IconPoint a, IconPoint b) { return a.x == b.x && a.y == b.y; }
 
@@ -83,6 +95,57 @@ SlotsCompared CompareSlots(std::string_view first, std::string_view second) {
 bool SamePlaces(const std::vector<Item>& before, const std::vector<Item>& after) {
   return std::equal(before.begin(), before.end(), after.begin(), after.end(),
                     [](const Item& x, const Item& y) { return x.there == y.there && SamePlace(x.at, y.at); });
+}
+
+MoveBlock WhyNotMove(const MoveConditions& conditions) {
+  if (conditions.readOnly) {
+    return MoveBlock::ReadOnly;
+  }
+  if (conditions.shellSilent) {
+    return MoveBlock::ShellSilent;
+  }
+  if (conditions.startRead != Reply::Done) {
+    return MoveBlock::NotRead;
+  }
+  if (conditions.icons == 0) {
+    return MoveBlock::NoIcon;
+  }
+  if (conditions.arrangesItself) {
+    return MoveBlock::ArrangesItself;
+  }
+  return conditions.freePlace ? MoveBlock::None : MoveBlock::NoFreePlace;
+}
+
+std::optional<IconPoint> FreePlace(std::span<const IconPoint> icons, Area area, Spacing spacing) {
+  if (spacing.x <= 0 || spacing.y <= 0 || area.width < spacing.x || area.height < spacing.y) {
+    return std::nullopt;
+  }
+  // A place's icon reaches one spacing to the right and down: it must stay on the display.
+  const std::int64_t right = static_cast<std::int64_t>(area.left) + area.width - spacing.x;
+  const std::int64_t bottom = static_cast<std::int64_t>(area.top) + area.height - spacing.y;
+  for (std::int64_t x = right; x >= area.left; x -= spacing.x) {
+    for (std::int64_t y = bottom; y >= area.top; y -= spacing.y) {
+      const IconPoint place{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+      if (std::none_of(icons.begin(), icons.end(),
+                       [&](const IconPoint& icon) { return Overlap(icon, place, spacing); })) {
+        return place;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Settling> SettlingAfter(const Items& before, const Items& after, unsigned elapsedMs) {
+  if (after.reply != Reply::Done) {
+    return Settling{SettleEnd::Unreadable, after.reply};
+  }
+  if (SamePlaces(before.items, after.items)) {
+    return Settling{SettleEnd::Settled, Reply::Done};
+  }
+  if (elapsedMs >= kSettleLimitMs) {
+    return Settling{SettleEnd::StillMoving, Reply::Done};
+  }
+  return std::nullopt;
 }
 
 Standing StandingOf(const std::optional<IconPoint>& now, IconPoint place) {

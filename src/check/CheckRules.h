@@ -1,35 +1,31 @@
 #pragma once
 
 // What the checks decide, apart from what the report says of it: whether both ways see
-// the same icons, where two slots first differ, whether an icon stands where it was put,
-// whether a load put the icons back at their saved places, and which icons stand
-// elsewhere than at the start. Portable: plain reads in, small named results out; the
-// words for them are CheckWords'.
+// the same icons, where two slots first differ, whether the moving checks can begin and
+// where the moved icon goes, whether an icon stands where it was put, when the icons have
+// settled after a refresh, whether a load put the icons back at their saved places, and
+// which icons stand elsewhere than at the start. Portable: plain reads in, small named
+// results out; the words for them are CheckWords'.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "desktop/DesktopAccess.h"
+#include "desktop/DesktopRead.h"
 
 namespace pelmora::check {
 
-// One item as a way gave it; there is false when the way refused it (the item went away).
-struct Item {
-  bool there = false;
-  IconPoint at;
-  std::string bytes;
-  std::optional<std::u16string> utf16;
-};
+// One item as a way gave it, through the program's own read; there is false when the way
+// refused it (the item went away).
+using Item = ReadItem;
 
 // Every item of one read, or how the read ended.
-struct Items {
-  Reply reply = Reply::Done;
-  std::vector<Item> items;
-};
+using Items = DesktopRead;
 
 bool SamePlace(IconPoint a, IconPoint b);
 
@@ -104,6 +100,41 @@ bool ExplorerOfVistaOrLater(const DesktopHolder& holder);
 // shell, the tests' stand-in desktop) the check is skipped, saying why.
 bool NotBegunFails(const DesktopHolder& holder, bool testerChoseReadsOnly);
 
+// What the moving checks need, as the checks found it.
+struct MoveConditions {
+  bool readOnly = false;
+  bool shellSilent = false;
+  // How the read of every icon at the start ended, and how many icons it gave.
+  Reply startRead = Reply::Done;
+  std::size_t icons = 0;
+  bool arrangesItself = false;
+  // Whether a free place was found for the icon that the checks move (FreePlace).
+  bool freePlace = false;
+};
+
+// The first reason, in MoveBlock's order, why the moving checks cannot begin; None when
+// there is none.
+MoveBlock WhyNotMove(const MoveConditions& conditions);
+
+// An area of the desktop, in the list view's coordinates.
+struct Area {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+// The distances that the desktop keeps between icons.
+struct Spacing {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+};
+
+// A place in area where a whole icon fits and that is at least one spacing away from
+// every icon, in x or in y; empty when the icons leave no such place. Tried from the
+// bottom right, away from where desktops usually fill their first columns.
+std::optional<IconPoint> FreePlace(std::span<const IconPoint> icons, Area area, Spacing spacing);
+
 // After a refresh the icons are read until two reads this far apart agree (SamePlaces),
 // for no longer than kSettleLimitMs.
 inline constexpr unsigned kSettleReadGapMs = 200;
@@ -116,6 +147,12 @@ struct Settling {
   SettleEnd end = SettleEnd::Settled;
   Reply reply = Reply::Done;
 };
+
+// What the wait for the icons to settle does after one more read: ends, as Settled when
+// it agrees with the read before it, as Unreadable when it could not be read, as
+// StillMoving once elapsedMs since the first read reach kSettleLimitMs; or reads again
+// kSettleReadGapMs later (empty).
+std::optional<Settling> SettlingAfter(const Items& before, const Items& after, unsigned elapsedMs);
 
 // How a move of the target icon went: it left its place for the one it now stands at, the
 // move was not carried out (reply), the icon could not be read after it, or it stayed.

@@ -8,7 +8,6 @@
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
-#include "desktop/ShellDesktopWin32.h"
 #include "slots/SlotListing.h"
 
 namespace pelmora::check {
@@ -37,14 +36,14 @@ class NoGrid final : public SlotGrid {
 
 }  // namespace
 
-std::unique_ptr<DesktopIcons> LocateListViewWay() {
+std::unique_ptr<DesktopIcons> LocateListViewWay(const CodePage& codePage) {
   const FoundListView found = LocateDesktop();
-  return ListViewWayTo(found.window, found.platform.PlatformId);
+  return ListViewWayTo(found.window, found.platform.PlatformId, codePage);
 }
 
-std::unique_ptr<DesktopIcons> LocateFolderViewWay() {
+std::unique_ptr<DesktopIcons> LocateFolderViewWay(const CodePage& codePage) {
   const FoundListView found = LocateDesktop();
-  std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(found.window, found.platform);
+  std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(found.window, found.platform, codePage);
   if (!folderView || folderView->Reach() != Reply::Done) {
     return nullptr;
   }

@@ -10,18 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "check/CheckServices.h"
 #include "desktop/DesktopAccess.h"
 #include "platform/Services.h"
 
 namespace pelmora::check {
-
-// The services that the checks use, handed to them by the check's main: the files that
-// hold their slots, the screen, and the system code page in which labels are read.
-struct CheckServices {
-  FileServices& files;
-  UserServices& user;
-  const CodePage& codePage;
-};
 
 enum class Command { Save, Load };
 
@@ -46,9 +39,9 @@ class OneWayDesktop final : public DesktopAccess {
   Locate locate_;
 };
 
-// The desktop's list view, on the list-view way only.
-std::unique_ptr<DesktopIcons> LocateListViewWay();
+// The desktop's list view, on the list-view way only; names become labels in codePage.
+std::unique_ptr<DesktopIcons> LocateListViewWay(const CodePage& codePage);
 // The desktop's folder view, on the folder-view way only; null when it cannot be reached.
-std::unique_ptr<DesktopIcons> LocateFolderViewWay();
+std::unique_ptr<DesktopIcons> LocateFolderViewWay(const CodePage& codePage);
 
 }  // namespace pelmora::check

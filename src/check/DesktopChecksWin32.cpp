@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdint>
 #include <exception>
@@ -13,10 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "check/CheckReads.h"
 #include "check/CheckRules.h"
 #include "check/CheckWords.h"
 #include "check/CommandRunWin32.h"
 #include "check/SystemReportWin32.h"
+#include "desktop/DesktopRead.h"
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
@@ -37,53 +38,6 @@ namespace {
 constexpr int kListViewSlot = 0;
 constexpr int kFolderViewSlot = 1;
 constexpr int kLoadSlot = 2;
-
-// Reads every item's position and, with labels, its 8-bit label (the way's 8-bit answer:
-// LVM_GETITEMA on the list view) and its UTF-16 name (LVM_GETITEMW on the list view), each
-// through the way's own requests.
-Items ReadItems(DesktopIcons& way, bool labels) {
-  Items read;
-  const DesktopAnswer<std::int64_t> count = way.GetIconCount();
-  if (count.reply != Reply::Done) {
-    read.reply = WholeDesktopReply(count.reply);
-    return read;
-  }
-  // The buffers are closed however the read ends, also where they could not be opened.
-  const OpenIconBuffer positions = way.OpenBuffer(IconBuffer::Positions);
-  std::optional<OpenIconBuffer> names;
-  if (labels) {
-    names.emplace(way.OpenBuffer(IconBuffer::Labels));
-  }
-  if (!positions.Usable() || (names && !names->Usable())) {
-    read.reply = Reply::Unsupported;
-    return read;
-  }
-  read.items.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(count.value, 0, 0xFFFF)));
-  for (std::size_t i = 0; i < read.items.size(); ++i) {
-    const int index = static_cast<int>(i);
-    Item& item = read.items[i];
-    const DesktopAnswer<IconPoint> position = way.GetIconPosition(index);
-    if (EndsItemLoop(position.reply)) {
-      read.reply = position.reply;
-      return read;
-    }
-    item.there = position.reply == Reply::Done;
-    item.at = position.value;
-    if (!labels || !item.there) {
-      continue;
-    }
-    const DesktopAnswer<std::string> label = way.GetIconLabel(index);
-    const DesktopAnswer<IconLabel> name = way.GetIconLabelAndName(index);
-    if (EndsItemLoop(label.reply) || EndsItemLoop(name.reply)) {
-      read.reply = EndsItemLoop(label.reply) ? label.reply : name.reply;
-      return read;
-    }
-    item.there = label.reply == Reply::Done && name.reply == Reply::Done;
-    item.bytes = std::string(TextBeforeZero(label.value));
-    item.utf16 = name.value.utf16;
-  }
-  return read;
-}
 
 std::string HandleText(HWND window) {
   char text[32];
@@ -107,11 +61,7 @@ std::string HResultText(HRESULT result) {
 // A label as a tester reads it: the UTF-16 name where there is one, else the 8-bit label
 // read in the system code page.
 std::string Readable(const Item& item, const CodePage& codePage) {
-  if (item.utf16) {
-    return ToUtf8(std::wstring(item.utf16->begin(), item.utf16->end()));
-  }
-  const std::u16string read = codePage.ToUtf16(item.bytes);
-  return ToUtf8(std::wstring(read.begin(), read.end()));
+  return ToUtf8(ToWideUnits(item.utf16 ? *item.utf16 : codePage.ToUtf16(item.bytes)));
 }
 
 // A slot file's bytes, or empty when it cannot be read.
@@ -161,29 +111,40 @@ std::string ProgramOf(HWND window) {
 }
 
 // The desktop that the checks share: how it was found, its icons as the list view gave
-// them at the start, the icon that the moving checks move, and what was done to it. The
-// requests that more than one check makes are its own.
+// them at the start, the icon that the moving checks move, and what was done to it. All
+// of that is its own, changed only by its steps below; the checks read it, and ask it to
+// read, move and refresh.
 class CheckedDesktop {
  public:
-  CheckedDesktop(const CheckSettings& checkSettings, const CheckServices& checkServices)
-      : settings(checkSettings), services(checkServices) {}
+  CheckedDesktop(const CheckSettings& settings, const CheckServices& services)
+      : settings_(settings), services_(services) {}
 
-  // Remembers a shell that stopped answering: nothing more is asked of it but the put-back.
-  void NoteAnswer(Reply reply) {
-    if (reply == Reply::NoAnswer) {
-      silent = true;
+  const CheckSettings& Settings() const { return settings_; }
+  const CheckServices& Services() const { return services_; }
+
+  // ---- Its steps ----
+
+  // Finds the desktop's list view as the program does; false when there is none.
+  bool Find() {
+    const FoundListView found = LocateDesktop();
+    platform_ = found.platform;
+    listView_ = found.window;
+    list_ = ListViewWayTo(listView_, platform_.PlatformId, services_.codePage);
+    if (listView_ != nullptr) {
+      holder_ = {platform_.majorVersion, ProgramOf(listView_)};
     }
+    return list_ != nullptr;
   }
 
   // Takes the road to the folder view where the program takes it, unless the shell has
-  // stopped answering; folder is set once it led to the desktop's view.
+  // stopped answering; Folder is set once it led to the desktop's view.
   void ReachFolderView() {
-    road = silent ? nullptr : FolderViewWayFor(listView, platform);
-    if (road) {
-      roadReply = road->Reach();
-      NoteAnswer(roadReply);
-      if (roadReply == Reply::Done) {
-        folder = road.get();
+    folderViewWay_ = silent_ ? nullptr : FolderViewWayFor(listView_, platform_, services_.codePage);
+    if (folderViewWay_) {
+      reached_ = folderViewWay_->Reach();
+      NoteAnswer(reached_);
+      if (reached_ == Reply::Done) {
+        folder_ = folderViewWay_.get();
       }
     }
   }
@@ -191,126 +152,82 @@ class CheckedDesktop {
   // Reads every icon through the list view: where each one goes back to.
   void ReadStart() {
     try {
-      start = ReadItems(*list, true);
+      start_ = Read(*list_, true);
     } catch (const std::exception&) {
       // The checks that need the icons say that they could not be read.
-      start = Items{Reply::Unsupported, {}};
+      start_ = Items{Reply::Unsupported, {}};
     }
-    NoteAnswer(start.reply);
   }
 
-  // The way whose moves the desktop keeps: the folder view where there is one.
-  DesktopIcons& LastingWay() { return folder ? static_cast<DesktopIcons&>(*folder) : *list; }
-
-  // Every start icon's label as a tester reads it, by index.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const Item& item : start.items) {
-      names.push_back(Readable(item, services.codePage));
-    }
-    return names;
-  }
-
-  // Why the moving checks cannot run, or None when they can.
-  MoveBlock WhyNotMove() {
-    if (settings.readOnly) {
-      return MoveBlock::ReadOnly;
-    }
-    if (silent) {
-      return MoveBlock::ShellSilent;
-    }
-    if (start.reply != Reply::Done) {
-      return MoveBlock::NotRead;
-    }
-    if (start.items.empty()) {
-      return MoveBlock::NoIcon;
-    }
-    const DesktopAnswer<bool> arranges = list->ArrangesAutomatically();
-    if (arranges.reply == Reply::Done && arranges.value) {
-      return MoveBlock::ArrangesItself;
-    }
-    if (!Target()) {
-      return MoveBlock::NoFreePlace;
-    }
-    return MoveBlock::None;
-  }
-
-  // The icon to move and where (TargetIcon, FreePlace on the primary display); chosen once.
-  bool Target() {
-    if (target >= 0) {
-      return freePlace.has_value();
-    }
-    target = static_cast<int>(TargetIcon(start.items));
-    std::vector<IconPoint> icons;
-    for (const Item& item : start.items) {
-      icons.push_back(item.at);
-    }
-    const ScreenSize screen = services.user.GetScreenSize();
-    // The list view spans every display; its origin is the top left of them all.
-    const Area primary{-::GetSystemMetrics(SM_XVIRTUALSCREEN), -::GetSystemMetrics(SM_YVIRTUALSCREEN), screen.width,
-                       screen.height};
-    freePlace = FreePlace(icons, primary, {::GetSystemMetrics(SM_CXICONSPACING), ::GetSystemMetrics(SM_CYICONSPACING)});
-    return freePlace.has_value();
-  }
-
-  std::string TargetText() const {
-    const Item& item = start.items[static_cast<std::size_t>(target)];
-    return "icon #" + std::to_string(target) + " \"" + Readable(item, services.codePage) + "\"";
-  }
-
-  IconPoint StartOfTarget() const { return start.items[static_cast<std::size_t>(target)].at; }
-
-  // Where every item stands now, by the list view.
-  Items Positions() {
-    Items read = ReadItems(*list, false);
+  // Every item through way, as the check reads a way (ReadWay).
+  Items Read(DesktopIcons& way, bool labels) {
+    Items read = ReadWay(way, labels);
     NoteAnswer(read.reply);
     return read;
   }
 
+  // The list view's item count as it answers it.
+  DesktopAnswer<std::int64_t> ListViewCount() {
+    const DesktopAnswer<std::int64_t> count = list_->GetIconCount();
+    NoteAnswer(count.reply);
+    return count;
+  }
+
+  // What the moving checks need (WhyNotMove); the icon to move and its free place are
+  // chosen the first time they can be.
+  MoveConditions ForMoves() {
+    ChooseTarget();
+    return {settings_.readOnly,
+            silent_,
+            start_.reply,
+            start_.items.size(),
+            ArrangementOf(*list_) == Reply::ArrangesItself,
+            freePlace_.has_value()};
+  }
+
+  // Where every item stands now, by the list view.
+  Items Positions() { return Read(*list_, false); }
+
   std::optional<IconPoint> TargetNow() {
     const Items now = Positions();
-    const auto index = static_cast<std::size_t>(target);
+    const auto index = static_cast<std::size_t>(target_);
     if (now.reply != Reply::Done || index >= now.items.size() || !now.items[index].there) {
       return std::nullopt;
     }
     return now.items[index].at;
   }
 
-  // Refreshes the desktop as F5 does, then waits until two reads kSettleReadGapMs apart
-  // agree, for no longer than kSettleLimitMs.
+  // Refreshes the desktop as F5 does, then waits until the icons have settled
+  // (SettlingAfter).
   Settling RefreshAndSettle() {
-    if (folder == nullptr) {
+    if (folder_ == nullptr) {
       return {SettleEnd::NoFolderView, Reply::Done};
     }
-    const Reply refreshed = folder->Refresh();
+    const Reply refreshed = folder_->Refresh();
     NoteAnswer(refreshed);
     if (refreshed != Reply::Done) {
       return {SettleEnd::RefreshFailed, refreshed};
     }
     Items before = Positions();
+    if (before.reply != Reply::Done) {
+      return {SettleEnd::Unreadable, before.reply};
+    }
     const DWORD begun = ::GetTickCount();
-    while (before.reply == Reply::Done) {
+    for (;;) {
       ::Sleep(kSettleReadGapMs);
       Items after = Positions();
-      if (after.reply != Reply::Done) {
-        return {SettleEnd::Unreadable, after.reply};
-      }
-      if (SamePlaces(before.items, after.items)) {
-        return {SettleEnd::Settled, Reply::Done};
-      }
       // Unsigned arithmetic: right across the tick count's wrap.
-      if (::GetTickCount() - begun >= kSettleLimitMs) {
-        return {SettleEnd::StillMoving, Reply::Done};
+      if (const std::optional<Settling> settling = SettlingAfter(before, after, ::GetTickCount() - begun)) {
+        return *settling;
       }
       before = std::move(after);
     }
-    return {SettleEnd::Unreadable, before.reply};
   }
 
   // Moves the target to the free place through way, and reads where it then stands.
   MoveTaken MoveTarget(DesktopIcons& way) {
-    moved = true;
-    const IconMove move{target, freePlace->x, freePlace->y};
+    moved_ = true;
+    const IconMove move{target_, freePlace_->x, freePlace_->y};
     const Reply reply = way.MoveIcons(std::span<const IconMove>(&move, 1));
     NoteAnswer(reply);
     if (reply != Reply::Done) {
@@ -328,14 +245,14 @@ class CheckedDesktop {
   // Moves every icon that stands elsewhere than at the start back through the way that
   // lasts, and refreshes. False when the icons could not be read or moved.
   bool PutMovedBack() {
-    if (!moved) {
+    if (!moved_) {
       return true;
     }
     const Items now = Positions();
     if (now.reply != Reply::Done) {
       return false;
     }
-    const std::vector<IconMove> moves = MovesBack(now.items, start.items);
+    const std::vector<IconMove> moves = MovesBack(now.items, start_.items);
     MoveBatch batch(LastingWay());
     for (const IconMove& move : moves) {
       const Reply reply = batch.Add(move);
@@ -352,38 +269,100 @@ class CheckedDesktop {
     if (!moves.empty()) {
       RefreshAndSettle();
     }
-    return !silent;
+    return !silent_;
   }
 
-  const CheckSettings& settings;
-  const CheckServices& services;
-  HWND listView = nullptr;
-  std::unique_ptr<ListViewWay> list;
+  // ---- What it found and did ----
+
   // What the platform query reported when the desktop was found.
-  SystemPlatform platform;
+  const SystemPlatform& Platform() const { return platform_; }
   // Who holds the desktop: where Explorer of Windows Vista or later does, a folder-view or
   // moving check that could not begin failed (NotBegunFails).
-  DesktopHolder holder;
-  // The road to the folder view as it went (none before Windows Vista), and folder once
-  // it led to the desktop's view: the checks of that way and the refresh take it.
-  std::unique_ptr<FolderViewWay> road;
-  Reply roadReply = Reply::Unsupported;
-  FolderViewWay* folder = nullptr;
+  const DesktopHolder& Holder() const { return holder_; }
+  HWND ListView() const { return listView_; }
+  ListViewWay& List() const { return *list_; }
+  // The folder-view way as the program would take it (none before Windows Vista) and how
+  // reaching it went; the folder view once it led to the desktop's view: the checks of
+  // that way and the refresh take it.
+  const FolderViewWay* FolderViewWayTaken() const { return folderViewWay_.get(); }
+  Reply FolderViewReached() const { return reached_; }
+  FolderViewWay* Folder() const { return folder_; }
+  // The way whose moves the desktop keeps: the folder view where there is one.
+  DesktopIcons& LastingWay() const { return folder_ ? static_cast<DesktopIcons&>(*folder_) : *list_; }
+
   // Every icon as the list view gave it at the start: where each one goes back to.
-  Items start{Reply::Unsupported, {}};
-  // The icon that the moving checks move (-1: not chosen yet), and the free place it goes to.
-  int target = -1;
-  std::optional<IconPoint> freePlace;
+  const Items& Start() const { return start_; }
+  // Every start icon's label as a tester reads it, by index.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const Item& item : start_.items) {
+      names.push_back(Readable(item, services_.codePage));
+    }
+    return names;
+  }
+
+  // The icon that the moving checks move, once a moving check began (Moved).
+  std::size_t Target() const { return static_cast<std::size_t>(target_); }
+  std::string TargetText() const {
+    return "icon #" + std::to_string(target_) + " \"" + Readable(start_.items[Target()], services_.codePage) + "\"";
+  }
+  IconPoint StartOfTarget() const { return start_.items[Target()].at; }
+  // Where the target was moved to.
+  const std::optional<IconPoint>& PlaceOfTarget() const { return freePlace_; }
+
   // Whether a move was sent (also one that was not answered: it may still be carried out).
-  bool moved = false;
+  bool Moved() const { return moved_; }
   // Whether the shell stopped answering.
-  bool silent = false;
+  bool Silent() const { return silent_; }
+
+ private:
+  // Remembers a shell that stopped answering: nothing more is asked of it but the put-back.
+  void NoteAnswer(Reply reply) {
+    if (reply == Reply::NoAnswer) {
+      silent_ = true;
+    }
+  }
+
+  // The icon to move and where (TargetIcon, FreePlace on the primary display), once the
+  // start gave icons to choose from.
+  void ChooseTarget() {
+    if (target_ >= 0 || start_.reply != Reply::Done || start_.items.empty()) {
+      return;
+    }
+    target_ = static_cast<int>(TargetIcon(start_.items));
+    std::vector<IconPoint> icons;
+    for (const Item& item : start_.items) {
+      icons.push_back(item.at);
+    }
+    const ScreenSize screen = services_.user.GetScreenSize();
+    // The list view spans every display; its origin is the top left of them all.
+    const Area primary{-::GetSystemMetrics(SM_XVIRTUALSCREEN), -::GetSystemMetrics(SM_YVIRTUALSCREEN), screen.width,
+                       screen.height};
+    freePlace_ =
+        FreePlace(icons, primary, {::GetSystemMetrics(SM_CXICONSPACING), ::GetSystemMetrics(SM_CYICONSPACING)});
+  }
+
+  const CheckSettings& settings_;
+  const CheckServices& services_;
+  SystemPlatform platform_;
+  DesktopHolder holder_;
+  HWND listView_ = nullptr;
+  std::unique_ptr<ListViewWay> list_;
+  std::unique_ptr<FolderViewWay> folderViewWay_;
+  Reply reached_ = Reply::Unsupported;
+  FolderViewWay* folder_ = nullptr;
+  Items start_{Reply::Unsupported, {}};
+  // The icon that the moving checks move (-1: not chosen yet), and the free place it goes to.
+  int target_ = -1;
+  std::optional<IconPoint> freePlace_;
+  bool moved_ = false;
+  bool silent_ = false;
 };
 
 // A folder-view or moving check that could not begin, saying why: skipped, or failed where
 // the desktop should have let it run (NotBegunFails), saying what was missing there.
 Line NotBegun(const CheckedDesktop& desktop, std::string why, bool testerChoseReadsOnly = false) {
-  if (NotBegunFails(desktop.holder, testerChoseReadsOnly)) {
+  if (NotBegunFails(desktop.Holder(), testerChoseReadsOnly)) {
     return {Verdict::Fail, "missing on Explorer's desktop of Windows Vista or later: " + why};
   }
   return {Verdict::Skip, std::move(why)};
@@ -391,19 +370,15 @@ Line NotBegun(const CheckedDesktop& desktop, std::string why, bool testerChoseRe
 
 // desktop-found: where the list view is, through which windows, and how many icons it has.
 Line DesktopFound(CheckedDesktop& desktop) {
-  const FoundListView found = LocateDesktop();
-  desktop.platform = found.platform;
-  desktop.listView = found.window;
-  if (desktop.listView == nullptr) {
-    return {Verdict::Fail,
-            KnownPlatform(desktop.platform.PlatformId)
-                ? "no desktop list view under Progman, in a WorkerW or at the top level"
-                : "a platform that the program does not know (" + std::to_string(desktop.platform.PlatformId) + ")"};
+  if (!desktop.Find()) {
+    const std::int32_t platformId = desktop.Platform().PlatformId;
+    return {Verdict::Fail, KnownPlatform(platformId)
+                               ? "no desktop list view under Progman, in a WorkerW or at the top level"
+                               : "a platform that the program does not know (" + std::to_string(platformId) + ")"};
   }
-  desktop.list = ListViewWayTo(desktop.listView, desktop.platform.PlatformId);
   // The windows from the top level down to the list view.
   std::vector<HWND> chain;
-  for (HWND window = desktop.listView; window != nullptr && window != ::GetDesktopWindow();
+  for (HWND window = desktop.ListView(); window != nullptr && window != ::GetDesktopWindow();
        window = ::GetAncestor(window, GA_PARENT)) {
     chain.insert(chain.begin(), window);
   }
@@ -412,37 +387,36 @@ Line DesktopFound(CheckedDesktop& desktop) {
   for (HWND window : chain) {
     windows += (windows.empty() ? "" : " > ") + ClassOf(window) + " " + HandleText(window);
   }
-  const DesktopAnswer<std::int64_t> count = desktop.list->GetIconCount();
-  desktop.NoteAnswer(count.reply);
+  const DesktopAnswer<std::int64_t> count = desktop.ListViewCount();
   const std::string icons =
       count.reply == Reply::Done ? std::to_string(count.value) + " icons" : "the list view did not tell its count";
-  desktop.holder = {desktop.platform.majorVersion, ProgramOf(desktop.listView)};
   const std::string program =
-      desktop.holder.program.empty() ? "a program the system would not name" : desktop.holder.program;
+      desktop.Holder().program.empty() ? "a program the system would not name" : desktop.Holder().program;
   return {Verdict::Ok, "in " + holder + ": " + windows + "; " + icons + "; held by " + program};
 }
 
 // folder-view: each step of the road to the desktop's folder view, and where it led.
 Line FolderView(CheckedDesktop& desktop) {
-  if (desktop.silent) {
+  if (desktop.Silent()) {
     return {Verdict::Fail, "not tried: the shell did not answer"};
   }
-  if (!desktop.road) {
+  const FolderViewWay* folderView = desktop.FolderViewWayTaken();
+  if (folderView == nullptr) {
     return NotBegun(desktop, "before Windows Vista: the program takes the list view");
   }
   std::string steps;
-  for (const RoadStep& step : desktop.road->Road().steps) {
+  for (const RoadStep& step : folderView->Road().steps) {
     steps += (steps.empty() ? "" : ", ") + std::string(step.call) + " " + HResultText(step.result);
   }
-  HWND viewWindow = ::GetAncestor(desktop.listView, GA_PARENT);
-  const HWND reached = desktop.road->Road().viewWindow;
+  HWND viewWindow = ::GetAncestor(desktop.ListView(), GA_PARENT);
+  const HWND reached = folderView->Road().viewWindow;
   const std::string holds = reached == nullptr ? "no view window"
                                                : "view window " + HandleText(reached) +
                                                      " holds the list view: " + (reached == viewWindow ? "yes" : "no");
-  if (desktop.roadReply == Reply::NoAnswer) {
+  if (desktop.FolderViewReached() == Reply::NoAnswer) {
     return {Verdict::Fail, NoAnswerWords() + "; " + steps};
   }
-  if (desktop.roadReply == Reply::Done) {
+  if (desktop.FolderViewReached() == Reply::Done) {
     return {Verdict::Ok, steps + "; " + holds};
   }
   // The program then takes the list view, as it does where no folder view is served.
@@ -452,37 +426,37 @@ Line FolderView(CheckedDesktop& desktop) {
 
 // same-icons: the 8-bit labels, UTF-16 names and places on both ways, index by index.
 Line SameIcons(CheckedDesktop& desktop) {
-  if (desktop.folder == nullptr) {
+  if (desktop.Folder() == nullptr) {
     return NotBegun(desktop, "no folder view");
   }
-  if (desktop.start.reply != Reply::Done) {
-    return {Verdict::Fail, "the list view could not be read" + NoAnswerSuffix(desktop.start.reply)};
+  const Items& start = desktop.Start();
+  if (start.reply != Reply::Done) {
+    return {Verdict::Fail, "the list view could not be read" + NoAnswerSuffix(start.reply)};
   }
-  const Items viewed = ReadItems(*desktop.folder, true);
-  desktop.NoteAnswer(viewed.reply);
+  const Items viewed = desktop.Read(*desktop.Folder(), true);
   if (viewed.reply != Reply::Done) {
     return {Verdict::Fail, "the folder view could not be read" + NoAnswerSuffix(viewed.reply)};
   }
-  const std::vector<Mismatch> mismatches = CompareWays(desktop.start.items, viewed.items);
+  const std::vector<Mismatch> mismatches = CompareWays(start.items, viewed.items);
   if (!mismatches.empty()) {
-    return {Verdict::Fail, WaysMismatchWords(mismatches, desktop.start.items, viewed.items, desktop.Names())};
+    return {Verdict::Fail, WaysMismatchWords(mismatches, start.items, viewed.items, desktop.Names())};
   }
-  return {Verdict::Ok, std::to_string(desktop.start.items.size()) +
+  return {Verdict::Ok, std::to_string(start.items.size()) +
                            " icons: 8-bit labels, UTF-16 names and positions the same on both ways, index by index"};
 }
 
 // same-slot: the program's save on either way alone, byte for byte.
 Line SameSlot(CheckedDesktop& desktop) {
-  if (desktop.folder == nullptr) {
+  if (desktop.Folder() == nullptr) {
     return NotBegun(desktop, "no folder view");
   }
-  if (desktop.silent) {
+  if (desktop.Silent()) {
     return NotBegun(desktop, "the shell stopped answering");
   }
-  const CheckServices& services = desktop.services;
-  const std::string& slotFolder = desktop.settings.slotFolder;
-  OneWayDesktop listView(LocateListViewWay);
-  OneWayDesktop folderView(LocateFolderViewWay);
+  const CheckServices& services = desktop.Services();
+  const std::string& slotFolder = desktop.Settings().slotFolder;
+  OneWayDesktop listView([&services] { return LocateListViewWay(services.codePage); });
+  OneWayDesktop folderView([&services] { return LocateFolderViewWay(services.codePage); });
   std::vector<std::string> told = RunCommand(Command::Save, listView, services, slotFolder, kListViewSlot);
   const std::vector<std::string> toldToo = RunCommand(Command::Save, folderView, services, slotFolder, kFolderViewSlot);
   told.insert(told.end(), toldToo.begin(), toldToo.end());
@@ -503,10 +477,10 @@ Line SameSlot(CheckedDesktop& desktop) {
 // list-view-move-lasts: whether a move sent to the list view stays past a refresh; on
 // Windows 10 and 11 it does not, which is no failure.
 Line ListViewMoveLasts(CheckedDesktop& desktop) {
-  if (const MoveBlock block = desktop.WhyNotMove(); block != MoveBlock::None) {
+  if (const MoveBlock block = WhyNotMove(desktop.ForMoves()); block != MoveBlock::None) {
     return NotBegun(desktop, WordsOf(block), block == MoveBlock::ReadOnly);
   }
-  const MoveTaken move = desktop.MoveTarget(*desktop.list);
+  const MoveTaken move = desktop.MoveTarget(desktop.List());
   if (move.end != MoveEnd::Moved) {
     return {Verdict::Info, "not known: " + desktop.TargetText() + ": " + WordsOf(move)};
   }
@@ -528,26 +502,26 @@ Line ListViewMoveLasts(CheckedDesktop& desktop) {
 // earlier check moved stands where it stood again. Otherwise the check's line, which says
 // why; next names what could not begin.
 std::optional<Line> NotReadyToMove(CheckedDesktop& desktop, const char* next) {
-  if (const MoveBlock block = desktop.WhyNotMove(); block != MoveBlock::None) {
+  if (const MoveBlock block = WhyNotMove(desktop.ForMoves()); block != MoveBlock::None) {
     return NotBegun(desktop, WordsOf(block), block == MoveBlock::ReadOnly);
   }
   if (!desktop.PutMovedBack()) {
     return Line{Verdict::Fail, "the icons could not be put back before " + std::string(next) +
-                                   NoAnswerSuffix(desktop.silent ? Reply::NoAnswer : Reply::Done)};
+                                   NoAnswerSuffix(desktop.Silent() ? Reply::NoAnswer : Reply::Done)};
   }
   return std::nullopt;
 }
 
 // folder-view-move-lasts: whether a move through the folder view stays past a refresh.
 Line FolderViewMoveLasts(CheckedDesktop& desktop) {
-  if (desktop.folder == nullptr) {
+  if (desktop.Folder() == nullptr) {
     return NotBegun(desktop, "no folder view");
   }
   // The list view's move may have lasted: the icon starts from its place again.
   if (std::optional<Line> notReady = NotReadyToMove(desktop, "the move")) {
     return std::move(*notReady);
   }
-  const MoveTaken move = desktop.MoveTarget(*desktop.folder);
+  const MoveTaken move = desktop.MoveTarget(*desktop.Folder());
   if (move.end != MoveEnd::Moved) {
     return {Verdict::Fail, desktop.TargetText() + ": " + WordsOf(move)};
   }
@@ -570,9 +544,9 @@ Line LoadLasts(CheckedDesktop& desktop) {
   if (std::optional<Line> notReady = NotReadyToMove(desktop, "the save")) {
     return std::move(*notReady);
   }
-  const CheckServices& services = desktop.services;
-  const std::string& slotFolder = desktop.settings.slotFolder;
-  ShellDesktop shell;
+  const CheckServices& services = desktop.Services();
+  const std::string& slotFolder = desktop.Settings().slotFolder;
+  ShellDesktop shell(services.codePage);
   if (const std::vector<std::string> told = RunCommand(Command::Save, shell, services, slotFolder, kLoadSlot);
       !told.empty()) {
     return {Verdict::Fail, "the save said " + Joined(told)};
@@ -590,7 +564,7 @@ Line LoadLasts(CheckedDesktop& desktop) {
     return {Verdict::Fail, "the load said " + Joined(told)};
   }
   const Settling settling = desktop.RefreshAndSettle();
-  if (desktop.silent) {
+  if (desktop.Silent()) {
     return {Verdict::Fail, "the shell stopped answering after the load"};
   }
   const std::string done =
@@ -603,7 +577,7 @@ Line LoadLasts(CheckedDesktop& desktop) {
   if (const std::vector<Mismatch> mismatches = CompareWithSaved(now.items, saved.items); !mismatches.empty()) {
     return {Verdict::Fail, done + "; " + SavedMismatchWords(mismatches, now.items, saved.items)};
   }
-  const IconPoint savedPlace = saved.items[static_cast<std::size_t>(desktop.target)].at;
+  const IconPoint savedPlace = saved.items[desktop.Target()].at;
   return {Verdict::Ok,
           done + ": it stands at its saved place " + PointText(savedPlace) + " and every other icon where it stood"};
 }
@@ -611,30 +585,32 @@ Line LoadLasts(CheckedDesktop& desktop) {
 // put-back: every icon that a check moved goes back through the way that lasts, and every
 // icon stands where it stood at the start.
 Line PutBack(CheckedDesktop& desktop) {
-  if (desktop.start.reply != Reply::Done) {
-    return {desktop.moved ? Verdict::Fail : Verdict::Skip,
-            "the icons could not be read at the start" + NoAnswerSuffix(desktop.start.reply)};
+  const Items& start = desktop.Start();
+  if (start.reply != Reply::Done) {
+    return {desktop.Moved() ? Verdict::Fail : Verdict::Skip,
+            "the icons could not be read at the start" + NoAnswerSuffix(start.reply)};
   }
   const bool putBack = desktop.PutMovedBack();
   const Items now = putBack ? desktop.Positions() : Items{Reply::NoAnswer, {}};
   if (now.reply != Reply::Done) {
     std::string what = "could not put back";
-    if (desktop.moved && desktop.target >= 0) {
+    if (desktop.Moved()) {
+      const std::optional<IconPoint>& place = desktop.PlaceOfTarget();
       what += " " + desktop.TargetText() + ": it stood at " + PointText(desktop.StartOfTarget()) +
-              " and was moved to " + (desktop.freePlace ? PointText(*desktop.freePlace) : std::string("another place"));
+              " and was moved to " + (place ? PointText(*place) : std::string("another place"));
     }
     return {Verdict::Fail,
-            what + (desktop.silent ? "; " + NoAnswerWords() : std::string("; the icons could not be read or moved"))};
+            what + (desktop.Silent() ? "; " + NoAnswerWords() : std::string("; the icons could not be read or moved"))};
   }
-  const std::vector<Mismatch> mismatches = CompareWithStart(now.items, desktop.start.items);
+  const std::vector<Mismatch> mismatches = CompareWithStart(now.items, start.items);
   if (!mismatches.empty()) {
     return {Verdict::Fail,
-            "not where they stood: " + StartMismatchWords(mismatches, now.items, desktop.start.items, desktop.Names())};
+            "not where they stood: " + StartMismatchWords(mismatches, now.items, start.items, desktop.Names())};
   }
   return {Verdict::Ok,
           "every icon (" + std::to_string(now.items.size()) + ") stands where it stood at the start" +
-              (desktop.moved ? ", put back through the " + std::string(desktop.folder ? "folder view" : "list view")
-                             : ", nothing was moved")};
+              (desktop.Moved() ? ", put back through the " + std::string(desktop.Folder() ? "folder view" : "list view")
+                               : ", nothing was moved")};
 }
 
 // Runs one check into the report, or says that the user stopped the checks before it. An
@@ -662,7 +638,7 @@ bool RunDesktopChecks(Report& report, const CheckSettings& settings, const Check
   CheckedDesktop desktop(settings, services);
   const Line found = DesktopFound(desktop);
   report.Add(found.verdict, "desktop-found", found.details);
-  if (desktop.listView == nullptr) {
+  if (desktop.ListView() == nullptr) {
     for (const char* name : {"folder-view", "same-icons", "same-slot", "list-view-move-lasts", "folder-view-move-lasts",
                              "load-lasts", "put-back"}) {
       report.Add(Verdict::Skip, name, "no desktop");

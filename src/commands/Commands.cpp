@@ -1,7 +1,6 @@
 #include "commands/Commands.h"
 #include "commands/LabelPairing.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "commands/Messages.h"
 #include "desktop/DesktopAccess.h"
+#include "desktop/DesktopRead.h"
 #include "platform/Bytes.h"
 #include "platform/Services.h"
 #include "slots/IconLayout.h"
@@ -46,10 +46,6 @@ class RunningCommand {
 // in 16 bits with that zero byte.
 constexpr std::size_t kMaxLabelBytes = 0xFFFE;
 
-// What a reply that was not Done ends a loop with: a way that cannot serve the command
-// hands it on; any other reply ends it as unanswered.
-Reply EndedBy(Reply reply) { return reply == Reply::Unsupported ? Reply::Unsupported : Reply::NoAnswer; }
-
 // Tells the user why a command could not do its work with the desktop.
 void TellAbout(UserServices& user, Reply failure) {
   Failure told = Failure::DesktopUnreadable;
@@ -82,88 +78,10 @@ void TellAbout(UserServices& user, SlotRead outcome) {
   }
 }
 
-// The desktop's item count as the commands use it: only its low 16 bits.
-std::uint16_t ItemCount(std::int64_t reported) {
-  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(reported) & 0xFFFFu);
-}
-
 // The label as the desktop gave it: the bytes before its first zero byte, no more than
 // an entry holds.
 std::string_view LabelBytes(const std::string& delivered) {
   return TextBeforeZero(delivered).substr(0, kMaxLabelBytes);
-}
-
-// Reads every item's position through the position buffer. An item that the desktop
-// no longer has is marked as missing, so that it does not keep whatever the buffer held
-// before.
-Reply ReadPositions(DesktopIcons& desktop, IconLayout& layout, std::vector<bool>& missing) {
-  const OpenIconBuffer buffer = desktop.OpenBuffer(IconBuffer::Positions);
-  if (!buffer.Usable()) {
-    return Reply::Unreadable;
-  }
-  for (std::uint16_t i = 0; i < layout.count(); ++i) {
-    const DesktopAnswer<IconPoint> answer = desktop.GetIconPosition(i);
-    if (EndsItemLoop(answer.reply)) {
-      return EndedBy(answer.reply);
-    }
-    if (answer.reply == Reply::Refused) {
-      missing[i] = true;
-      continue;
-    }
-    IconEntry& entry = layout.entries[i];
-    entry.x = answer.value.x;
-    entry.y = answer.value.y;
-  }
-  return Reply::Done;
-}
-
-// Reads every item's label through the label buffer into its entry, zero byte included;
-// items that the desktop no longer has are marked as missing.
-Reply ReadLabels(DesktopIcons& desktop, IconLayout& layout, std::vector<bool>& missing) {
-  const OpenIconBuffer buffer = desktop.OpenBuffer(IconBuffer::Labels);
-  if (!buffer.Usable()) {
-    return Reply::Unreadable;
-  }
-  bool allUtf16 = true;
-  for (std::uint16_t i = 0; i < layout.count(); ++i) {
-    // The next request reuses the buffer, so the label is copied out at once.
-    DesktopAnswer<IconLabel> answer = desktop.GetIconLabelAndName(i);
-    if (EndsItemLoop(answer.reply)) {
-      return EndedBy(answer.reply);
-    }
-    if (answer.reply == Reply::Refused) {
-      missing[i] = true;
-      continue;
-    }
-    const std::string_view text = LabelBytes(answer.value.bytes);
-    IconEntry& entry = layout.entries[i];
-    entry.label.assign(text.begin(), text.end());
-    entry.label.push_back('\0');
-    if (answer.value.utf16) {
-      entry.utf16Label = std::move(*answer.value.utf16);
-    } else {
-      allUtf16 = false;
-    }
-  }
-  // A way gives UTF-16 names for all its items or for none; the slot can use them only
-  // when every entry has one.
-  layout.hasUtf16Labels = allUtf16;
-  return Reply::Done;
-}
-
-// Leaves out the entries of items that went away while the desktop was read; the others
-// keep their item order.
-void DropMissing(IconLayout& layout, const std::vector<bool>& missing) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < layout.entries.size(); ++i) {
-    if (!missing[i]) {
-      if (kept != i) {
-        layout.entries[kept] = std::move(layout.entries[i]);
-      }
-      ++kept;
-    }
-  }
-  layout.entries.resize(kept);
 }
 
 // The desktop that a command talks to, on the way it takes, and its item count once
@@ -181,13 +99,9 @@ CountedDesktop Count(std::unique_ptr<DesktopIcons> icons) {
   if (!found.icons) {
     return found;
   }
-  const DesktopAnswer<std::int64_t> count = found.icons->GetIconCount();
-  if (count.reply != Reply::Done) {
-    found.read = EndedBy(count.reply);
-    return found;
-  }
-  found.read = Reply::Done;
-  found.itemCount = ItemCount(count.value);
+  const DesktopAnswer<std::uint16_t> count = CountIcons(*found.icons);
+  found.read = count.reply;
+  found.itemCount = count.value;
   return found;
 }
 
@@ -218,30 +132,35 @@ Reply WithDesktop(DesktopAccess& access, UserServices& user, Work work) {
   }
 }
 
-// Fills the layout with the desktop's icons: positions first, then labels.
+// Fills the layout with the desktop's icons: positions first, then labels. An icon that
+// went away while the desktop was read is left out; the others keep their item order.
 Reply ReadDesktop(DesktopIcons& desktop, std::uint16_t itemCount, IconLayout& layout) {
   // A way that gives up part of the way through leaves nothing behind for the next.
   ClearLayout(layout);
-  layout.entries.resize(itemCount);
-  std::vector<bool> missing(itemCount, false);
-
-  // A desktop without icons needs neither buffer, but both are opened and closed all the
-  // same, as for any other desktop.
-  const bool noItems = itemCount == 0;
-  const Reply positions = ReadPositions(desktop, layout, missing);
-  if (positions != Reply::Done && !noItems) {
-    return positions;
+  DesktopRead read = ReadItems(desktop, itemCount, kPositionsAndLabels);
+  if (read.reply != Reply::Done) {
+    return read.reply;
   }
-  const Reply labels = ReadLabels(desktop, layout, missing);
-  if (labels != Reply::Done && !noItems) {
-    return labels;
+  bool allUtf16 = true;
+  for (ReadItem& item : read.items) {
+    if (!item.there) {
+      continue;
+    }
+    IconEntry& entry = layout.entries.emplace_back();
+    entry.x = item.at.x;
+    entry.y = item.at.y;
+    const std::string_view text = LabelBytes(item.bytes);
+    entry.label.assign(text.begin(), text.end());
+    entry.label.push_back('\0');
+    if (item.utf16) {
+      entry.utf16Label = std::move(*item.utf16);
+    } else {
+      allUtf16 = false;
+    }
   }
-  DropMissing(layout, missing);
-  // A desktop that reported icons and gave back none of them was not read: requests that
-  // cannot reach the list view are refused one by one, as for icons that have gone.
-  if (!noItems && layout.entries.empty()) {
-    return Reply::Unreadable;
-  }
+  // A way gives UTF-16 names for all its items or for none; the slot can use them only
+  // when every entry has one.
+  layout.hasUtf16Labels = allUtf16;
   return Reply::Done;
 }
 
@@ -250,27 +169,16 @@ Reply ReadDesktop(DesktopIcons& desktop, std::uint16_t itemCount, IconLayout& la
 // partner). An item whose label the desktop refused stays without a partner and takes
 // no entry.
 Reply PairItems(DesktopIcons& desktop, const IconLayout& layout, std::vector<std::int32_t>& labelMap) {
-  const OpenIconBuffer buffer = desktop.OpenBuffer(IconBuffer::Labels);
-  if (!buffer.Usable()) {
-    return Reply::Unreadable;
+  const DesktopRead read = ReadItems(desktop, static_cast<std::uint16_t>(labelMap.size()), kLabels);
+  if (read.reply != Reply::Done) {
+    return read.reply;
   }
   SavedLabels saved(layout);
-  bool labelRead = false;
   for (std::size_t i = 0; i < labelMap.size(); ++i) {
-    const DesktopAnswer<IconLabel> answer = desktop.GetIconLabelAndName(static_cast<int>(i));
-    if (EndsItemLoop(answer.reply)) {
-      return EndedBy(answer.reply);
+    const ReadItem& item = read.items[i];
+    if (item.there) {
+      labelMap[i] = saved.TakePartnerOf(LabelBytes(item.bytes), item.utf16 ? &*item.utf16 : nullptr);
     }
-    if (answer.reply == Reply::Done) {
-      labelRead = true;
-      labelMap[i] =
-          saved.TakePartnerOf(LabelBytes(answer.value.bytes), answer.value.utf16 ? &*answer.value.utf16 : nullptr);
-    }
-  }
-  // A desktop that reported icons and gave none of their labels was not read: the load
-  // says so rather than moving nothing without a word.
-  if (!labelMap.empty() && !labelRead) {
-    return Reply::Unreadable;
   }
   return Reply::Done;
 }
@@ -319,12 +227,8 @@ Reply PutIconsBack(DesktopIcons& desktop, std::uint16_t itemCount, UserServices&
   // A desktop that arranges its icons itself puts every moved icon straight back: the
   // load would only make the desktop flicker. It is asked before any label request or
   // move, so that such a desktop is sent nothing more, and the user learns why.
-  const DesktopAnswer<bool> arranges = desktop.ArrangesAutomatically();
-  if (EndsItemLoop(arranges.reply)) {
-    return EndedBy(arranges.reply);
-  }
-  if (arranges.reply == Reply::Done && arranges.value) {
-    return Reply::ArrangesItself;
+  if (const Reply arrangement = ArrangementOf(desktop); arrangement != Reply::Done) {
+    return arrangement;
   }
   std::vector<std::int32_t> labelMap(itemCount, -1);
   const Reply paired = PairItems(desktop, layout, labelMap);

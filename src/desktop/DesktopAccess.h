@@ -56,14 +56,6 @@ enum class Reply {
   ArrangesItself,
 };
 
-// Whether an item's reply ends a loop over the items: the shell did not answer, or this
-// way cannot serve the request at all. A refused item (it went away) does not.
-constexpr bool EndsItemLoop(Reply reply) { return reply == Reply::NoAnswer || reply == Reply::Unsupported; }
-
-// How a refused question about the whole desktop (its count, whether it arranges its
-// icons) is taken: no item went away, so this way cannot serve it at all.
-constexpr Reply WholeDesktopReply(Reply reply) { return reply == Reply::Refused ? Reply::Unsupported : reply; }
-
 // A request's reply and, when it was carried out, what it gave. Every answer names its
 // reply: there is no empty answer that silently means one.
 template <typename Value>
@@ -194,26 +186,6 @@ class MoveBatch {
   std::size_t perRequest_;
   std::vector<IconMove> moves_;
   std::size_t requests_ = 0;
-};
-
-// The buffers that a desktop which hands its requests on to another one holds open on
-// that other one.
-class HeldBuffers {
- public:
-  bool Open(DesktopIcons& inner, IconBuffer which) {
-    std::optional<OpenIconBuffer>& held = Held(which);
-    held.reset();
-    return held.emplace(inner.OpenBuffer(which)).Usable();
-  }
-  void Close(IconBuffer which) { Held(which).reset(); }
-
- private:
-  std::optional<OpenIconBuffer>& Held(IconBuffer which) {
-    return which == IconBuffer::Positions ? positions_ : labels_;
-  }
-
-  std::optional<OpenIconBuffer> positions_;
-  std::optional<OpenIconBuffer> labels_;
 };
 
 class DesktopAccess {

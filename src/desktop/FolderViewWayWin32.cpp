@@ -53,6 +53,13 @@ const ITEMIDLIST* ItemId(FolderViewObjects& objects, int index, HRESULT& result)
   return objects.items[slot].get();
 }
 
+// The result of a call that hands out an object, as a step of the road: S_FALSE where it
+// succeeded without handing one out (it found nothing), its own result otherwise.
+template <typename Object>
+HRESULT Handed(HRESULT result, const Object& object) {
+  return SUCCEEDED(result) && object == nullptr ? S_FALSE : result;
+}
+
 }  // namespace
 
 Reply ReplyToResult(HRESULT result) {
@@ -81,11 +88,8 @@ HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken*
     return result;
   };
   ComPtr<IShellWindows> windows;
-  HRESULT result = step("CoCreateInstance(CLSID_ShellWindows)",
-                        ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows)));
-  if (FAILED(result)) {
-    return result;
-  }
+  RETURN_IF_FAILED(step("CoCreateInstance(CLSID_ShellWindows)",
+                        ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows))));
   // The desktop, by its folder: a plain number in a VARIANT needs nothing to be freed.
   VARIANT location{};
   location.vt = VT_I4;
@@ -94,36 +98,21 @@ HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken*
   root.vt = VT_EMPTY;
   long desktopWindow = 0;
   ComPtr<IDispatch> dispatch;
-  result = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, &dispatch);
-  if (FAILED(step("IShellWindows::FindWindowSW", SUCCEEDED(result) && dispatch == nullptr ? S_FALSE : result))) {
-    return result;
-  }
-  if (dispatch == nullptr) {
-    return S_FALSE;
-  }
+  RETURN_IF_FAILED(
+      step("IShellWindows::FindWindowSW",
+           Handed(windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, &dispatch),
+                  dispatch)));
+  RETURN_HR_IF_NULL(S_FALSE, dispatch);
   ComPtr<IServiceProvider> services;
-  if (result = step("IDispatch -> IServiceProvider", dispatch.As(&services)); FAILED(result)) {
-    return result;
-  }
+  RETURN_IF_FAILED(step("IDispatch -> IServiceProvider", dispatch.As(&services)));
   ComPtr<IShellBrowser> browser;
-  if (result = step("IServiceProvider::QueryService(SID_STopLevelBrowser)",
-                    services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)));
-      FAILED(result)) {
-    return result;
-  }
+  RETURN_IF_FAILED(step("IServiceProvider::QueryService(SID_STopLevelBrowser)",
+                        services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser))));
   ComPtr<IShellView> view;
-  result = browser->QueryActiveShellView(&view);
-  if (FAILED(step("IShellBrowser::QueryActiveShellView", SUCCEEDED(result) && view == nullptr ? S_FALSE : result))) {
-    return result;
-  }
-  if (view == nullptr) {
-    return S_FALSE;
-  }
+  RETURN_IF_FAILED(step("IShellBrowser::QueryActiveShellView", Handed(browser->QueryActiveShellView(&view), view)));
+  RETURN_HR_IF_NULL(S_FALSE, view);
   HWND window = nullptr;
-  result = view->GetWindow(&window);
-  if (FAILED(step("IShellView::GetWindow", SUCCEEDED(result) && window == nullptr ? S_FALSE : result))) {
-    return result;
-  }
+  RETURN_IF_FAILED(step("IShellView::GetWindow", Handed(view->GetWindow(&window), window)));
   if (road != nullptr) {
     road->viewWindow = window;
   }
@@ -131,9 +120,7 @@ HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken*
   if (window == nullptr || window != viewWindow) {
     return S_FALSE;
   }
-  if (result = step("IShellView -> IFolderView", view.As(&objects.view)); FAILED(result)) {
-    return result;
-  }
+  RETURN_IF_FAILED(step("IShellView -> IFolderView", view.As(&objects.view)));
   return step("IFolderView::GetFolder(IShellFolder)", objects.view->GetFolder(IID_PPV_ARGS(&objects.folder)));
 }
 
@@ -143,13 +130,8 @@ HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>&
     return E_INVALIDARG;
   }
   ComPtr<IEnumIDList> enumerator;
-  HRESULT result = view.Items(SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, IID_PPV_ARGS(&enumerator));
-  if (FAILED(result)) {
-    return result;
-  }
-  if (enumerator == nullptr) {
-    return E_NOINTERFACE;
-  }
+  RETURN_IF_FAILED(view.Items(SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, IID_PPV_ARGS(&enumerator)));
+  RETURN_HR_IF_NULL(E_NOINTERFACE, enumerator);
   // One more than the count is asked for, so that the answer that ends the enumeration
   // (S_FALSE) also shows that no item came after the count: a view that keeps to the
   // rules gives them all in one call.
@@ -157,6 +139,7 @@ HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>&
   std::vector<PITEMID_CHILD> received(wanted, nullptr);
   // Room for every ID beforehand: taking one over cannot fail and lose the rest.
   ids.reserve(wanted);
+  HRESULT result = S_OK;
   do {
     const auto asked = static_cast<ULONG>(wanted - ids.size());
     ULONG fetched = 0;
@@ -185,8 +168,28 @@ HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>&
   return S_OK;
 }
 
-FolderViewWay::FolderViewWay(HWND listView, bool viewOrderKnown)
-    : listView_(listView), viewOrderKnown_(viewOrderKnown) {}
+namespace {
+
+// Windows Vista is NT 6.0: the first system whose shell serves its desktop's folder view
+// to other programs with everything a load needs.
+constexpr std::uint32_t kFirstFolderViewMajorVersion = 6;
+// Windows 7 is NT 6.1: the first whose folder view hands out its items in view order.
+constexpr std::uint32_t kFirstViewOrderMinorVersion = 1;
+
+}  // namespace
+
+std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatform& platform,
+                                                const CodePage& codePage) {
+  if (listView == nullptr || platform.PlatformId != kNtFamily || platform.majorVersion < kFirstFolderViewMajorVersion) {
+    return nullptr;
+  }
+  const bool viewOrderKnown =
+      platform.majorVersion > kFirstFolderViewMajorVersion || platform.minorVersion >= kFirstViewOrderMinorVersion;
+  return std::make_unique<FolderViewWay>(listView, viewOrderKnown, codePage);
+}
+
+FolderViewWay::FolderViewWay(HWND listView, bool viewOrderKnown, const CodePage& codePage)
+    : listView_(listView), viewOrderKnown_(viewOrderKnown), codePage_(codePage) {}
 
 Reply FolderViewWay::Reach() {
   if (!calls_.Started()) {
@@ -217,9 +220,7 @@ Reply FolderViewWay::Refresh() {
         }
         // The folder view and the shell view are one object of the shell's.
         ComPtr<IShellView> view;
-        if (const HRESULT result = objects.view.As(&view); FAILED(result)) {
-          return result;
-        }
+        RETURN_IF_FAILED(objects.view.As(&view));
         return view->Refresh();
       },
       kRequestTimeoutMs);
@@ -242,10 +243,8 @@ DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
   if (!count) {
     return DesktopAnswer<std::int64_t>::Unanswered();
   }
-  const Reply reply = ReplyToResult(count->result);
-  if (reply != Reply::Done) {
-    // A count that is no count cannot be used at all.
-    return {WholeDesktopReply(reply), count->value};
+  if (const Reply reply = ReplyToResult(count->result); reply != Reply::Done) {
+    return {reply, count->value};
   }
   // Before Windows 7 the view knows no view order, and its own order need not be the
   // list view's: every ID is then asked for by its index, as where the view refuses.
@@ -273,8 +272,7 @@ DesktopAnswer<bool> FolderViewWay::ArrangesAutomatically() {
     return DesktopAnswer<bool>::Unanswered();
   }
   // S_OK: on; S_FALSE: off.
-  const Reply reply = ReplyToResult(*arranges);
-  return {WholeDesktopReply(reply), *arranges == S_OK};
+  return {ReplyToResult(*arranges), *arranges == S_OK};
 }
 
 DesktopAnswer<IconPoint> FolderViewWay::GetIconPosition(int index) {
@@ -324,7 +322,7 @@ DesktopAnswer<IconLabel> FolderViewWay::GetIconLabelAndName(int index) {
     return DesktopAnswer<IconLabel>::Unanswered();
   }
   const Reply reply = ReplyToResult(name->result);
-  return {reply, reply == Reply::Done ? LabelOfName(name->value) : IconLabel{}};
+  return {reply, reply == Reply::Done ? LabelOfName(name->value, codePage_) : IconLabel{}};
 }
 
 Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
@@ -366,7 +364,7 @@ Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
 
 std::unique_ptr<DesktopIcons> FolderViewWay::Fallback() {
   // The folder view is reached on the NT family only.
-  return std::make_unique<ListViewWay>(TargetOf(listView_, ExchangeWay::ProcessMemory));
+  return std::make_unique<ListViewWay>(TargetOf(listView_, ExchangeWay::ProcessMemory), codePage_);
 }
 
 }  // namespace pelmora

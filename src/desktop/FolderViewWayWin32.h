@@ -23,7 +23,9 @@
 #include "desktop/DesktopAccess.h"
 #include "desktop/LabelConversionWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
+#include "desktop/SystemPlatform.h"
 #include "platform/ComWin32.h"
+#include "platform/Services.h"
 
 namespace pelmora {
 
@@ -79,8 +81,9 @@ class FolderViewWay final : public DesktopIcons {
 
   // For the desktop whose list view the locator found; Reach connects. viewOrderKnown:
   // whether the view hands out its items in view order (SVGIO_FLAG_VIEWORDER, from
-  // Windows 7 on); without it every ID is asked for by its index.
-  FolderViewWay(HWND listView, bool viewOrderKnown);
+  // Windows 7 on); without it every ID is asked for by its index. Names become labels in
+  // codePage, the system code page.
+  FolderViewWay(HWND listView, bool viewOrderKnown, const CodePage& codePage);
 
   // Reaches the desktop's folder view. Done only when every step succeeded and the view's
   // window is the one that holds the located list view; Unsupported otherwise (another
@@ -121,7 +124,14 @@ class FolderViewWay final : public DesktopIcons {
   HWND listView_;
   RoadTaken road_;
   bool viewOrderKnown_;
+  const CodePage& codePage_;
   ShellCallThread<FolderViewObjects> calls_;
 };
+
+// The folder-view way to the desktop of listView, not yet reached, on a platform whose
+// shell serves its desktop's folder view (the NT family from Windows Vista on); null on
+// any other or without a window.
+std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatform& platform,
+                                                const CodePage& codePage);
 
 }  // namespace pelmora

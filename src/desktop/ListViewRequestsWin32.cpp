@@ -138,7 +138,8 @@ DesktopAnswer<std::string> GetIconLabel(const ListViewTarget& target, RequestBuf
   return {Reply::Done, std::string(TextBeforeZero(AnsweredText(buffer, record, target.labelBytes)))};
 }
 
-DesktopAnswer<IconLabel> GetIconName(const ListViewTarget& target, RequestBuffer& buffer, int index) {
+DesktopAnswer<IconLabel> GetIconName(const ListViewTarget& target, RequestBuffer& buffer, int index,
+                                     const CodePage& codePage) {
   const ItemRecordLayout& record = *target.record;
   if (!Holds(buffer, record, kNameTextBytes)) {
     return {Reply::Refused, {}};
@@ -162,7 +163,7 @@ DesktopAnswer<IconLabel> GetIconName(const ListViewTarget& target, RequestBuffer
     }
     name.push_back(unit);
   }
-  return {Reply::Done, LabelOfName(name)};
+  return {Reply::Done, LabelOfName(name, codePage)};
 }
 
 }  // namespace pelmora

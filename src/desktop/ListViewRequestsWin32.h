@@ -17,6 +17,7 @@
 #include "desktop/DesktopAccess.h"
 #include "desktop/ExchangeBufferWin32.h"
 #include "desktop/ListViewTargetWin32.h"
+#include "platform/Services.h"
 
 namespace pelmora {
 
@@ -63,8 +64,9 @@ DesktopAnswer<std::string> GetIconLabel(const ListViewTarget& target, RequestBuf
 // Item index's name in UTF-16 (LVM_GETITEMW), with the record as for GetIconLabel: its
 // capacity of kLabelTextCapacity now counts characters, so the buffer must hold
 // kNameBufferSize bytes. Only the record crosses over; the record and the whole text
-// area cross back. Returns both forms of the label (LabelOfName). Refused and unanswered
-// as for positions.
-DesktopAnswer<IconLabel> GetIconName(const ListViewTarget& target, RequestBuffer& buffer, int index);
+// area cross back. Returns both forms of the label, the 8-bit one in codePage
+// (LabelOfName). Refused and unanswered as for positions.
+DesktopAnswer<IconLabel> GetIconName(const ListViewTarget& target, RequestBuffer& buffer, int index,
+                                     const CodePage& codePage);
 
 }  // namespace pelmora

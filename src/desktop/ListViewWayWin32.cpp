@@ -6,11 +6,11 @@
 
 namespace pelmora {
 
-std::unique_ptr<ListViewWay> ListViewWayTo(HWND window, std::int32_t platformId) {
+std::unique_ptr<ListViewWay> ListViewWayTo(HWND window, std::int32_t platformId, const CodePage& codePage) {
   if (window == nullptr) {
     return nullptr;
   }
-  return std::make_unique<ListViewWay>(TargetOf(window, SystemExchangeWay(platformId)));
+  return std::make_unique<ListViewWay>(TargetOf(window, SystemExchangeWay(platformId)), codePage);
 }
 
 DesktopAnswer<std::int64_t> ListViewWay::GetIconCount() { return pelmora::GetIconCount(target_.window); }
@@ -43,7 +43,7 @@ DesktopAnswer<std::string> ListViewWay::GetIconLabel(int index) {
 
 DesktopAnswer<IconLabel> ListViewWay::GetIconLabelAndName(int index) {
   if (target_.answersInUtf16) {
-    return GetIconName(target_, label_, index);
+    return GetIconName(target_, label_, index, codePage_);
   }
   return DesktopIcons::GetIconLabelAndName(index);
 }

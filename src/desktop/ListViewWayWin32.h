@@ -13,14 +13,16 @@
 #include "desktop/DesktopAccess.h"
 #include "desktop/ListViewRequestsWin32.h"
 #include "desktop/ListViewTargetWin32.h"
+#include "platform/Services.h"
 
 namespace pelmora {
 
 // The list view that a locate found: its window, process, record layout and way of
 // sharing memory travel together, and its buffers are opened for exactly that target.
+// Names given in UTF-16 become labels in codePage, the system code page.
 class ListViewWay final : public DesktopIcons {
  public:
-  explicit ListViewWay(const ListViewTarget& target) : target_(target) {}
+  ListViewWay(const ListViewTarget& target, const CodePage& codePage) : target_(target), codePage_(codePage) {}
 
   DesktopAnswer<std::int64_t> GetIconCount() override;
   // The list view's style (LVS_AUTOARRANGE): a plain question about the window, which the
@@ -49,12 +51,13 @@ class ListViewWay final : public DesktopIcons {
   void ReleaseBuffer(IconBuffer which) override;
 
   ListViewTarget target_;
+  const CodePage& codePage_;
   RequestBuffer position_;
   RequestBuffer label_;
 };
 
 // The list-view way to a list view that a search on the platform with that id found;
 // null for no window.
-std::unique_ptr<ListViewWay> ListViewWayTo(HWND window, std::int32_t platformId);
+std::unique_ptr<ListViewWay> ListViewWayTo(HWND window, std::int32_t platformId, const CodePage& codePage);
 
 }  // namespace pelmora

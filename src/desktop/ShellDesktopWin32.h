@@ -4,24 +4,19 @@
 // desktop's folder view where the system has one, or through its list view. The program
 // makes one at start-up and hands it to its window. Win32 only.
 
-#include <windows.h>
-
 #include <memory>
 
 #include "desktop/DesktopAccess.h"
-#include "desktop/FolderViewWayWin32.h"
-#include "desktop/ListViewWayWin32.h"
 #include "desktop/SystemPlatform.h"
+#include "platform/Services.h"
 
 namespace pelmora {
 
-// The folder-view way to the desktop of listView, not yet reached, on a platform whose
-// shell serves its desktop's folder view (the NT family from Windows Vista on); null on
-// any other or without a window.
-std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatform& platform);
-
 class ShellDesktop final : public DesktopAccess {
  public:
+  // codePage: the system code page, in which names given in UTF-16 become labels.
+  explicit ShellDesktop(const CodePage& codePage) : codePage_(codePage) {}
+
   // Finds the desktop's list view, then chooses the way: on the NT family from Windows
   // Vista on, the folder view of that very desktop when it can be reached; otherwise the
   // list view itself.
@@ -29,6 +24,7 @@ class ShellDesktop final : public DesktopAccess {
   bool PlatformKnown() const override;
 
  private:
+  const CodePage& codePage_;
   // What the last locate's platform query reported; nothing before the first locate.
   SystemPlatform platform_;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-// Owners for COM on a thread and for the memory that COM hands out, shared by the program,
-// its Windows tests and the stand-in desktop. Win32 only, header only.
+// Owners for COM on a thread and for the memory that COM hands out, and the two steps of a
+// chain of COM calls, shared by the program, its Windows tests and the stand-in desktop.
+// Win32 only, header only.
 
 #include <windows.h>
 
@@ -38,3 +39,21 @@ template <typename T>
 using UniqueCoTaskMem = std::unique_ptr<T, CoTaskMemFreer>;
 
 }  // namespace pelmora
+
+// Ends the enclosing function with the HRESULT of a call that failed, in the manner of
+// WIL's RETURN_IF_FAILED, so that a chain of calls that each may fail reads as its steps.
+#define RETURN_IF_FAILED(call)                                           \
+  do {                                                                   \
+    if (const HRESULT returnIfFailed = (call); FAILED(returnIfFailed)) { \
+      return returnIfFailed;                                             \
+    }                                                                    \
+  } while (false)
+
+// Ends the enclosing function with result when a call handed out no object (WIL's
+// RETURN_HR_IF_NULL).
+#define RETURN_HR_IF_NULL(result, object) \
+  do {                                    \
+    if ((object) == nullptr) {            \
+      return (result);                    \
+    }                                     \
+  } while (false)

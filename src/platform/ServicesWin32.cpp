@@ -175,7 +175,7 @@ const CodePage& PlatformCodePage() {
       return ToUtf16Units(WideFromCodePage(bytes, CP_ACP).value_or(std::wstring()));
     }
     std::string FromUtf16(std::u16string_view text) const override {
-      return CodePageFromWide(std::wstring(text.begin(), text.end()), CP_ACP);
+      return CodePageFromWide(ToWideUnits(text), CP_ACP);
     }
   };
   static const SystemCodePage codePage;

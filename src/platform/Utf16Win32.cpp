@@ -48,9 +48,10 @@ std::wstring ToWide(std::string_view text) {
 
 std::string ToUtf8(std::wstring_view text) { return CodePageFromWide(text, CP_UTF8); }
 
-std::u16string ToUtf16Units(std::wstring_view text) {
-  static_assert(sizeof(wchar_t) == sizeof(char16_t));
-  return std::u16string(text.begin(), text.end());
-}
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
+
+std::u16string ToUtf16Units(std::wstring_view text) { return std::u16string(text.begin(), text.end()); }
+
+std::wstring ToWideUnits(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
 }  // namespace pelmora

@@ -31,7 +31,8 @@ std::wstring ToWide(std::string_view text);
 // UTF-16 to UTF-8.
 std::string ToUtf8(std::wstring_view text);
 
-// A Windows UTF-16 text as the core holds it (wchar_t is two bytes here).
+// A Windows UTF-16 text as the core holds it (wchar_t is two bytes here), and back.
 std::u16string ToUtf16Units(std::wstring_view text);
+std::wstring ToWideUnits(std::u16string_view text);
 
 }  // namespace pelmora

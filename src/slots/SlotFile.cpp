@@ -29,7 +29,7 @@ SlotWrite WriteSlotFile(const DataFolder& folder, int slotIndex, const IconLayou
   // The file is tried even where the folder could not be made: that fails as well, and
   // the user learns of both.
   SlotWrite outcome;
-  outcome.dataFolderThere = EnsureDataFolder(folder) == 1;
+  outcome.dataFolderThere = EnsureDataFolder(folder);
 
   const std::string path = SlotFilePath(folder, slotIndex);
   const std::string temporary = TemporaryPathFor(folder, slotIndex);

@@ -14,11 +14,8 @@ std::string SlotFileName(int slotNumber) {
 
 std::string SlotFilePath(const DataFolder& folder, int slotIndex) { return folder.path + SlotFileName(slotIndex + 1); }
 
-int EnsureDataFolder(const DataFolder& folder) {
-  if (folder.files.FolderEntryExists(folder.path)) {
-    return 1;
-  }
-  return folder.files.MakeFolder(folder.path) ? 1 : 0;
+bool EnsureDataFolder(const DataFolder& folder) {
+  return folder.files.FolderEntryExists(folder.path) || folder.files.MakeFolder(folder.path);
 }
 
 std::string DataFolderFor(std::string_view exePath, const CodePage& codePage) {

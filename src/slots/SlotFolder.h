@@ -23,9 +23,8 @@ std::string SlotFileName(int slotNumber);
 // The data folder's path followed by the file name of slot number slotIndex + 1.
 std::string SlotFilePath(const DataFolder& folder, int slotIndex);
 
-// Makes sure the data folder exists: 1 when it is there or was made, 0 when it could not
-// be made.
-int EnsureDataFolder(const DataFolder& folder);
+// Makes sure the data folder exists: whether it is there or was made.
+bool EnsureDataFolder(const DataFolder& folder);
 
 // The data folder that belongs to the executable at exePath: the executable's folder,
 // kept the way the VCL's ExtractFileDir keeps it, followed by "\Data". A 0x5C byte that

@@ -61,6 +61,7 @@
 #include "desktop/LocatorWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
 #include "desktop/ShellDesktopWin32.h"
+#include "fakes/HeldBuffers.h"
 #include "platform/ComWin32.h"
 #include "platform/Services.h"
 #include "slots/IconLayout.h"
@@ -208,7 +209,7 @@ class ListViewOnly final : public DesktopAccess {
  public:
   std::unique_ptr<DesktopIcons> LocateIcons() override {
     const SystemPlatform platform = CheckPlatform();
-    return ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
+    return ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId, PlatformCodePage());
   }
 };
 
@@ -668,7 +669,7 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
   TimingUser user;
   NoGrid grid;
   ListViewOnly listViewWay;
-  ShellDesktop win32;
+  ShellDesktop win32(PlatformCodePage());
   std::vector<std::unique_ptr<WayRun>> runs;
   // The floor's road to the folder view, taken once; -1: not taken.
   double reachMs = -1;

@@ -1,10 +1,8 @@
-// The check's report and its choice of a free place: the totals line and the exit code
-// from the lines, the hexadecimal forms of labels, and where an icon may be moved without
-// covering another.
+// The check's report: the totals line and the exit code from the lines, and the
+// hexadecimal forms of labels.
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,42 +60,6 @@ TEST(HexForms, ShowEveryByteAndEveryCodeUnit) {
   EXPECT_EQ(HexUnits(u"\u3054A\U0001F363"), "3054 0041 d83c df63");
   EXPECT_EQ(PointText({-12, 4}), "(-12,4)");
 }
-
-struct PlaceCase {
-  const char* name;
-  std::vector<IconPoint> icons;
-  Area area;
-  std::optional<IconPoint> place;
-};
-
-void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
-
-class FreePlaces : public ::testing::TestWithParam<PlaceCase> {};
-
-TEST_P(FreePlaces, LieOnTheDisplayOneSpacingAwayFromEveryIcon) {
-  const Spacing spacing{75, 70};
-  const std::optional<IconPoint> place = FreePlace(GetParam().icons, GetParam().area, spacing);
-  ASSERT_EQ(place.has_value(), GetParam().place.has_value());
-  if (!place) {
-    return;
-  }
-  EXPECT_EQ(place->x, GetParam().place->x);
-  EXPECT_EQ(place->y, GetParam().place->y);
-  for (const IconPoint& icon : GetParam().icons) {
-    EXPECT_TRUE(std::abs(icon.x - place->x) >= spacing.x || std::abs(icon.y - place->y) >= spacing.y);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, FreePlaces,
-    ::testing::Values(PlaceCase{"EmptyDesktopBottomRight", {}, {0, 0, 1024, 768}, IconPoint{949, 698}},
-                      // An icon just short of a spacing away in both directions covers the corner.
-                      PlaceCase{"CornerTakenGoesUp", {{900, 650}}, {0, 0, 1024, 768}, IconPoint{949, 558}},
-                      PlaceCase{"OneSpacingAwayIsFree", {{874, 698}}, {0, 0, 1024, 768}, IconPoint{949, 698}},
-                      PlaceCase{"OriginOfTheDisplayMoved", {}, {200, 100, 300, 200}, IconPoint{425, 230}},
-                      PlaceCase{"FullDisplay", {{0, 0}, {75, 0}, {0, 70}, {75, 70}}, {0, 0, 150, 140}, std::nullopt},
-                      PlaceCase{"DisplaySmallerThanAnIcon", {}, {0, 0, 60, 60}, std::nullopt}),
-    [](const ::testing::TestParamInfo<PlaceCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace
 }  // namespace pelmora::check

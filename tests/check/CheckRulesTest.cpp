@@ -1,11 +1,13 @@
 // The check's decisions over plain reads: what counts as the same icons on both ways, as
-// the same slot, as an icon that stands where it was put, as a load that put the icons
-// back, and as icons back where they stood; which icon is moved and which moves put the
-// icons back; where a check that could not begin failed. Each against written-out reads
-// and expectations.
+// the same slot, as an icon that stands where it was put, as icons that have settled, as
+// a load that put the icons back, and as icons back where they stood; whether the moving
+// checks can begin, which icon is moved, where it goes and which moves put the icons
+// back; where a check that could not begin failed. Each against written-out reads and
+// expectations.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -255,6 +257,102 @@ INSTANTIATE_TEST_SUITE_P(
                       SettleCase{"OneWentAway", {Icon(1, 2)}, {Gone()}, false},
                       SettleCase{"OneMore", {Icon(1, 2)}, {Icon(1, 2), Icon(3, 4)}, false}),
     CaseName<SettleCase>);
+
+struct SettlingCase {
+  const char* name;
+  Items after;
+  unsigned elapsedMs;
+  // How the wait ends, or nothing when it reads again.
+  std::optional<SettleEnd> end;
+  Reply reply = Reply::Done;
+};
+
+void PrintTo(const SettlingCase& c, std::ostream* out) { *out << c.name; }
+
+class SettleWait : public ::testing::TestWithParam<SettlingCase> {};
+
+TEST_P(SettleWait, EndsWhenTwoReadsAgreeOrOneFailsOrTimeIsUp) {
+  const Items before{Reply::Done, {Icon(1, 2), Icon(3, 4)}};
+  const std::optional<Settling> settling = SettlingAfter(before, GetParam().after, GetParam().elapsedMs);
+  ASSERT_EQ(settling.has_value(), GetParam().end.has_value());
+  if (settling) {
+    EXPECT_EQ(settling->end, *GetParam().end);
+    EXPECT_EQ(settling->reply, GetParam().reply);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, SettleWait,
+    ::testing::Values(
+        SettlingCase{"Agrees", {Reply::Done, {Icon(1, 2), Icon(3, 4)}}, 200, SettleEnd::Settled},
+        // Agreeing reads settle the icons also when the time is up.
+        SettlingCase{"AgreesLate", {Reply::Done, {Icon(1, 2), Icon(3, 4)}}, kSettleLimitMs, SettleEnd::Settled},
+        SettlingCase{"StillMoving", {Reply::Done, {Icon(1, 2), Icon(3, 5)}}, kSettleLimitMs - 1, std::nullopt},
+        SettlingCase{"TimeIsUp", {Reply::Done, {Icon(1, 2), Icon(3, 5)}}, kSettleLimitMs, SettleEnd::StillMoving},
+        SettlingCase{"Unanswered", {Reply::NoAnswer, {}}, 200, SettleEnd::Unreadable, Reply::NoAnswer},
+        SettlingCase{"Unreadable", {Reply::Unreadable, {}}, 200, SettleEnd::Unreadable, Reply::Unreadable}),
+    CaseName<SettlingCase>);
+
+// ---- whether the moving checks can begin ----
+
+// Every condition that blocks, each with all that come after it blocking too: the first
+// one in the order is the reason given.
+TEST(MovingChecks, BeginOrSayTheFirstReasonWhyNot) {
+  const struct {
+    const char* name;
+    MoveConditions conditions;
+    MoveBlock expected;
+  } cases[] = {
+      {"CanBegin", {false, false, Reply::Done, 3, false, true}, MoveBlock::None},
+      {"ReadOnly", {true, true, Reply::NoAnswer, 0, true, false}, MoveBlock::ReadOnly},
+      {"ShellSilent", {false, true, Reply::NoAnswer, 0, true, false}, MoveBlock::ShellSilent},
+      {"NotRead", {false, false, Reply::Unreadable, 0, true, false}, MoveBlock::NotRead},
+      {"NoIcon", {false, false, Reply::Done, 0, true, false}, MoveBlock::NoIcon},
+      {"ArrangesItself", {false, false, Reply::Done, 3, true, false}, MoveBlock::ArrangesItself},
+      {"NoFreePlace", {false, false, Reply::Done, 3, false, false}, MoveBlock::NoFreePlace},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WhyNotMove(c.conditions), c.expected) << c.name;
+  }
+}
+
+// ---- where the moved icon goes ----
+
+struct PlaceCase {
+  const char* name;
+  std::vector<IconPoint> icons;
+  Area area;
+  std::optional<IconPoint> place;
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.name; }
+
+class FreePlaces : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(FreePlaces, LieOnTheDisplayOneSpacingAwayFromEveryIcon) {
+  const Spacing spacing{75, 70};
+  const std::optional<IconPoint> place = FreePlace(GetParam().icons, GetParam().area, spacing);
+  ASSERT_EQ(place.has_value(), GetParam().place.has_value());
+  if (!place) {
+    return;
+  }
+  EXPECT_EQ(place->x, GetParam().place->x);
+  EXPECT_EQ(place->y, GetParam().place->y);
+  for (const IconPoint& icon : GetParam().icons) {
+    EXPECT_TRUE(std::abs(icon.x - place->x) >= spacing.x || std::abs(icon.y - place->y) >= spacing.y);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, FreePlaces,
+    ::testing::Values(PlaceCase{"EmptyDesktopBottomRight", {}, {0, 0, 1024, 768}, IconPoint{949, 698}},
+                      // An icon just short of a spacing away in both directions covers the corner.
+                      PlaceCase{"CornerTakenGoesUp", {{900, 650}}, {0, 0, 1024, 768}, IconPoint{949, 558}},
+                      PlaceCase{"OneSpacingAwayIsFree", {{874, 698}}, {0, 0, 1024, 768}, IconPoint{949, 698}},
+                      PlaceCase{"OriginOfTheDisplayMoved", {}, {200, 100, 300, 200}, IconPoint{425, 230}},
+                      PlaceCase{"FullDisplay", {{0, 0}, {75, 0}, {0, 70}, {75, 70}}, {0, 0, 150, 140}, std::nullopt},
+                      PlaceCase{"DisplaySmallerThanAnIcon", {}, {0, 0, 60, 60}, std::nullopt}),
+    [](const ::testing::TestParamInfo<PlaceCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 // ---- the icon that the moving checks move ----
 

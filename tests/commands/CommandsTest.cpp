@@ -29,6 +29,7 @@
 #include "fakes/ExpectedTexts.h"
 #include "fakes/FakeCodePage.h"
 #include "fakes/RecordingServices.h"
+#include "fakes/SimulatedDesktop.h"
 #include "fakes/SlotBytes.h"
 #include "fakes/TemporaryFolder.h"
 #include "platform/Services.h"
@@ -52,242 +53,8 @@ using expected::kUnreadableDesktop;
 // Shift_JIS bytes of "ごみ箱" (three double-byte characters).
 const std::string kTrashSjis = "\x82\xb2\x82\xdd\x94\xa0";
 
-struct Move {
-  int index = 0;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  bool operator==(const Move&) const = default;
-};
-
-void PrintTo(const Move& move, std::ostream* out) {
-  *out << "item " << move.index << " to (" << move.x << ", " << move.y << ")";
-}
-
-struct Icon {
-  std::string label;
-  IconPoint at;
-};
-
-// A desktop list view held in memory. Items past the listed icons (for item counts
-// beyond them) all carry fillerLabel at (0, 0), so that huge counts cost nothing.
-class SimulatedDesktop final : public DesktopIcons {
- public:
-  explicit SimulatedDesktop(Journal& journal) : journal_(journal) {}
-
-  std::vector<Icon> icons;
-  std::optional<std::int64_t> reportedCount;
-  std::string fillerLabel = "filler";
-  bool listViewFound = true;
-  bool positionBufferFails = false;
-  bool labelBufferFails = false;
-  // Requests for these items are refused, as for items that have gone, once goneAfter
-  // requests have been answered.
-  std::set<int> goneItems;
-  int goneAfter = 0;
-  // Requests after this many (count, position, label and move requests together) are
-  // not answered.
-  std::optional<int> answersBeforeHanging;
-  bool arrangesAutomatically = false;
-  // Requests of these kinds ("count", "arranges?", "position", "label", "move") answer
-  // that this way cannot serve them, as a folder view without them does.
-  std::set<std::string> unsupported;
-  // How many moves one MoveIcons call carries; each call with more than one is journalled
-  // as "moves N" before its moves.
-  std::size_t movesPerRequest = 1;
-  std::vector<Move> moves;
-  // With names, the desktop gives each label in UTF-16 too, as the folder view and the
-  // NT family's list view do: icon i's name is names[i].
-  std::vector<std::u16string> names;
-  std::function<void()> afterMove;
-  // Runs at every position request, before it is answered.
-  std::function<void()> atPosition;
-
-  DesktopAnswer<std::int64_t> GetIconCount() override {
-    journal_.push_back("count");
-    if (Hangs()) {
-      return DesktopAnswer<std::int64_t>::Unanswered();
-    }
-    if (unsupported.contains("count")) {
-      return {Reply::Unsupported, 0};
-    }
-    return {Reply::Done, reportedCount.value_or(static_cast<std::int64_t>(icons.size()))};
-  }
-
-  DesktopAnswer<bool> ArrangesAutomatically() override {
-    journal_.push_back("arranges?");
-    if (unsupported.contains("arranges?")) {
-      return {Reply::Unsupported, false};
-    }
-    return {Reply::Done, arrangesAutomatically};
-  }
-
-  DesktopAnswer<IconPoint> GetIconPosition(int index) override {
-    journal_.push_back("position " + std::to_string(index));
-    if (atPosition) {
-      atPosition();
-    }
-    return ItemAnswer("position", positionOpen_, index, &Icon::at);
-  }
-
-  DesktopAnswer<std::string> GetIconLabel(int index) override {
-    journal_.push_back("label " + std::to_string(index));
-    return ItemAnswer("label", labelOpen_, index, &Icon::label);
-  }
-
-  DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override {
-    DesktopAnswer<std::string> label = GetIconLabel(index);
-    DesktopAnswer<IconLabel> answer{label.reply, {std::move(label.value), std::nullopt}};
-    if (label.reply == Reply::Done && !names.empty()) {
-      answer.value.utf16 = index >= 0 && static_cast<std::size_t>(index) < names.size()
-                               ? names[static_cast<std::size_t>(index)]
-                               : std::u16string();
-    }
-    return answer;
-  }
-
-  std::size_t MovesPerRequest() const override { return movesPerRequest; }
-
-  Reply MoveIcons(std::span<const IconMove> batch) override {
-    if (batch.size() > 1) {
-      journal_.push_back("moves " + std::to_string(batch.size()));
-    }
-    if (unsupported.contains("move")) {
-      journal_.push_back("moves refused");
-      return Reply::Unsupported;
-    }
-    for (const IconMove& move : batch) {
-      if (SetIconPosition(move.index, move.x, move.y) == Reply::NoAnswer) {
-        return Reply::NoAnswer;
-      }
-    }
-    return Reply::Done;
-  }
-
- private:
-  bool MakeBuffer(IconBuffer which) override {
-    if (which == IconBuffer::Positions) {
-      journal_.push_back(labelOpen_ ? "open positions while labels open" : "open positions");
-      positionOpen_ = !positionBufferFails;
-      return positionOpen_;
-    }
-    journal_.push_back(positionOpen_ ? "open labels while positions open" : "open labels");
-    labelOpen_ = !labelBufferFails;
-    return labelOpen_;
-  }
-
-  void ReleaseBuffer(IconBuffer which) override {
-    journal_.push_back(which == IconBuffer::Positions ? "close positions" : "close labels");
-    (which == IconBuffer::Positions ? positionOpen_ : labelOpen_) = false;
-  }
-
-  Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) {
-    journal_.push_back("move " + std::to_string(index));
-    if (Hangs()) {
-      return Reply::NoAnswer;
-    }
-    if (Gone(index)) {
-      return Reply::Refused;
-    }
-    moves.push_back({index, x, y});
-    if (index >= 0 && static_cast<std::size_t>(index) < icons.size()) {
-      icons[static_cast<std::size_t>(index)].at = {x, y};
-    }
-    if (afterMove) {
-      afterMove();
-    }
-    return Reply::Done;
-  }
-
-  // An item request of a kind ("position", "label") through a buffer that is open or not:
-  // unanswered, unsupported, refused, or the icon's field.
-  template <typename Value>
-  DesktopAnswer<Value> ItemAnswer(const std::string& kind, bool bufferOpen, int index, Value Icon::*field) {
-    if (Hangs()) {
-      return DesktopAnswer<Value>::Unanswered();
-    }
-    if (unsupported.contains(kind)) {
-      return {Reply::Unsupported, {}};
-    }
-    if (!bufferOpen || Gone(index)) {
-      return {Reply::Refused, {}};
-    }
-    return {Reply::Done, IconAt(index).*field};
-  }
-
-  Icon IconAt(int index) const {
-    if (index >= 0 && static_cast<std::size_t>(index) < icons.size()) {
-      return icons[static_cast<std::size_t>(index)];
-    }
-    return {fillerLabel, {}};
-  }
-
-  bool Gone(int index) const { return requests_ > goneAfter && goneItems.contains(index); }
-
-  // Counts a request; true when it goes unanswered.
-  bool Hangs() {
-    ++requests_;
-    return answersBeforeHanging && requests_ > *answersBeforeHanging;
-  }
-
-  Journal& journal_;
-  bool positionOpen_ = false;
-  bool labelOpen_ = false;
-  int requests_ = 0;
-};
-
-// What the commands' locate finds: the simulated list view, lent for one command, or none.
-// With a second desktop, the first one's fallback is that one: the desktop's other way.
-class SimulatedAccess final : public DesktopAccess {
- public:
-  SimulatedAccess(SimulatedDesktop& desktop, Journal& journal) : desktop_(desktop), journal_(journal) {}
-
-  SimulatedDesktop* otherWay = nullptr;
-  // What the locate finds the platform to be: one the program knows, or another.
-  bool platformKnown = true;
-
-  bool PlatformKnown() const override { return platformKnown; }
-
-  std::unique_ptr<DesktopIcons> LocateIcons() override {
-    journal_.push_back("locate");
-    if (!desktop_.listViewFound) {
-      return nullptr;
-    }
-    return std::make_unique<Lent>(desktop_, otherWay, journal_);
-  }
-
- private:
-  class Lent final : public DesktopIcons {
-   public:
-    Lent(SimulatedDesktop& desktop, SimulatedDesktop* otherWay, Journal& journal)
-        : desktop_(desktop), otherWay_(otherWay), journal_(journal) {}
-    DesktopAnswer<std::int64_t> GetIconCount() override { return desktop_.GetIconCount(); }
-    DesktopAnswer<bool> ArrangesAutomatically() override { return desktop_.ArrangesAutomatically(); }
-    DesktopAnswer<IconPoint> GetIconPosition(int index) override { return desktop_.GetIconPosition(index); }
-    DesktopAnswer<std::string> GetIconLabel(int index) override { return desktop_.GetIconLabel(index); }
-    DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override { return desktop_.GetIconLabelAndName(index); }
-    std::size_t MovesPerRequest() const override { return desktop_.MovesPerRequest(); }
-    Reply MoveIcons(std::span<const IconMove> moves) override { return desktop_.MoveIcons(moves); }
-    std::unique_ptr<DesktopIcons> Fallback() override {
-      journal_.push_back("fallback");
-      if (otherWay_ == nullptr) {
-        return nullptr;
-      }
-      return std::make_unique<Lent>(*otherWay_, nullptr, journal_);
-    }
-
-   private:
-    bool MakeBuffer(IconBuffer which) override { return buffers_.Open(desktop_, which); }
-    void ReleaseBuffer(IconBuffer which) override { buffers_.Close(which); }
-
-    SimulatedDesktop& desktop_;
-    SimulatedDesktop* otherWay_;
-    Journal& journal_;
-    HeldBuffers buffers_;
-  };
-
-  SimulatedDesktop& desktop_;
-  Journal& journal_;
-};
+using Icon = SimulatedIcon;
+using Move = SimulatedMove;
 
 // A slot file's entry as stored: the label's bytes exactly as they stand in the file.
 struct StoredEntry {
@@ -1298,10 +1065,11 @@ TEST_F(CommandsTest, ACommandStartedWhileAnotherRunsDoesNothing) {
   PutFile(1, SlotFileBytes({Saved("A", 10, 20)}));
   desktop_.icons = {{"A", {1, 2}}, {"B", {3, 4}}};
   user_.screen = {800, 600};
-  // A click that reaches the window while the save waits for the desktop.
-  int nested = 0;
+  // A click that reaches the window while the save waits for the desktop, once.
+  bool clicked = false;
   desktop_.atPosition = [&] {
-    if (nested++ == 0) {
+    if (!clicked) {
+      clicked = true;
       RestoreLayout(context_, 1);
       SaveLayout(context_, 2);
     }

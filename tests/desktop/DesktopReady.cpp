@@ -21,6 +21,7 @@
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
 #include "desktop/ShellDesktopWin32.h"
+#include "platform/Services.h"
 #include "platform/SystemFunctionsWin32.h"
 #include "platform/UniqueHandleWin32.h"
 #include "platform/Utf16Win32.h"
@@ -60,7 +61,8 @@ std::string Missing(std::string& found) {
   if (desktop.window == nullptr) {
     return "\"Progman\" " + Hex(progman) + " without the desktop's list view";
   }
-  const std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(desktop.window, desktop.platform);
+  const std::unique_ptr<FolderViewWay> folderView =
+      FolderViewWayFor(desktop.window, desktop.platform, PlatformCodePage());
   if (!folderView) {
     return "a list view " + Hex(desktop.window) + ", and a system that serves no folder view of the desktop";
   }

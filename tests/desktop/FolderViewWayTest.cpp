@@ -18,7 +18,10 @@
 #include <vector>
 
 #include "desktop/FolderViewWayWin32.h"
+#include "desktop/LabelConversionWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
+#include "fakes/FakeCodePage.h"
+#include "platform/Services.h"
 #include "standin-desktop/HexCodec.h"
 #include "support/WindowsProcess.h"
 
@@ -61,7 +64,7 @@ class DisplayNameLabelTest : public ::testing::TestWithParam<NameCase> {
 
 TEST_P(DisplayNameLabelTest, IsTheListViewsOwn8BitAnswerByteForByte) {
   const std::wstring& name = GetParam().text;
-  EXPECT_EQ(standin::ToHex(ListViewLabelOf(name)), standin::ToHex(ListViewAnswer(name)));
+  EXPECT_EQ(standin::ToHex(ListViewLabelOf(name, PlatformCodePage())), standin::ToHex(ListViewAnswer(name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,6 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"CutInsideACharacter", L"x" + std::wstring(110, L'\u3042')},
                       NameCase{"LongerThanTheCapacity", std::wstring(300, L'a')}),
     [](const ::testing::TestParamInfo<NameCase>& tested) { return std::string(tested.param.name); });
+
+// The label is made in the code page that the program hands down, whatever the system's:
+// in the fake one "ご" is 0x82 0x54 (in code page 932 it is 0x82 0xB2), a surrogate
+// pair two "?".
+TEST(DisplayNameLabelCodePage, IsTheOneTheWayIsHanded) {
+  const FakeCodePage codePage;
+  EXPECT_EQ(standin::ToHex(ListViewLabelOf(L"\u3054 Caf\u00e9 \U0001F363", codePage)),
+            standin::ToHex("\x82\x54 Caf\xE9 ??"));
+  const IconLabel label = LabelOfName(L"\u3054", codePage);
+  EXPECT_EQ(standin::ToHex(label.bytes), standin::ToHex("\x82\x54"));
+  EXPECT_EQ(label.utf16, u"\u3054");
+}
 
 struct ResultCase {
   HRESULT result;
@@ -336,7 +351,7 @@ TEST(ShellCallThreadTest, TheWaitingThreadAnswersWhatOtherThreadsSendIt) {
 
 TEST(FolderViewReachTest, AListViewThatIsNotTheDesktopsIsNotReachedThroughTheShell) {
   const OwnListView listView(400, 300);
-  FolderViewWay folderView(listView.Get(), true);
+  FolderViewWay folderView(listView.Get(), true, PlatformCodePage());
   EXPECT_EQ(folderView.Reach(), Reply::Unsupported);
   // Its other way is the list view itself.
   std::unique_ptr<DesktopIcons> other = folderView.Fallback();

@@ -15,6 +15,7 @@
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/MappedBufferWin32.h"
 #include "desktop/SystemPlatform.h"
+#include "platform/Services.h"
 #include "support/WindowsProcess.h"
 
 namespace pelmora {
@@ -77,7 +78,7 @@ class MappingWayTest : public ::testing::Test {
   OwnListView ownListView_{600, 400};
   HWND listView_ = ownListView_.Get();
   // The way of the Windows 95 family to a list view of this process; no locate runs here.
-  ListViewWay view_{TargetOf(listView_, ExchangeWay::Mapping)};
+  ListViewWay view_{TargetOf(listView_, ExchangeWay::Mapping), PlatformCodePage()};
   Redirection redirection_;
 };
 

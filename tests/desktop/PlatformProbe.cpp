@@ -20,6 +20,7 @@
 #include "desktop/LocatorWin32.h"
 #include "desktop/MappedBufferWin32.h"
 #include "desktop/SystemPlatform.h"
+#include "platform/Services.h"
 
 namespace pelmora {
 
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
   }
   const SystemPlatform platform = CheckPlatform();
   const std::unique_ptr<ListViewWay> listView =
-      ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
+      ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId, PlatformCodePage());
   // Without a list view, what a buffer would be for the platform the search found.
   const ListViewTarget target =
       listView ? listView->TargetForTesting() : TargetOf(nullptr, SystemExchangeWay(platform.PlatformId));

@@ -89,7 +89,7 @@ StandInOptions NameDesktop() {
 // The list view as the program's list-view way finds it.
 std::unique_ptr<ListViewWay> LocatedListView() {
   const FoundListView found = LocateDesktop();
-  return ListViewWayTo(found.window, found.platform.PlatformId);
+  return ListViewWayTo(found.window, found.platform.PlatformId, PlatformCodePage());
 }
 
 }  // namespace
@@ -184,7 +184,7 @@ TEST(Utf16Labels, TheSystemCodePageTellsWhichLabelsLostCharacters) {
   const CodePage& codePage = PlatformCodePage();
   for (const Name& name : Names()) {
     SCOPED_TRACE(name.what);
-    const IconLabel label = LabelOfName(name.text);
+    const IconLabel label = LabelOfName(name.text, codePage);
     EXPECT_EQ(LabelLostCharacters(label.bytes, *label.utf16, codePage, kCopiedLabelBytes),
               lostNames.contains(name.what));
   }

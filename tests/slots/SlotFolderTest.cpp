@@ -100,15 +100,15 @@ TEST(SlotFileName, AlwaysHasThreeDigits) {
 }
 
 TEST_F(SlotFolderTest, EnsureDataFolderMakesTheFolderOnce) {
-  EXPECT_EQ(EnsureDataFolder(Slots()), 1);
+  EXPECT_TRUE(EnsureDataFolder(Slots()));
   EXPECT_TRUE(std::filesystem::is_directory(DataFolderOnDisk()));
-  EXPECT_EQ(EnsureDataFolder(Slots()), 1);
+  EXPECT_TRUE(EnsureDataFolder(Slots()));
   EXPECT_TRUE(user_.messages.empty());
 }
 
 TEST_F(SlotFolderTest, EnsureDataFolderCountsAPlainFileAsTheFolder) {
   WriteBytes(DataFolderOnDisk(), TextBytes("not a folder"));
-  EXPECT_EQ(EnsureDataFolder(Slots()), 1);
+  EXPECT_TRUE(EnsureDataFolder(Slots()));
   EXPECT_TRUE(std::filesystem::is_regular_file(DataFolderOnDisk()));
   EXPECT_TRUE(user_.messages.empty());
 }
@@ -116,7 +116,7 @@ TEST_F(SlotFolderTest, EnsureDataFolderCountsAPlainFileAsTheFolder) {
 TEST_F(SlotFolderTest, EnsureDataFolderSaysSoWhenItCannotMakeTheFolder) {
   // Only the last component is made: a missing parent makes it fail.
   DataFolderPath = RootText() + "\\missing\\Data";
-  EXPECT_EQ(EnsureDataFolder(Slots()), 0);
+  EXPECT_FALSE(EnsureDataFolder(Slots()));
   EXPECT_FALSE(std::filesystem::exists(Root() / "missing"));
   EXPECT_TRUE(user_.messages.empty());
 }

@@ -57,15 +57,18 @@ struct FolderViewClient {
 
 // Follows the chain to the desktop's folder view; the step that failed says why.
 HRESULT ReachFolderView(FolderViewClient& client, std::string& failedStep) {
-  const auto fail = [&failedStep](const char* step, HRESULT result) {
-    failedStep = step;
+  // Notes the step where it failed, and hands its result on: E_FAIL for a call that
+  // succeeded without giving what it was asked for.
+  const auto step = [&failedStep](const char* name, HRESULT result, bool gave = true) {
+    if (SUCCEEDED(result) && gave) {
+      return result;
+    }
+    failedStep = name;
     return FAILED(result) ? result : E_FAIL;
   };
   ComPtr<IShellWindows> windows;
-  HRESULT result = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows));
-  if (FAILED(result)) {
-    return fail("CoCreateInstance(CLSID_ShellWindows)", result);
-  }
+  RETURN_IF_FAILED(step("CoCreateInstance(CLSID_ShellWindows)",
+                        CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows))));
   VARIANT location;
   VariantInit(&location);
   location.vt = VT_I4;
@@ -74,31 +77,17 @@ HRESULT ReachFolderView(FolderViewClient& client, std::string& failedStep) {
   VariantInit(&root);
   LONG window = 0;
   ComPtr<IDispatch> dispatch;
-  result = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch);
-  if (result != S_OK || dispatch == nullptr) {
-    return fail("FindWindowSW", result);
-  }
+  const HRESULT found = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch);
+  RETURN_IF_FAILED(step("FindWindowSW", found, found == S_OK && dispatch != nullptr));
   ComPtr<IServiceProvider> services;
-  if (FAILED(result = dispatch.As(&services))) {
-    return fail("IServiceProvider", result);
-  }
+  RETURN_IF_FAILED(step("IServiceProvider", dispatch.As(&services)));
   ComPtr<IShellBrowser> browser;
-  if (FAILED(result = services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)))) {
-    return fail("QueryService(SID_STopLevelBrowser)", result);
-  }
-  if (FAILED(result = browser->QueryActiveShellView(&client.view))) {
-    return fail("QueryActiveShellView", result);
-  }
-  if (FAILED(result = client.view->GetWindow(&client.viewWindow))) {
-    return fail("IShellView::GetWindow", result);
-  }
-  if (FAILED(result = client.view.As(&client.folderView))) {
-    return fail("IFolderView", result);
-  }
-  if (FAILED(result = client.folderView->GetFolder(IID_PPV_ARGS(&client.folder)))) {
-    return fail("GetFolder(IShellFolder)", result);
-  }
-  return S_OK;
+  RETURN_IF_FAILED(
+      step("QueryService(SID_STopLevelBrowser)", services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser))));
+  RETURN_IF_FAILED(step("QueryActiveShellView", browser->QueryActiveShellView(&client.view)));
+  RETURN_IF_FAILED(step("IShellView::GetWindow", client.view->GetWindow(&client.viewWindow)));
+  RETURN_IF_FAILED(step("IFolderView", client.view.As(&client.folderView)));
+  return step("GetFolder(IShellFolder)", client.folderView->GetFolder(IID_PPV_ARGS(&client.folder)));
 }
 
 class FolderViewTest : public ::testing::Test {

@@ -173,15 +173,18 @@ std::string ReadOwnMemory(LPARAM address, std::size_t size) {
   return bytes;
 }
 
-class StandInDesktop final : public FolderViewHost {
+// What the shell does for its desktop, as this stand-in plays it: the desktop's windows
+// and their list view, the answers to other programs' requests, the record of where the
+// icons stand, and the host of the folder view that it serves.
+class StandInShell final : public FolderViewHost {
  public:
-  explicit StandInDesktop(Options options)
+  explicit StandInShell(Options options)
       : options_(std::move(options)),
         stopHanging_(CreateEventW(nullptr, TRUE, FALSE, kStandInStopHangingEvent)),
         observing_(!options_.quiet) {}
-  StandInDesktop(const StandInDesktop&) = delete;
-  StandInDesktop& operator=(const StandInDesktop&) = delete;
-  ~StandInDesktop() = default;
+  StandInShell(const StandInShell&) = delete;
+  StandInShell& operator=(const StandInShell&) = delete;
+  ~StandInShell() = default;
 
   // Makes the windows; returns an exit code other than 0 when it cannot.
   int Create(HINSTANCE instance, const std::vector<StandInIcon>& icons);
@@ -215,13 +218,13 @@ class StandInDesktop final : public FolderViewHost {
   // logged.
   class OwnRequests {
    public:
-    explicit OwnRequests(const StandInDesktop& desktop) : desktop_(desktop) { ++desktop_.ownRequests_; }
+    explicit OwnRequests(const StandInShell& desktop) : desktop_(desktop) { ++desktop_.ownRequests_; }
     ~OwnRequests() { --desktop_.ownRequests_; }
     OwnRequests(const OwnRequests&) = delete;
     OwnRequests& operator=(const OwnRequests&) = delete;
 
    private:
-    const StandInDesktop& desktop_;
+    const StandInShell& desktop_;
   };
 
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -295,7 +298,7 @@ class StandInDesktop final : public FolderViewHost {
   std::vector<StandInFolderViewMove> folderViewMoves_;
 };
 
-bool StandInDesktop::RegisterClasses(HINSTANCE instance) {
+bool StandInShell::RegisterClasses(HINSTANCE instance) {
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
@@ -311,7 +314,7 @@ bool StandInDesktop::RegisterClasses(HINSTANCE instance) {
   return true;
 }
 
-int StandInDesktop::Create(HINSTANCE instance, const std::vector<StandInIcon>& icons) {
+int StandInShell::Create(HINSTANCE instance, const std::vector<StandInIcon>& icons) {
   // The event may outlive an earlier stand-in in a test's open handle, still set.
   if (stopHanging_ != nullptr) {
     ResetEvent(stopHanging_.get());
@@ -365,7 +368,7 @@ int StandInDesktop::Create(HINSTANCE instance, const std::vector<StandInIcon>& i
   return control_ != nullptr ? 0 : kStandInWindowFailed;
 }
 
-HWND StandInDesktop::CreateListView(HINSTANCE instance, HWND parent, RECT area) {
+HWND StandInShell::CreateListView(HINSTANCE instance, HWND parent, RECT area) {
   // Icon view without automatic arrangement, so that icons stay where they are put,
   // unless --auto-arrange asks for it. The image list is this program's, not the list
   // view's (LVS_SHAREIMAGELISTS).
@@ -391,7 +394,7 @@ HWND StandInDesktop::CreateListView(HINSTANCE instance, HWND parent, RECT area) 
   return listView;
 }
 
-void StandInDesktop::FillListView(const std::vector<StandInIcon>& icons) {
+void StandInShell::FillListView(const std::vector<StandInIcon>& icons) {
   const OwnRequests own(*this);
   // The list view arranges its icons at its first painting; painted first, it keeps the
   // places set below.
@@ -421,7 +424,7 @@ void StandInDesktop::FillListView(const std::vector<StandInIcon>& icons) {
   }
 }
 
-HWND StandInDesktop::ViewWindow() const {
+HWND StandInShell::ViewWindow() const {
   if (defView_ != nullptr) {
     return defView_;
   }
@@ -429,7 +432,7 @@ HWND StandInDesktop::ViewWindow() const {
   return listView_ != nullptr && GetParent(listView_) != nullptr ? GetParent(listView_) : listView_;
 }
 
-int StandInDesktop::IndexOfItemId(std::uint32_t id) const {
+int StandInShell::IndexOfItemId(std::uint32_t id) const {
   if (listView_ == nullptr) {
     return -1;
   }
@@ -452,7 +455,7 @@ int StandInDesktop::IndexOfItemId(std::uint32_t id) const {
   return found != indexOfId_.end() ? found->second : -1;
 }
 
-std::optional<std::uint32_t> StandInDesktop::ItemIdAt(int index) const {
+std::optional<std::uint32_t> StandInShell::ItemIdAt(int index) const {
   if (listView_ == nullptr || index < 0) {
     return std::nullopt;
   }
@@ -466,7 +469,7 @@ std::optional<std::uint32_t> StandInDesktop::ItemIdAt(int index) const {
   return static_cast<std::uint32_t>(item.lParam);
 }
 
-std::wstring StandInDesktop::ItemText(int index) const {
+std::wstring StandInShell::ItemText(int index) const {
   const OwnRequests own(*this);
   // Asked for with a growing buffer: a label has no length limit in the list view.
   for (std::size_t size = 512;; size *= 2) {
@@ -487,7 +490,7 @@ std::wstring StandInDesktop::ItemText(int index) const {
   }
 }
 
-bool StandInDesktop::MoveItemThroughFolderView(int index, POINT point) {
+bool StandInShell::MoveItemThroughFolderView(int index, POINT point) {
   if (observing_) {
     folderViewMoves_.push_back({index, static_cast<int>(point.x), static_cast<int>(point.y)});
   }
@@ -500,7 +503,7 @@ bool StandInDesktop::MoveItemThroughFolderView(int index, POINT point) {
   return true;
 }
 
-void StandInDesktop::RecordPosition(int index) {
+void StandInShell::RecordPosition(int index) {
   const std::optional<std::uint32_t> id = ItemIdAt(index);
   if (!id) {
     return;
@@ -513,7 +516,7 @@ void StandInDesktop::RecordPosition(int index) {
   }
 }
 
-void StandInDesktop::RestoreRecordedPositions() {
+void StandInShell::RestoreRecordedPositions() {
   if (listView_ == nullptr) {
     return;
   }
@@ -529,7 +532,7 @@ void StandInDesktop::RestoreRecordedPositions() {
   }
 }
 
-void StandInDesktop::BeforeFolderViewCall() {
+void StandInShell::BeforeFolderViewCall() {
   ++ownRequests_;
   if (folderViewCallsSeen_ == options_.folderViewEndAfter) {
     EndAbruptly();
@@ -539,14 +542,14 @@ void StandInDesktop::BeforeFolderViewCall() {
   }
 }
 
-void StandInDesktop::CountIdRequest(int StandInIdRequests::*kind) { ++(idRequests_.*kind); }
+void StandInShell::CountIdRequest(int StandInIdRequests::*kind) { ++(idRequests_.*kind); }
 
-void StandInDesktop::AfterFolderViewCall() {
+void StandInShell::AfterFolderViewCall() {
   ++folderViewCallsAnswered_;
   --ownRequests_;
 }
 
-bool StandInDesktop::WriteDump() {
+bool StandInShell::WriteDump() {
   const OwnRequests own(*this);
   std::string text = "listview " + std::to_string(reinterpret_cast<std::uintptr_t>(listView_)) + "\n";
   text += "received " + std::to_string(counts_.getItemCount) + " " + std::to_string(counts_.getItem) + " " +
@@ -589,7 +592,7 @@ bool StandInDesktop::WriteDump() {
   return WriteWholeFile(options_.dumpFile, text);
 }
 
-void StandInDesktop::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) {
+void StandInShell::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case LVM_GETITEMCOUNT: ++counts_.getItemCount; break;
     // The UTF-16 request is a label request like the 8-bit one, with the same record.
@@ -620,7 +623,7 @@ void StandInDesktop::ObserveRequest(UINT message, WPARAM wParam, LPARAM lParam) 
   }
 }
 
-LRESULT StandInDesktop::AnswerWithLabelElsewhere(UINT message, LPARAM lParam) {
+LRESULT StandInShell::AnswerWithLabelElsewhere(UINT message, LPARAM lParam) {
   // The record lies in this process: the caller reserved it here. Both forms of the
   // record begin alike up to the text pointer.
   auto* item = reinterpret_cast<LVITEMW*>(lParam);
@@ -646,9 +649,9 @@ LRESULT StandInDesktop::AnswerWithLabelElsewhere(UINT message, LPARAM lParam) {
   return TRUE;
 }
 
-LRESULT CALLBACK StandInDesktop::ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                              DWORD_PTR self) {
-  auto& desktop = *reinterpret_cast<StandInDesktop*>(self);
+LRESULT CALLBACK StandInShell::ListViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                            DWORD_PTR self) {
+  auto& desktop = *reinterpret_cast<StandInShell*>(self);
   if (desktop.ownRequests_ != 0) {
     return DefSubclassProc(window, message, wParam, lParam);
   }
@@ -672,7 +675,7 @@ bool IsListViewRequest(UINT message) {
 
 }  // namespace
 
-void StandInDesktop::BeforeRequest(UINT message) {
+void StandInShell::BeforeRequest(UINT message) {
   if (!IsListViewRequest(message)) {
     return;
   }
@@ -684,7 +687,7 @@ void StandInDesktop::BeforeRequest(UINT message) {
   }
 }
 
-void StandInDesktop::EndAbruptly() const {
+void StandInShell::EndAbruptly() const {
   if (registration_ != nullptr) {
     registration_->Revoke();
   }
@@ -693,7 +696,7 @@ void StandInDesktop::EndAbruptly() const {
   ExitProcess(kStandInEndedMidRequest);
 }
 
-void StandInDesktop::Hang() const {
+void StandInShell::Hang() const {
   if (stopHanging_ != nullptr) {
     WaitForSingleObject(stopHanging_.get(), kHangMs);
   } else {
@@ -701,7 +704,7 @@ void StandInDesktop::Hang() const {
   }
 }
 
-void StandInDesktop::AfterRequest(UINT message) {
+void StandInShell::AfterRequest(UINT message) {
   if (!IsListViewRequest(message)) {
     return;
   }
@@ -714,19 +717,19 @@ void StandInDesktop::AfterRequest(UINT message) {
   }
 }
 
-LRESULT CALLBACK StandInDesktop::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK StandInShell::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* desktop = reinterpret_cast<StandInDesktop*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* desktop = reinterpret_cast<StandInShell*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (desktop == nullptr) {
     return DefWindowProcW(window, message, wParam, lParam);
   }
   return desktop->HandleMessage(window, message, wParam, lParam);
 }
 
-LRESULT StandInDesktop::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT StandInShell::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window == control_) {
     return HandleControl(window, message, wParam, lParam);
   }
@@ -745,7 +748,7 @@ LRESULT StandInDesktop::HandleMessage(HWND window, UINT message, WPARAM wParam, 
   return HandleParent(window, message, wParam, lParam);
 }
 
-LRESULT StandInDesktop::HandleControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT StandInShell::HandleControl(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case kStandInWriteDump: return WriteDump() ? 1 : 0;
     case kStandInResetLog:
@@ -786,7 +789,7 @@ LRESULT StandInDesktop::HandleControl(HWND window, UINT message, WPARAM wParam, 
 }
 
 // The list view's parent moves a dragged icon with the mouse, as the shell does.
-LRESULT StandInDesktop::HandleParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT StandInShell::HandleParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
@@ -924,7 +927,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
   // The desktop outlives the apartment, whose end releases the folder view's objects.
-  StandInDesktop desktop(*options);
+  StandInShell desktop(*options);
   // COM as a single-threaded apartment, as Explorer's desktop thread has it: calls of
   // other processes arrive as messages that the message loop dispatches.
   const pelmora::ComApartment apartment(COINIT_APARTMENTTHREADED);

@@ -16,6 +16,7 @@
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
 #include "desktop/SystemPlatform.h"
+#include "platform/Services.h"
 #include "support/StandInDesktop.h"
 #include "support/StandsAt.h"
 
@@ -73,14 +74,14 @@ StandInOptions LabelDesktop() {
   return options;
 }
 
-class StandInDesktopTest : public ::testing::Test {
+class ListViewWayTest : public ::testing::Test {
  protected:
   void SetUp() override { PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP(); }
 
   // Locates the list view as the program does; the code under test is what it finds.
   bool Locate() {
     platform = CheckPlatform();
-    view = ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
+    view = ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId, PlatformCodePage());
     return view != nullptr;
   }
   HWND Found() const { return view ? view->WindowForTesting() : nullptr; }
@@ -89,7 +90,7 @@ class StandInDesktopTest : public ::testing::Test {
   std::unique_ptr<ListViewWay> view;
 };
 
-TEST_F(StandInDesktopTest, FindsTheListViewAndReadsCountAndPositions) {
+TEST_F(ListViewWayTest, FindsTheListViewAndReadsCountAndPositions) {
   const StandInDesktop desktop(LabelDesktop());
   EXPECT_TRUE(Locate());
   EXPECT_EQ(platform.PlatformId, 2);
@@ -118,7 +119,7 @@ struct LabelAnswer {
 
 void PrintTo(const LabelAnswer& answer, std::ostream* out) { *out << answer.name; }
 
-class LabelAnswerTest : public StandInDesktopTest, public ::testing::WithParamInterface<LabelAnswer> {};
+class LabelAnswerTest : public ListViewWayTest, public ::testing::WithParamInterface<LabelAnswer> {};
 
 TEST_P(LabelAnswerTest, LabelsArriveAsCodePageBytesCutTo220AndTerminated) {
   StandInOptions options = LabelDesktop();
@@ -148,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(ListView, LabelAnswerTest,
                            return std::string(tested.param.name);
                          });
 
-TEST_F(StandInDesktopTest, EachReadSendsOneRequestPerItemAndOneCopyEachWay) {
+TEST_F(ListViewWayTest, EachReadSendsOneRequestPerItemAndOneCopyEachWay) {
   const StandInDesktop desktop(StandInOptions::DefaultIcons());
   Locate();
   desktop.ResetLog();
@@ -186,7 +187,7 @@ TEST_F(StandInDesktopTest, EachReadSendsOneRequestPerItemAndOneCopyEachWay) {
   EXPECT_EQ(dump.received.setItemPosition, 0);
 }
 
-TEST_F(StandInDesktopTest, LabelRecordIsLaidOutForTheListViewsProcess) {
+TEST_F(ListViewWayTest, LabelRecordIsLaidOutForTheListViewsProcess) {
   const StandInDesktop desktop(StandInOptions::DefaultIcons());
   Locate();
   desktop.ResetLog();
@@ -228,7 +229,7 @@ TEST_F(StandInDesktopTest, LabelRecordIsLaidOutForTheListViewsProcess) {
   }
 }
 
-TEST_F(StandInDesktopTest, MovesReachTheListViewAsTheLowSixteenBitsOfEachCoordinate) {
+TEST_F(ListViewWayTest, MovesReachTheListViewAsTheLowSixteenBitsOfEachCoordinate) {
   struct MoveCase {
     std::int32_t x;
     std::int32_t y;
@@ -275,7 +276,7 @@ struct LocatorCase {
   bool found;
 };
 
-TEST_F(StandInDesktopTest, LocatorWalksTheNtChainWithoutTestsBetweenSearches) {
+TEST_F(ListViewWayTest, LocatorWalksTheNtChainWithoutTestsBetweenSearches) {
   const LocatorCase cases[] = {
       {"the shell's arrangement", {}, true},
       {"another title", StandInOptions().WithTitle("Desktop"), true},
@@ -300,12 +301,12 @@ TEST_F(StandInDesktopTest, LocatorWalksTheNtChainWithoutTestsBetweenSearches) {
   }
 }
 
-TEST_F(StandInDesktopTest, WithoutAWindowTheBuffersOpenAndCloseAndNothingIsRequested) {
+TEST_F(ListViewWayTest, WithoutAWindowTheBuffersOpenAndCloseAndNothingIsRequested) {
   const StandInDesktop desktop(StandInOptions().WithoutWindow());
   EXPECT_FALSE(Locate());
   EXPECT_EQ(Found(), nullptr);
   // A target without a window, as a search that found nothing would give.
-  ListViewWay none(TargetOf(nullptr, SystemExchangeWay(platform.PlatformId)));
+  ListViewWay none(TargetOf(nullptr, SystemExchangeWay(platform.PlatformId)), PlatformCodePage());
   EXPECT_EQ(none.TargetForTesting().processId, 0u);
   EXPECT_EQ(none.GetIconCount().reply, Reply::NoAnswer);
   // No process owns no window, so the process-memory way cannot be made.
@@ -320,7 +321,7 @@ TEST_F(StandInDesktopTest, WithoutAWindowTheBuffersOpenAndCloseAndNothingIsReque
   EXPECT_EQ(SetIconPosition(none.WindowForTesting(), 0, 1, 2), Reply::NoAnswer);
 }
 
-TEST_F(StandInDesktopTest, LocateAfterTheDesktopWentFindsNothing) {
+TEST_F(ListViewWayTest, LocateAfterTheDesktopWentFindsNothing) {
   {
     const StandInDesktop desktop(StandInOptions::DefaultIcons());
     Locate();
@@ -331,7 +332,7 @@ TEST_F(StandInDesktopTest, LocateAfterTheDesktopWentFindsNothing) {
   EXPECT_EQ(Found(), nullptr);
 }
 
-TEST_F(StandInDesktopTest, WorkerWindowArrangementIsTheOneWindowsMakesDuringASlideshow) {
+TEST_F(ListViewWayTest, WorkerWindowArrangementIsTheOneWindowsMakesDuringASlideshow) {
   const StandInDesktop desktop(StandInOptions::Icons({{20, 10, "one"}}).WithWorkerWindow());
   HWND progman = FindWindowExA(nullptr, nullptr, "Progman", nullptr);
   ASSERT_NE(progman, nullptr);
@@ -352,7 +353,7 @@ TEST_F(StandInDesktopTest, WorkerWindowArrangementIsTheOneWindowsMakesDuringASli
   EXPECT_EQ(view->GetIconLabel(0).value, "one");
 }
 
-TEST_F(StandInDesktopTest, AGoneItemIsRefusedAndLeavesNoStaleAnswer) {
+TEST_F(ListViewWayTest, AGoneItemIsRefusedAndLeavesNoStaleAnswer) {
   // The last of the ten icons goes once the count and the first position are answered.
   const StandInDesktop desktop(StandInOptions::DefaultIcons().WithRemoveAfter(2));
   ASSERT_TRUE(Locate());
@@ -382,7 +383,7 @@ struct HangRequest {
   Reply (*request)(ListViewWay& view);
 };
 
-TEST_F(StandInDesktopTest, AnUnansweredRequestEndsWithinTheLimit) {
+TEST_F(ListViewWayTest, AnUnansweredRequestEndsWithinTheLimit) {
   const HangRequest requests[] = {
       {"count", 0, [](ListViewWay& a) { return a.GetIconCount().reply; }},
       {"position", 2,

@@ -1,0 +1,17 @@
+#pragma once
+
+// How the checks read a way to the desktop's icons: through the program's own read
+// (ReadIcons), so that every answer of the desktop means for a check what it means for
+// the save and the load. Portable.
+
+#include "check/CheckRules.h"
+#include "desktop/DesktopAccess.h"
+
+namespace pelmora::check {
+
+// Every item's place and, with labels, its label in both forms, the bytes being the way's
+// own 8-bit answer (LVM_GETITEMA on the list view): same-icons compares them with the
+// label that the program makes from the folder view's name.
+Items ReadWay(DesktopIcons& way, bool labels);
+
+}  // namespace pelmora::check

@@ -1,0 +1,119 @@
+#include "desktop/DesktopRead.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "platform/Bytes.h"
+
+namespace pelmora {
+
+namespace {
+
+// How a refused question about the whole desktop (its count, its arrangement) is taken:
+// no item went away, so this way cannot serve it at all.
+Reply WholeDesktopReply(Reply reply) { return reply == Reply::Refused ? Reply::Unsupported : reply; }
+
+// Whether an item's reply ends a loop over the items: the shell did not answer, or this
+// way cannot serve the request at all. A refused item (it went away) does not.
+bool EndsItemLoop(Reply reply) { return reply == Reply::NoAnswer || reply == Reply::Unsupported; }
+
+// One loop over the items through one buffer: ask fills an item and gives its reply. An
+// item that the desktop refused is no longer there.
+template <typename Ask>
+Reply EveryItem(DesktopIcons& desktop, IconBuffer which, std::vector<ReadItem>& items, Ask ask) {
+  const OpenIconBuffer buffer = desktop.OpenBuffer(which);
+  if (!buffer.Usable() && !items.empty()) {
+    return Reply::Unreadable;
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Reply reply = ask(static_cast<int>(i), items[i]);
+    if (EndsItemLoop(reply)) {
+      return reply;
+    }
+    if (reply != Reply::Done) {
+      items[i].there = false;
+    }
+  }
+  return Reply::Done;
+}
+
+Reply ReadPosition(DesktopIcons& desktop, int index, ReadItem& item) {
+  const DesktopAnswer<IconPoint> answer = desktop.GetIconPosition(index);
+  item.at = answer.value;
+  return answer.reply;
+}
+
+// The label in both forms; with eightBitAnswer, its bytes as the way's own 8-bit answer
+// gives them, asked for first.
+Reply ReadLabel(DesktopIcons& desktop, int index, bool eightBitAnswer, ReadItem& item) {
+  std::optional<std::string> answered;
+  if (eightBitAnswer) {
+    DesktopAnswer<std::string> label = desktop.GetIconLabel(index);
+    if (label.reply != Reply::Done) {
+      return label.reply;
+    }
+    answered = std::move(label.value);
+  }
+  DesktopAnswer<IconLabel> label = desktop.GetIconLabelAndName(index);
+  if (label.reply != Reply::Done) {
+    return label.reply;
+  }
+  item.bytes = std::string(TextBeforeZero(answered.value_or(label.value.bytes)));
+  item.utf16 = std::move(label.value.utf16);
+  return Reply::Done;
+}
+
+}  // namespace
+
+DesktopAnswer<std::uint16_t> CountIcons(DesktopIcons& desktop) {
+  const DesktopAnswer<std::int64_t> count = desktop.GetIconCount();
+  if (count.reply != Reply::Done) {
+    return {WholeDesktopReply(count.reply)};
+  }
+  return {Reply::Done, static_cast<std::uint16_t>(static_cast<std::uint64_t>(count.value) & 0xFFFFu)};
+}
+
+Reply ArrangementOf(DesktopIcons& desktop) {
+  const DesktopAnswer<bool> arranges = desktop.ArrangesAutomatically();
+  if (arranges.reply != Reply::Done) {
+    return WholeDesktopReply(arranges.reply);
+  }
+  return arranges.value ? Reply::ArrangesItself : Reply::Done;
+}
+
+DesktopRead ReadItems(DesktopIcons& desktop, std::uint16_t itemCount, ItemParts parts) {
+  DesktopRead read;
+  ReadItem unread;
+  unread.there = true;
+  read.items.resize(itemCount, unread);
+  if (parts.positions) {
+    read.reply = EveryItem(desktop, IconBuffer::Positions, read.items,
+                           [&desktop](int index, ReadItem& item) { return ReadPosition(desktop, index, item); });
+  }
+  if (read.reply == Reply::Done && parts.labels) {
+    read.reply = EveryItem(desktop, IconBuffer::Labels, read.items, [&desktop, parts](int index, ReadItem& item) {
+      return ReadLabel(desktop, index, parts.eightBitAnswers, item);
+    });
+  }
+  // A desktop that reported icons and gave back none of them was not read: requests that
+  // cannot reach the list view are refused one by one, as for icons that have gone.
+  if (read.reply == Reply::Done && !read.items.empty() &&
+      std::none_of(read.items.begin(), read.items.end(), [](const ReadItem& item) { return item.there; })) {
+    read.reply = Reply::Unreadable;
+  }
+  if (read.reply != Reply::Done) {
+    read.items.clear();
+  }
+  return read;
+}
+
+DesktopRead ReadIcons(DesktopIcons& desktop, ItemParts parts) {
+  const DesktopAnswer<std::uint16_t> count = CountIcons(desktop);
+  if (count.reply != Reply::Done) {
+    return {count.reply, {}};
+  }
+  return ReadItems(desktop, count.value, parts);
+}
+
+}  // namespace pelmora
