@@ -21,7 +21,11 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEARCH=win64
 
-pelmora_wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+# Every Wine program runs through lib/wine-fixed-layout.sh, which runs the loader named
+# here with the address space laid out without randomization (why: see there).
+export PELMORA_WINE_LOADER
+PELMORA_WINE_LOADER=$(command -v wine64 || echo /usr/lib/wine/wine64)
+pelmora_wine=$pelmora_root/scripts/lib/wine-fixed-layout.sh
 pelmora_wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 
 # What this shell started itself, and so stops again (pelmora_stop_started): the pid of

@@ -122,13 +122,13 @@ pelmora_i386_windows() {
   if [ "$bits" = 64 ]; then
     export WINEPREFIX="$pelmora_root/build/wineprefix-wow64" WINEARCH=win64
     export WINEDLLPATH="$pelmora_i386/root/usr/lib/i386-linux-gnu/wine"
-    pelmora_wine="$pelmora_i386/lib/wine/wine64"
+    PELMORA_WINE_LOADER="$pelmora_i386/lib/wine/wine64"
     pelmora_shell_proxies=("64 $pelmora_root/build/win64/tools/shell-proxy/shell-proxy.dll"
                            "32 $pelmora_root/build/win32/tools/shell-proxy/shell-proxy.dll")
   else
     export WINEPREFIX="$pelmora_root/build/wineprefix-win32" WINEARCH=win32
     unset WINEDLLPATH
-    pelmora_wine="$pelmora_i386/lib/wine/wine"
+    PELMORA_WINE_LOADER="$pelmora_i386/lib/wine/wine"
     pelmora_shell_proxies=("32 $pelmora_root/build/win32/tools/shell-proxy/shell-proxy.dll")
   fi
 }

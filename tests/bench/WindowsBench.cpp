@@ -11,21 +11,25 @@
 //               with its copy into the stand-in's memory and back, and each sent as the
 //               program must send it (SendMessageTimeoutA, bounded);
 //               folder view: every item's ID in one IFolderView::Items enumeration,
-//               then per item GetItemPosition and IShellFolder::GetDisplayNameOf
+//               then per item GetItemPosition and IShellFolder::GetDisplayNameOf, each
+//               call made as the program must make it (handed to a thread of its own
+//               and waited for, bounded)
 //   load floor  list view: per item one LVM_GETITEMA with its copies, then two
 //               LVM_SETITEMPOSITION per paired item, in the same two passes as the command;
 //               folder view: the IDs in one enumeration, per item GetDisplayNameOf,
 //               then the same two passes as SelectAndPositionItems calls of up to 100
-//               moves
+//               moves, each call handed over as in the save floor
 //
 // and prints the medians and the ratio of each command to its floor.
 //
 // Usage: pelmora_bench.exe [--sizes N,N,...] [--repeat R] [--ways list,folder] [--breakdown]
 //   --ways       which ways to measure: list (the list view's messages, also where a
 //                folder view is served), folder (the folder view, as the program takes it)
-//   --breakdown  also times the parts of each command (buffers, loops, file, listing) and,
-//                on the list view, the floor once more with plain SendMessageA, to show
-//                what the bound itself costs
+//   --breakdown  also times the parts of each command (buffers, loops, file, listing) and
+//                the floor once more without what the program adds to the bare calls, to
+//                show what that costs: on the list view with plain SendMessageA instead
+//                of the bounded send, on the folder view with each call made straight
+//                from the benchmark's thread instead of handed over
 
 #include <windows.h>
 #include <commctrl.h>
@@ -49,6 +53,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -503,23 +508,40 @@ class BareRequests final : public Floor {
   std::array<char, kPointBytes> point_{};
 };
 
-// The folder-view way's floor: the calls over COM, made straight from this thread in the
-// multithreaded apartment, with every item's ID taken in one enumeration per loop as the
-// program takes them once per command. The road to the view is followed once, outside
-// the timed loops.
+// How a folder-view floor makes its calls.
+enum class CallsMade {
+  // As the program must make every call: handed to a thread of its own in COM's
+  // multithreaded apartment (the program's own ShellCallThread, with the objects living
+  // there) and waited for no longer than kRequestTimeoutMs, taking the messages sent to
+  // this thread meanwhile, so that a shell that hangs cannot hang the window. The floor of
+  // the table.
+  HandedOver,
+  // Straight from this thread, without the hand-over: what the hand-over itself costs,
+  // beside the floor (--breakdown).
+  Direct,
+};
+
+// The folder-view way's floor: the calls over COM, with every item's ID taken in one
+// enumeration per loop as the program takes them once per command. The road to the view
+// is followed once, outside the timed loops.
 class BareFolderViewCalls final : public Floor {
  public:
-  explicit BareFolderViewCalls(HWND listView) {
+  BareFolderViewCalls(HWND listView, CallsMade made) {
+    if (made == CallsMade::HandedOver) {
+      calls_ = std::make_unique<ShellCallThread<FolderViewObjects>>();
+      if (!calls_->Started()) {
+        throw std::runtime_error("cannot start a thread for the folder view's calls");
+      }
+    }
     const Clock::time_point start = Clock::now();
     // The program's own road to the view, once; the floor must talk to the desktop whose
     // list view the program finds.
-    FolderViewObjects objects;
-    const HRESULT reached = ReachDesktopView(objects, GetAncestor(listView, GA_PARENT));
+    const HRESULT reached = Make([viewWindow = GetAncestor(listView, GA_PARENT)](FolderViewObjects& objects) {
+      return ReachDesktopView(objects, viewWindow);
+    });
     if (reached != S_OK) {
       throw std::runtime_error("the road to the stand-in's folder view ended in " + std::to_string(reached));
     }
-    view_ = std::move(objects.view);
-    folder_ = std::move(objects.folder);
     reachMs_ = MillisecondsSince(start);
   }
 
@@ -527,32 +549,37 @@ class BareFolderViewCalls final : public Floor {
   double ReachMs() const { return reachMs_; }
 
   int Save(int count) override {
-    const std::vector<UniqueItemIdList> ids = Items(count);
-    for (const UniqueItemIdList& id : ids) {
-      POINT point{};
-      Check(view_->GetItemPosition(id.get(), &point), "GetItemPosition");
+    TakeItems(count);
+    for (int i = 0; i < count; ++i) {
+      Check(Make([i](FolderViewObjects& objects) {
+              POINT point{};
+              return objects.view->GetItemPosition(objects.items[static_cast<std::size_t>(i)].get(), &point);
+            }),
+            "GetItemPosition");
     }
-    return Names(ids);
+    return Names(count);
   }
 
   int Load(int count, const std::vector<IconPoint>& places, int screenWidth) override {
-    const std::vector<UniqueItemIdList> ids = Items(count);
-    const int names = Names(ids);
-    std::vector<PCUITEMID_CHILD> batch;
-    std::vector<POINT> points;
+    TakeItems(count);
+    const int names = Names(count);
     for (const bool toPlace : {false, true}) {
-      for (std::size_t start = 0; start < ids.size(); start += FolderViewWay::kMovesPerCall) {
-        const std::size_t end = std::min(ids.size(), start + FolderViewWay::kMovesPerCall);
-        batch.clear();
-        points.clear();
+      for (std::size_t start = 0; start < static_cast<std::size_t>(count); start += FolderViewWay::kMovesPerCall) {
+        const std::size_t end = std::min(static_cast<std::size_t>(count), start + FolderViewWay::kMovesPerCall);
+        std::vector<POINT> points;
         for (std::size_t i = start; i < end; ++i) {
-          batch.push_back(ids[i].get());
           const std::int32_t x = toPlace ? places[i].x + kFloorShift : -screenWidth;
           // As the program hands a move over: each coordinate as its low 16 bits.
           points.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(places[i].y)});
         }
-        Check(view_->SelectAndPositionItems(static_cast<UINT>(batch.size()), batch.data(), points.data(),
-                                            SVSI_POSITIONITEM),
+        Check(Make([start, points = std::move(points)](FolderViewObjects& objects) mutable {
+                std::vector<PCUITEMID_CHILD> batch;
+                for (std::size_t i = 0; i < points.size(); ++i) {
+                  batch.push_back(objects.items[start + i].get());
+                }
+                return objects.view->SelectAndPositionItems(static_cast<UINT>(batch.size()), batch.data(),
+                                                            points.data(), SVSI_POSITIONITEM);
+              }),
               "SelectAndPositionItems");
       }
     }
@@ -560,6 +587,13 @@ class BareFolderViewCalls final : public Floor {
   }
 
  private:
+  // A call's HRESULT and what it gave.
+  template <typename Value>
+  struct CallResult {
+    HRESULT result = E_FAIL;
+    Value value{};
+  };
+
   static void Check(HRESULT result, const char* step) {
     if (FAILED(result)) {
       char text[32];
@@ -568,33 +602,57 @@ class BareFolderViewCalls final : public Floor {
     }
   }
 
-  std::vector<UniqueItemIdList> Items(int count) {
-    std::vector<UniqueItemIdList> ids;
-    const HRESULT result = TakeItemIds(*view_.Get(), count, ids);
+  // Runs one call with the view's objects, on the call thread or on this one.
+  template <typename Work>
+  auto Make(Work work) -> std::invoke_result_t<Work&, FolderViewObjects&> {
+    if (calls_ == nullptr) {
+      return work(objects_);
+    }
+    auto answer = calls_->Call(std::move(work), kRequestTimeoutMs);
+    if (!answer) {
+      throw std::runtime_error("the stand-in's folder view did not answer in time");
+    }
+    return std::move(*answer);
+  }
+
+  // Every item's ID, in one enumeration, kept beside the view.
+  void TakeItems(int count) {
+    const HRESULT result =
+        Make([count](FolderViewObjects& objects) { return TakeItemIds(*objects.view.Get(), count, objects.items); });
     Check(result, "Items");
     if (result != S_OK) {
       throw std::runtime_error("the stand-in's folder view enumerated another number of items than " +
                                std::to_string(count));
     }
-    return ids;
   }
 
-  int Names(const std::vector<UniqueItemIdList>& ids) {
+  int Names(int count) {
     int delivered = 0;
-    for (const UniqueItemIdList& id : ids) {
-      STRRET answer{};
-      Check(folder_->GetDisplayNameOf(id.get(), SHGDN_NORMAL, &answer), "GetDisplayNameOf");
-      // Takes over whatever the answer holds, as the program must.
-      PWSTR text = nullptr;
-      Check(StrRetToStrW(&answer, id.get(), &text), "StrRetToStrW");
-      const pelmora::UniqueCoTaskMem<wchar_t> owned(text);
-      delivered += text != nullptr && text[0] != L'\0' ? 1 : 0;
+    for (int i = 0; i < count; ++i) {
+      const CallResult<bool> named = Make([i](FolderViewObjects& objects) {
+        CallResult<bool> call;
+        const ITEMIDLIST* id = objects.items[static_cast<std::size_t>(i)].get();
+        STRRET answer{};
+        if (call.result = objects.folder->GetDisplayNameOf(id, SHGDN_NORMAL, &answer); FAILED(call.result)) {
+          return call;
+        }
+        // Takes over whatever the answer holds, as the program must.
+        PWSTR text = nullptr;
+        call.result = StrRetToStrW(&answer, id, &text);
+        const pelmora::UniqueCoTaskMem<wchar_t> owned(text);
+        call.value = text != nullptr && text[0] != L'\0';
+        return call;
+      });
+      Check(named.result, "GetDisplayNameOf");
+      delivered += named.value ? 1 : 0;
     }
     return delivered;
   }
 
-  Microsoft::WRL::ComPtr<IFolderView> view_;
-  Microsoft::WRL::ComPtr<IShellFolder> folder_;
+  // Made first and gone last: the objects below belong to its thread.
+  std::unique_ptr<ShellCallThread<FolderViewObjects>> calls_;
+  // The view's objects when the calls are made on this thread.
+  FolderViewObjects objects_;
   double reachMs_ = 0;
 };
 
@@ -651,7 +709,9 @@ struct WayRun {
   std::vector<double> loads;
   std::vector<double> saveFloors;
   std::vector<double> loadFloors;
-  // With --breakdown on the list view, the same floor with plain sends, and its times.
+  // With --breakdown, the same floor without what the program must add to the bare calls
+  // (on the list view the bound of each send, on the folder view the hand-over of each
+  // call to the call thread), and its times.
   std::unique_ptr<Floor> plainFloor;
   std::vector<double> plainSaveFloors;
   std::vector<double> plainLoadFloors;
@@ -682,9 +742,12 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
       }
     } else {
       // Reaching the view here also shows that the quiet stand-in serves it.
-      auto bare = std::make_unique<BareFolderViewCalls>(standIn.ListView());
+      auto bare = std::make_unique<BareFolderViewCalls>(standIn.ListView(), CallsMade::HandedOver);
       reachMs = bare->ReachMs();
       runs.push_back(std::make_unique<WayRun>(way, win32, std::move(bare), 1));
+      if (settings.breakdown) {
+        runs.back()->plainFloor = std::make_unique<BareFolderViewCalls>(standIn.ListView(), CallsMade::Direct);
+      }
     }
   }
   const int count = static_cast<int>(size);
@@ -759,11 +822,12 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
       if (run->plainFloor) {
         const double plainSave = Median(run->plainSaveFloors);
         const double plainLoad = Median(run->plainLoadFloors);
-        std::printf(
-            "    floor, plain SendMessageA against bounded SendMessageTimeoutA: save %.2f / %.2f ms (%.2f), "
-            "load %.2f / %.2f ms (%.2f)\n",
-            plainSave, Median(run->saveFloors), Median(run->saveFloors) / plainSave, plainLoad, Median(run->loadFloors),
-            Median(run->loadFloors) / plainLoad);
+        std::printf("    floor, %s: save %.2f / %.2f ms (%.2f), load %.2f / %.2f ms (%.2f)\n",
+                    run->way == Way::ListView
+                        ? "plain SendMessageA against bounded SendMessageTimeoutA"
+                        : "calls made straight from this thread against handed to the call thread",
+                    plainSave, Median(run->saveFloors), Median(run->saveFloors) / plainSave, plainLoad,
+                    Median(run->loadFloors), Median(run->loadFloors) / plainLoad);
       }
     }
     Row row;
