@@ -8,9 +8,6 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <exdisp.h>
-#include <servprov.h>
-#include <shlguid.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 #include <shobjidl.h>
@@ -29,6 +26,7 @@
 
 #include "platform/ComWin32.h"
 #include "standin-desktop/StandInProtocol.h"
+#include "support/DesktopFolderView.h"
 #include "support/StandInDesktop.h"
 #include "support/StandsAt.h"
 #include "support/WindowsProcess.h"
@@ -43,63 +41,11 @@ using test_support::StandInOptions;
 using test_support::ToWide;
 
 using pelmora::ComApartment;
-// An item ID that this process owns.
-using OwnedItemId = pelmora::UniqueCoTaskMem<ITEMID_CHILD>;
+using test_support::OwnedItemId;
 using OwnedText = pelmora::UniqueCoTaskMem<wchar_t>;
 
 // The desktop's folder view as a client holds it, with the window its view gave.
-struct FolderViewClient {
-  ComPtr<IShellView> view;
-  ComPtr<IFolderView> folderView;
-  ComPtr<IShellFolder> folder;
-  HWND viewWindow = nullptr;
-};
-
-// Follows the chain to the desktop's folder view; the step that failed says why.
-HRESULT ReachFolderView(FolderViewClient& client, std::string& failedStep) {
-  const auto fail = [&failedStep](const char* step, HRESULT result) {
-    failedStep = step;
-    return FAILED(result) ? result : E_FAIL;
-  };
-  ComPtr<IShellWindows> windows;
-  HRESULT result = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows));
-  if (FAILED(result)) {
-    return fail("CoCreateInstance(CLSID_ShellWindows)", result);
-  }
-  VARIANT location;
-  VariantInit(&location);
-  location.vt = VT_I4;
-  location.lVal = CSIDL_DESKTOP;
-  VARIANT root;
-  VariantInit(&root);
-  LONG window = 0;
-  ComPtr<IDispatch> dispatch;
-  result = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch);
-  if (result != S_OK || dispatch == nullptr) {
-    return fail("FindWindowSW", result);
-  }
-  ComPtr<IServiceProvider> services;
-  if (FAILED(result = dispatch.As(&services))) {
-    return fail("IServiceProvider", result);
-  }
-  ComPtr<IShellBrowser> browser;
-  if (FAILED(result = services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)))) {
-    return fail("QueryService(SID_STopLevelBrowser)", result);
-  }
-  if (FAILED(result = browser->QueryActiveShellView(&client.view))) {
-    return fail("QueryActiveShellView", result);
-  }
-  if (FAILED(result = client.view->GetWindow(&client.viewWindow))) {
-    return fail("IShellView::GetWindow", result);
-  }
-  if (FAILED(result = client.view.As(&client.folderView))) {
-    return fail("IFolderView", result);
-  }
-  if (FAILED(result = client.folderView->GetFolder(IID_PPV_ARGS(&client.folder)))) {
-    return fail("GetFolder(IShellFolder)", result);
-  }
-  return S_OK;
-}
+using FolderViewClient = test_support::DesktopFolderView;
 
 class FolderViewTest : public ::testing::Test {
  protected:
@@ -112,7 +58,7 @@ class FolderViewTest : public ::testing::Test {
   FolderViewClient Reach() {
     FolderViewClient client;
     std::string step;
-    const HRESULT result = ReachFolderView(client, step);
+    const HRESULT result = test_support::ReachDesktopFolderView(client, step);
     EXPECT_HRESULT_SUCCEEDED(result) << "at " << step;
     return client;
   }
