@@ -193,6 +193,43 @@ TEST_F(FolderViewTest, AutoArrangeIsTheListViewsStyle) {
   }
 }
 
+TEST_F(FolderViewTest, ItemsOfOneLabelHaveParsingNamesOfTheirOwn) {
+  // As the paths of two files tell apart a shortcut and an Internet shortcut of one name.
+  const StandInDesktop desktop(StandInOptions::Icons({{20, 10, "memo"}, {20, 100, "memo"}, {20, 190, "PC"}}));
+  const FolderViewClient client = Reach();
+  ASSERT_NE(client.folder, nullptr);
+  const std::vector<test_support::ShownItem> items = test_support::ReadShownItems(client);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].name, L"memo");
+  EXPECT_EQ(items[1].name, L"memo");
+  EXPECT_NE(items[0].parsingName, items[1].parsingName);
+  EXPECT_NE(items[0].parsingName, L"memo");
+  EXPECT_TRUE(test_support::StandsAt(items[1].position, 20, 100));
+  EXPECT_EQ(test_support::FindShownItem(items, items[1].parsingName), &items[1]);
+}
+
+TEST_F(FolderViewTest, TheFolderFlagsTurnTheDesktopsOwnArrangementOffAndOnAgain) {
+  const StandInDesktop desktop(StandInOptions::DefaultIcons().WithAutoArrange());
+  const FolderViewClient client = Reach();
+  ASSERT_NE(client.folderView, nullptr);
+  ComPtr<IFolderView2> flagged;
+  ASSERT_HRESULT_SUCCEEDED(client.folderView.As(&flagged));
+  struct Step {
+    const char* name;
+    DWORD flags;
+    HRESULT arranges;
+  };
+  for (const Step& step : {Step{"off", 0, S_FALSE}, Step{"on again", FWF_AUTOARRANGE, S_OK}}) {
+    SCOPED_TRACE(step.name);
+    ASSERT_HRESULT_SUCCEEDED(flagged->SetCurrentFolderFlags(FWF_AUTOARRANGE, step.flags));
+    DWORD flags = 0;
+    ASSERT_HRESULT_SUCCEEDED(flagged->GetCurrentFolderFlags(&flags));
+    EXPECT_EQ(flags & (FWF_AUTOARRANGE | FWF_DESKTOP), step.flags | FWF_DESKTOP);
+    EXPECT_EQ(client.folderView->GetAutoArrange(), step.arranges);
+    EXPECT_EQ((GetWindowLongPtrW(desktop.ListView(), GWL_STYLE) & LVS_AUTOARRANGE) != 0, step.flags != 0);
+  }
+}
+
 StandInOptions FourIcons() {
   return StandInOptions::Icons(
       {{20, 10, "\u3054\u307f\u7bb1"}, {20, 100, "PC"}, {20, 190, "\U0001F363\u30e1\u30e2"}, {20, 280, "memo"}});
