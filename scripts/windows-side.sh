@@ -17,6 +17,11 @@
 #                  letters outside ASCII (ソフト 置き場 on code page 932, where ソ ends in
 #                  the byte 0x5C; Programmes téléchargés elsewhere, since the program takes its
 #                  paths in the system code page), then unpacked_zip_test on it.
+#   save and load through the window
+#                  user_save_load_test on that folder: the program's save and load,
+#                  clicked in its window, checked against the desktop's own folder view;
+#                  on Windows only where PELMORA_THROWAWAY_DESKTOP=1 (the workflow's
+#                  runners), under Wine against the stand-in desktop.
 #   screenshot     pelmora.exe from that folder, its window photographed into the
 #                  reports folder, then closed.
 #   check          pelmora-check.exe --yes --report on a desktop that holds a few items
@@ -181,6 +186,28 @@ fi
 while IFS= read -r line; do skips+=("unpacked zip: $line"); done < <(
   awk '/^\[  SKIPPED \] [^ ]+ \(/ { print $4 ": " reason } { if ($0 !~ /^\[/ && $0 != "") reason = $0 }' \
     "$reports/unpacked-zip.log" | tr -d '\r')
+
+# --- the program's save and load through its window, on the same unpacked folder ---
+# user_save_load_test: on Windows the desktop that Explorer serves, where the workflow
+# says with PELMORA_THROWAWAY_DESKTOP=1 that it is a throw-away one (it skips elsewhere,
+# saying why); here the stand-in desktop.
+step "save and load through the window"
+save_and_load_log=$reports/save-and-load.log
+if [ -z "$program_folder" ]; then
+  echo "no unpacked program: the step \"unpacked zip\" did not get as far as the test" | tee "$save_and_load_log"
+  fail "save and load through the window"
+elif run_limited 900 "$build/tests/package/user_save_load_test.exe" "$(windows_path "$program_folder")" \
+       >"$save_and_load_log" 2>&1 </dev/null; then
+  pass "save and load through the window ($(grep -cE '^\[       OK \] [^ ]+ \(' "$save_and_load_log") passed, $(
+    grep -cE '^\[  SKIPPED \] [^ ]+ \(' "$save_and_load_log") skipped)"
+else
+  tail -n 60 "$save_and_load_log"
+  fail "save and load through the window"
+fi
+# Its skip, with the reason the test printed before "[  SKIPPED ]".
+mapfile -t save_and_load_skips < <(awk '/^\[  SKIPPED \] [^ ]+ \(/ { print "save and load through the window: " $4 ": " reason }
+  { if ($0 !~ /^\[/ && $0 != "") reason = $0 }' "$save_and_load_log" | tr -d '\r')
+skips+=("${save_and_load_skips[@]}")
 
 # --- a screenshot of pelmora.exe's window ---
 screenshot() {
