@@ -48,19 +48,14 @@ std::vector<Mismatch> CompareWithStart(const std::vector<Item>& now, const std::
   return mismatches;
 }
 
-LoadCompared CompareWithSaved(const std::vector<Item>& now, const std::vector<Item>& saved,
-                              const std::vector<Item>& start) {
-  LoadCompared compared;
+std::vector<Mismatch> CompareWithSaved(const std::vector<Item>& now, const std::vector<Item>& saved) {
+  std::vector<Mismatch> mismatches;
   for (std::size_t i = 0; i < std::min(now.size(), saved.size()); ++i) {
-    if (i < start.size() && RepeatsName(start, i)) {
-      ++compared.repeatedNames;
-      continue;
-    }
     if (now[i].there && saved[i].there && !SamePlace(now[i].at, saved[i].at)) {
-      compared.mismatches.push_back({Difference::Place, i});
+      mismatches.push_back({Difference::Place, i});
     }
   }
-  return compared;
+  return mismatches;
 }
 
 SlotsCompared CompareSlots(std::string_view first, std::string_view second) {

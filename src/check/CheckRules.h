@@ -60,16 +60,10 @@ std::vector<Mismatch> CompareWays(const std::vector<Item>& listView, const std::
 // only, or that stands elsewhere, is a Place mismatch.
 std::vector<Mismatch> CompareWithStart(const std::vector<Item>& now, const std::vector<Item>& start);
 
-// The icons after a load against the read right after the save: every icon that both
-// reads have stands at its saved place, except those whose name repeats an earlier one
-// at the start (a load puts icons of one name at the first one's place), which are
-// counted apart.
-struct LoadCompared {
-  std::vector<Mismatch> mismatches;
-  std::size_t repeatedNames = 0;
-};
-LoadCompared CompareWithSaved(const std::vector<Item>& now, const std::vector<Item>& saved,
-                              const std::vector<Item>& start);
+// The icons after a load against the read right after the save, index by index: every
+// icon that both reads have stands at its saved place, also one whose name others share,
+// since a load puts each of them back at its own place.
+std::vector<Mismatch> CompareWithSaved(const std::vector<Item>& now, const std::vector<Item>& saved);
 
 // Two slot files' bytes: the same, or the offset of the first byte that differs (the
 // shorter one's size where one begins the other).

@@ -566,16 +566,12 @@ Line LoadLasts(CheckedDesktop& desktop) {
   if (now.reply != Reply::Done) {
     return {Verdict::Fail, done + "; then the icons could not be read" + NoAnswerSuffix(now.reply)};
   }
-  const LoadCompared compared = CompareWithSaved(now.items, saved.items, desktop.start.items);
-  if (!compared.mismatches.empty()) {
-    return {Verdict::Fail, done + "; " + SavedMismatchWords(compared.mismatches, now.items, saved.items)};
+  if (const std::vector<Mismatch> mismatches = CompareWithSaved(now.items, saved.items); !mismatches.empty()) {
+    return {Verdict::Fail, done + "; " + SavedMismatchWords(mismatches, now.items, saved.items)};
   }
   const IconPoint savedPlace = saved.items[static_cast<std::size_t>(desktop.target)].at;
   return {Verdict::Ok,
-          done + ": it stands at its saved place " + PointText(savedPlace) + " and every other icon where it stood" +
-              (compared.repeatedNames > 0
-                   ? " (" + std::to_string(compared.repeatedNames) + " icons that repeat a name not compared)"
-                   : "")};
+          done + ": it stands at its saved place " + PointText(savedPlace) + " and every other icon where it stood"};
 }
 
 // put-back: every icon that a check moved goes back through the way that lasts, and every

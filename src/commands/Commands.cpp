@@ -245,14 +245,16 @@ Reply ReadDesktop(DesktopIcons& desktop, std::uint16_t itemCount, IconLayout& la
   return Reply::Done;
 }
 
-// Pairs every desktop item with the first saved entry of its label (-1: no partner). An
-// item whose label the desktop refused stays without a partner.
+// Pairs the desktop items, in ascending item index, with the saved entries of their
+// labels in file order: the k-th item of a label with the k-th entry of it (-1: no
+// partner). An item whose label the desktop refused stays without a partner and takes
+// no entry.
 Reply PairItems(DesktopIcons& desktop, const IconLayout& layout, std::vector<std::int32_t>& labelMap) {
   const OpenIconBuffer buffer = desktop.OpenBuffer(IconBuffer::Labels);
   if (!buffer.Usable()) {
     return Reply::Unreadable;
   }
-  const SavedLabels saved(layout);
+  SavedLabels saved(layout);
   bool labelRead = false;
   for (std::size_t i = 0; i < labelMap.size(); ++i) {
     const DesktopAnswer<IconLabel> answer = desktop.GetIconLabelAndName(static_cast<int>(i));
@@ -262,7 +264,7 @@ Reply PairItems(DesktopIcons& desktop, const IconLayout& layout, std::vector<std
     if (answer.reply == Reply::Done) {
       labelRead = true;
       labelMap[i] =
-          saved.PartnerOf(LabelBytes(answer.value.bytes), answer.value.utf16 ? &*answer.value.utf16 : nullptr);
+          saved.TakePartnerOf(LabelBytes(answer.value.bytes), answer.value.utf16 ? &*answer.value.utf16 : nullptr);
     }
   }
   // A desktop that reported icons and gave none of their labels was not read: the load

@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +28,7 @@
 
 #include <unistd.h>
 
+#include "bench/RepeatedLabels.h"
 #include "fakes/RecordingServices.h"
 #include "fakes/TemporaryFolder.h"
 #include "commands/LabelPairing.h"
@@ -66,7 +68,8 @@ constexpr std::string_view kEstimateSjis = "\x8c\xa9\x90\xcf\x8f\x91";  // è¦‹ç©
 constexpr std::string_view kShortcutSjis = "\x83\x56\x83\x87\x81\x5b\x83\x67\x83\x4a\x83\x62\x83\x67";
 
 // Labels of the lengths that desktops carry: a few characters to a few dozen, some
-// Japanese, a few long ones, and every so often one that an earlier label repeats.
+// Japanese, a few long ones, and a tenth of them shared in pairs and threes
+// (LabelSource).
 std::vector<std::string> MakeLabels(std::size_t count) {
   std::uint32_t state = 0x2545F491u;
   const auto next = [&state](std::uint32_t bound) {
@@ -79,8 +82,8 @@ std::vector<std::string> MakeLabels(std::size_t count) {
   labels.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::string n = std::to_string(i);
-    if (i > 8 && next(16) == 0) {
-      labels.push_back(labels[next(static_cast<std::uint32_t>(i))]);
+    if (const std::size_t source = bench::LabelSource(i); source != i) {
+      labels.push_back(labels[source]);
       continue;
     }
     switch (next(8)) {
@@ -110,24 +113,39 @@ IconLayout MakeLayout(const std::vector<std::string>& labels) {
   return layout;
 }
 
+// Every twentieth icon of the desktop at load time has been renamed since the save.
+constexpr std::size_t kRenamedEvery = 20;
+
 // The desktop at load time: the saved icons in their order, with one in twenty renamed
-// since, so that its search runs through every saved entry and finds none.
+// since, so that it finds no partner. No renamed icon is one of those that share a label.
 std::vector<std::string> DesktopLabels(const std::vector<std::string>& saved) {
   std::vector<std::string> labels = saved;
-  for (std::size_t i = 0; i < labels.size(); i += 20) {
+  for (std::size_t i = 0; i < labels.size(); i += kRenamedEvery) {
     labels[i] += " - Copy";
   }
   return labels;
 }
 
-// One load's pairing, as RestoreLayout makes it.
+// One load's pairing, as RestoreLayout makes it: item by item in item order.
 std::vector<std::int32_t> Pair(const IconLayout& layout, const std::vector<std::string>& desktop) {
-  const SavedLabels saved(layout);
+  SavedLabels saved(layout);
   std::vector<std::int32_t> labelMap(desktop.size(), -1);
   for (std::size_t i = 0; i < desktop.size(); ++i) {
-    labelMap[i] = saved.FirstWith(desktop[i]);
+    labelMap[i] = saved.TakePartnerOf(desktop[i], nullptr);
   }
   return labelMap;
+}
+
+// Whether every icon that kept its label took its own saved entry, those that share a
+// label too, and every renamed icon none.
+bool EachPairedWithItsOwnEntry(const std::vector<std::int32_t>& labelMap) {
+  for (std::size_t i = 0; i < labelMap.size(); ++i) {
+    const std::int32_t own = i % kRenamedEvery == 0 ? -1 : static_cast<std::int32_t>(i);
+    if (labelMap[i] != own) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // What the peak-memory process runs. The operations run on their input once; the
@@ -250,21 +268,17 @@ void BM_Pairing10000(benchmark::State& state) {
   const std::vector<std::string> saved = MakeLabels(kPairedItems);
   const IconLayout layout = MakeLayout(saved);
   const std::vector<std::string> desktop = DesktopLabels(saved);
-  std::size_t paired = 0;
+  std::vector<std::int32_t> labelMap;
   for (auto _ : state) {
-    const std::vector<std::int32_t> labelMap = Pair(layout, desktop);
-    paired = 0;
-    for (const std::int32_t j : labelMap) {
-      paired += j >= 0 ? 1 : 0;
-    }
-    benchmark::DoNotOptimize(paired);
+    labelMap = Pair(layout, desktop);
+    benchmark::DoNotOptimize(labelMap.data());
   }
-  // Every desktop icon but the renamed ones has a partner.
-  if (paired != kPairedItems - (kPairedItems + 19) / 20) {
+  if (!EachPairedWithItsOwnEntry(labelMap)) {
     state.SkipWithError("the pairing found the wrong partners");
     return;
   }
-  state.counters["paired"] = static_cast<double>(paired);
+  state.counters["paired"] =
+      static_cast<double>(std::count_if(labelMap.begin(), labelMap.end(), [](std::int32_t j) { return j >= 0; }));
   const TemporaryFolder folder;
   ReportPeak(state, "pairing", folder.Path());
 }

@@ -5,8 +5,8 @@
 // touches all alike:
 //
 //   save        SaveLayout into a temporary data folder
-//   load        RestoreLayout of that slot; afterwards every icon must stand where the
-//               first saved icon of its label stood
+//   load        RestoreLayout of that slot; afterwards every icon must stand at its own
+//               saved place, those that share a label with others too
 //   save floor  list view: per item one LVM_GETITEMPOSITION and one LVM_GETITEMA, each
 //               with its copy into the stand-in's memory and back, and each sent as the
 //               program must send it (SendMessageTimeoutA, bounded);
@@ -52,6 +52,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/RepeatedLabels.h"
 #include "commands/Commands.h"
 #include "desktop/DesktopAccess.h"
 #include "desktop/FolderViewWayWin32.h"
@@ -109,8 +110,8 @@ std::string Format(const char* pattern, unsigned a, unsigned b = 0, unsigned c =
 }
 
 // Labels as desktops carry them: short system names, documents and shortcuts of a few
-// dozen characters, some Japanese, a few long ones, and every so often a label that an
-// earlier icon already carries.
+// dozen characters, some Japanese, a few long ones, and a tenth of them shared in pairs
+// and threes (LabelSource).
 std::vector<DesktopIcon> MakeDesktop(std::size_t count) {
   Random random;
   std::vector<DesktopIcon> icons;
@@ -118,8 +119,8 @@ std::vector<DesktopIcon> MakeDesktop(std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const auto n = static_cast<unsigned>(i);
     std::string label;
-    if (i > 8 && random.Below(16) == 0) {
-      label = icons[random.Below(static_cast<std::uint32_t>(i))].label;
+    if (const std::size_t source = bench::LabelSource(i); source != i) {
+      label = icons[source].label;
     } else {
       switch (random.Below(10)) {
         case 0:
@@ -154,13 +155,13 @@ std::vector<DesktopIcon> MakeDesktop(std::size_t count) {
   return icons;
 }
 
-// Where each icon stands after a load: the saved place of the first icon of its label.
+// Where each icon stands after a load of the slot saved from the same desktop: its own
+// saved place, also where it shares its label with other icons, since the k-th icon of a
+// label takes the k-th saved place of it.
 std::vector<IconPoint> PlacesAfterLoad(const std::vector<DesktopIcon>& icons) {
-  std::map<std::string, IconPoint> first;
   std::vector<IconPoint> places;
   for (const DesktopIcon& icon : icons) {
-    const IconPoint at{icon.x, icon.y};
-    places.push_back(first.emplace(icon.label, at).first->second);
+    places.push_back({icon.x, icon.y});
   }
   return places;
 }
@@ -621,7 +622,7 @@ void PrintParts(const TimedDesktop& timed) {
   }
 }
 
-// Throws unless every icon stands where the first saved icon of its label stood.
+// Throws unless every icon stands at its place after the load (PlacesAfterLoad).
 void CheckPlaces(const QuietStandIn& standIn, const std::vector<IconPoint>& places, Way way) {
   const test_support::StandInDump dump = standIn.Dump();
   if (dump.items.size() != places.size()) {

@@ -134,9 +134,7 @@ struct LoadCase {
   const char* name;
   std::vector<Item> now;
   std::vector<Item> saved;
-  std::vector<Item> start;
   std::vector<Mismatch> expected;
-  std::size_t repeatedNames;
 };
 
 void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
@@ -144,53 +142,32 @@ void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.name; }
 class LoadComparedWithSaved : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadComparedWithSaved, FindsTheIconsAwayFromTheirSavedPlaces) {
-  const LoadCompared compared = CompareWithSaved(GetParam().now, GetParam().saved, GetParam().start);
-  EXPECT_EQ(compared.mismatches, GetParam().expected);
-  EXPECT_EQ(compared.repeatedNames, GetParam().repeatedNames);
+  EXPECT_EQ(CompareWithSaved(GetParam().now, GetParam().saved), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, LoadComparedWithSaved,
-    ::testing::Values(LoadCase{"AllAtTheirPlaces",
-                               {Icon(1, 2, "A"), Icon(3, 4, "B", u"B")},
-                               {Icon(1, 2), Icon(3, 4, "B", u"B")},
-                               {Icon(1, 2), Icon(3, 4, "B", u"B")},
-                               {},
-                               0},
-                      LoadCase{"OneAway",
-                               {Icon(1, 2), Icon(9, 9, "B", u"B")},
-                               {Icon(1, 2), Icon(3, 4, "B", u"B")},
-                               {Icon(1, 2), Icon(3, 4, "B", u"B")},
-                               {{Difference::Place, 1}},
-                               0},
-                      // A load puts icons of one name at the first one's place: the second is not compared.
-                      LoadCase{"RepeatedNameNotCompared",
-                               {Icon(1, 2), Icon(1, 2)},
-                               {Icon(1, 2), Icon(3, 4)},
-                               {Icon(1, 2), Icon(3, 4)},
-                               {},
-                               1},
-                      // The same 8-bit label with another UTF-16 name is another name.
-                      LoadCase{"SameBytesOtherName",
-                               {Icon(1, 2, "?", u"\u4e02"), Icon(1, 2, "?", u"\u4e03")},
-                               {Icon(1, 2, "?", u"\u4e02"), Icon(3, 4, "?", u"\u4e03")},
-                               {Icon(1, 2, "?", u"\u4e02"), Icon(3, 4, "?", u"\u4e03")},
-                               {{Difference::Place, 1}},
-                               0},
-                      // A name repeats only one that was there at the start.
-                      LoadCase{"RepeatsAGoneIcon",
-                               {Gone(), Icon(9, 9)},
-                               {Gone(), Icon(3, 4)},
-                               {Gone(), Icon(3, 4)},
-                               {{Difference::Place, 1}},
-                               0},
-                      // An item gone from either read is not compared; nor are items past the shorter read.
-                      LoadCase{"GoneOrPastTheEnd",
-                               {Gone(), Icon(9, 9, "B", u"B"), Icon(8, 8, "C", u"C")},
-                               {Icon(1, 2), Icon(3, 4, "B", u"B")},
-                               {Icon(1, 2)},
-                               {{Difference::Place, 1}},
-                               0}),
+    ::testing::Values(
+        LoadCase{"AllAtTheirPlaces", {Icon(1, 2, "A"), Icon(3, 4, "B", u"B")}, {Icon(1, 2), Icon(3, 4, "B", u"B")}, {}},
+        LoadCase{"OneAway",
+                 {Icon(1, 2), Icon(9, 9, "B", u"B")},
+                 {Icon(1, 2), Icon(3, 4, "B", u"B")},
+                 {{Difference::Place, 1}}},
+        // A load puts each icon of a shared name back at its own place: the
+        // second one at the first one's place is away from its own.
+        LoadCase{"SharedNameAtTheFirstOnesPlace",
+                 {Icon(1, 2), Icon(1, 2)},
+                 {Icon(1, 2), Icon(3, 4)},
+                 {{Difference::Place, 1}}},
+        LoadCase{"SharedNameEachAtItsOwnPlace",
+                 {Icon(1, 2), Icon(3, 4), Icon(5, 6, "?", u"\u4e02"), Icon(7, 8, "?", u"\u4e02")},
+                 {Icon(1, 2), Icon(3, 4), Icon(5, 6, "?", u"\u4e02"), Icon(7, 8, "?", u"\u4e02")},
+                 {}},
+        // An item gone from either read is not compared; nor are items past the shorter read.
+        LoadCase{"GoneOrPastTheEnd",
+                 {Gone(), Icon(9, 9, "B", u"B"), Icon(8, 8, "C", u"C")},
+                 {Icon(1, 2), Icon(3, 4, "B", u"B")},
+                 {{Difference::Place, 1}}}),
     CaseName<LoadCase>);
 
 // ---- same-slot: two slot files' bytes ----

@@ -621,21 +621,6 @@ INSTANTIATE_TEST_SUITE_P(When, SaveEveryItemRefusedTest,
 
 // ---- Restore ----
 
-TEST_F(CommandsTest, RestoreWorkedExample) {
-  PutFile(0, SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40), Saved("A", 50, 60)}));
-  desktop_.icons = {{"B", {0, 0}}, {"C", {1, 1}}, {"A", {2, 2}}, {"A", {3, 3}}};
-  user_.screen = {1280, 1024};
-
-  Restore(0);
-
-  const std::vector<Move> expected = {{0, -1280, 40}, {2, -1280, 20}, {3, -1280, 20},
-                                      {0, 30, 40},    {2, 10, 20},    {3, 10, 20}};
-  EXPECT_EQ(desktop_.moves, expected);
-  EXPECT_EQ(desktop_.icons[1].at.x, 1);
-  EXPECT_EQ(desktop_.icons[1].at.y, 1);
-  EXPECT_TRUE(user_.messages.empty());
-}
-
 TEST_F(CommandsTest, RestoreReadsThenPairsThenMovesInTwoPassesWithoutRefreshing) {
   PutFile(0, SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}));
   desktop_.icons = {{"B", {0, 0}}, {"A", {0, 0}}};
@@ -652,15 +637,15 @@ TEST_F(CommandsTest, RestoreReadsThenPairsThenMovesInTwoPassesWithoutRefreshing)
 }
 
 TEST_F(CommandsTest, RestoreReadsTheScreenWidthForEveryFirstMove) {
-  PutFile(0, SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}));
+  PutFile(0, SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40), Saved("A", 50, 60)}));
   desktop_.icons = {{"A", {}}, {"B", {}}, {"A", {}}};
   user_.screen = {1000, 700};
   desktop_.afterMove = [this] { user_.screen.width += 1; };
 
   Restore(0);
 
-  const std::vector<Move> expected = {{0, -1000, 20}, {1, -1001, 40}, {2, -1002, 20},
-                                      {0, 10, 20},    {1, 30, 40},    {2, 10, 20}};
+  const std::vector<Move> expected = {{0, -1000, 20}, {1, -1001, 40}, {2, -1002, 60},
+                                      {0, 10, 20},    {1, 30, 40},    {2, 50, 60}};
   EXPECT_EQ(desktop_.moves, expected);
   // The screen questions are held once around both passes.
   const std::vector<std::string> order = {"hold screen", "screen", "move 0", "screen", "move 1",        "screen",
@@ -704,17 +689,6 @@ INSTANTIATE_TEST_SUITE_P(Labels, LabelMatchTest,
                                            LabelCase{"UnterminatedSaved", "Dock", Move{0, 7, 8}},
                                            LabelCase{"LongerThanUnterminated", "Docks", std::nullopt}),
                          CaseName<LabelCase>);
-
-TEST_F(CommandsTest, DuplicateLabelsUseTheFirstSavedEntry) {
-  PutFile(0, SlotFileBytes({Saved("X", 1, 1), Saved("Dup", 10, 11), Saved("Dup", 20, 21)}));
-  desktop_.icons = {{"Dup", {}}, {"Other", {}}, {"Dup", {}}};
-  user_.screen = {640, 480};
-
-  Restore(0);
-
-  const std::vector<Move> expected = {{0, -640, 11}, {2, -640, 11}, {0, 10, 11}, {2, 10, 11}};
-  EXPECT_EQ(desktop_.moves, expected);
-}
 
 struct NothingToRestoreCase {
   const char* name;
@@ -982,48 +956,112 @@ TEST_F(CommandsTest, SaveWritesTheUtf16LabelsOnlyWhenALabelLostCharacters) {
   EXPECT_TRUE(user_.messages.empty());
 }
 
-struct Utf16PairingCase {
+// ---- Pairing: the k-th icon of a label with the k-th saved entry of it ----
+
+struct PairingCase {
   const char* name;
-  bool slotHoldsUtf16;
-  bool desktopGivesUtf16;
-  // Where the second pass puts items 0 and 1 (ramen first on the desktop, then sushi).
-  std::vector<Move> secondPass;
+  std::vector<StoredEntry> saved;
+  // The slot's UTF-16 labels after its records; empty: a slot of 8-bit labels only.
+  std::vector<std::u16string> savedNames;
+  std::vector<std::string> desktop;
+  // The desktop's names in UTF-16, item by item; empty: a desktop that gives its 8-bit
+  // labels only (the Windows 95 family).
+  std::vector<std::u16string> desktopNames;
+  // For each desktop item, the index of the saved entry it is paired with; -1: none.
+  std::vector<std::int32_t> labelMap;
 };
 
-void PrintTo(const Utf16PairingCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PairingCase& c, std::ostream* out) { *out << c.name; }
 
-class Utf16Pairing : public CommandsTest, public ::testing::WithParamInterface<Utf16PairingCase> {};
+class PairingTest : public CommandsTest, public ::testing::WithParamInterface<PairingCase> {};
 
-TEST_P(Utf16Pairing, PairsByUtf16WhereBothSidesHaveItAndByTheBytesOtherwise) {
-  const Utf16PairingCase& c = GetParam();
-  const FakeCodePage codePage;
-  context_.codePage = &codePage;
-  const Bytes records = SlotFileBytes({Saved(kDishBytes, 10, 20), Saved(kDishBytes, 30, 40)});
-  PutFile(0, c.slotHoldsUtf16 ? Joined(records, Utf16Block({kSushi, kRamen})) : records);
-  desktop_.icons = {{kDishBytes, {500, 500}}, {kDishBytes, {600, 600}}};
-  if (c.desktopGivesUtf16) {
-    desktop_.names = {kRamen, kSushi};
+TEST_P(PairingTest, EachIconOfALabelTakesTheNextSavedPlaceOfIt) {
+  const PairingCase& c = GetParam();
+  const Bytes records = SlotFileBytes(c.saved);
+  PutFile(0, c.savedNames.empty() ? records : Joined(records, Utf16Block(c.savedNames)));
+  for (std::size_t i = 0; i < c.desktop.size(); ++i) {
+    desktop_.icons.push_back({c.desktop[i], {500 + static_cast<std::int32_t>(i), 500}});
   }
+  desktop_.names = c.desktopNames;
   user_.screen = {800, 600};
 
   Restore(0);
 
-  ASSERT_EQ(desktop_.moves.size(), 4u);
-  EXPECT_EQ(std::vector<Move>(desktop_.moves.begin() + 2, desktop_.moves.end()), c.secondPass);
+  // The moves that the label map stands for: in each pass the paired items in item
+  // order, first to the left of the screen at the saved y, then to the saved place.
+  std::vector<Move> expected;
+  for (const bool toSavedPlace : {false, true}) {
+    for (std::size_t i = 0; i < c.labelMap.size(); ++i) {
+      if (c.labelMap[i] >= 0) {
+        const StoredEntry& entry = c.saved[static_cast<std::size_t>(c.labelMap[i])];
+        expected.push_back({static_cast<int>(i), toSavedPlace ? entry.x : -800, entry.y});
+      }
+    }
+  }
+  EXPECT_EQ(desktop_.moves, expected);
   EXPECT_TRUE(user_.messages.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Utf16Pairing,
-                         ::testing::Values(
-                             // Each dish back to its own place.
-                             Utf16PairingCase{"BothSidesByUtf16", true, true, {{0, 30, 40}, {1, 10, 20}}},
-                             // A slot of an earlier version: both go to the first entry of their 8-bit label.
-                             Utf16PairingCase{"EarlierSlotByBytes", false, true, {{0, 10, 20}, {1, 10, 20}}},
-                             // A desktop that reads 8-bit labels only (the Windows 95 family).
-                             Utf16PairingCase{"EightBitDesktopByBytes", true, false, {{0, 10, 20}, {1, 10, 20}}}),
-                         [](const ::testing::TestParamInfo<Utf16PairingCase>& tested) {
-                           return std::string(tested.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PairingTest,
+    ::testing::Values(
+        // Item 1 is never moved; each "A" takes an "A" place of its own.
+        PairingCase{"WorkedExample",
+                    {Saved("A", 10, 20), Saved("B", 30, 40), Saved("A", 50, 60)},
+                    {},
+                    {"B", "C", "A", "A"},
+                    {},
+                    {1, -1, 0, 2}},
+        // The third "A" finds no saved place left and stays where it is.
+        PairingCase{"MoreDesktopItemsThanSaved",
+                    {Saved("A", 10, 20), Saved("B", 30, 40), Saved("A", 50, 60)},
+                    {},
+                    {"A", "A", "B", "A", "B"},
+                    {},
+                    {0, 2, 1, -1, -1}},
+        // The saved places past the desktop's items of a label are never used.
+        PairingCase{"FewerDesktopItemsThanSaved",
+                    {Saved("A", 10, 20), Saved("B", 30, 40), Saved("A", 50, 60), Saved("A", 70, 80)},
+                    {},
+                    {"B", "A", "A"},
+                    {},
+                    {1, 0, 2}},
+        // Three names that the code page spells alike: the sushi and the ramen each take
+        // their own name's place; the second ramen finds none left.
+        PairingCase{"SameBytesOtherUtf16",
+                    {Saved(kDishBytes, 10, 20), Saved(kDishBytes, 30, 40)},
+                    {kSushi, kRamen},
+                    {kDishBytes, kDishBytes, kDishBytes},
+                    {kRamen, kSushi, kRamen},
+                    {1, 0, -1}},
+        PairingCase{"SameUtf16",
+                    {Saved(kDishBytes, 10, 20), Saved(kDishBytes, 30, 40), Saved(kDishBytes, 50, 60)},
+                    {kSushi, kRamen, kSushi},
+                    {kDishBytes, kDishBytes, kDishBytes},
+                    {kSushi, kSushi, kRamen},
+                    {0, 2, 1}},
+        // A slot of an earlier version has no UTF-16 labels: the dishes pair by their
+        // 8-bit labels, in order.
+        PairingCase{"EarlierSlotByBytes",
+                    {Saved(kDishBytes, 10, 20), Saved(kDishBytes, 30, 40)},
+                    {},
+                    {kDishBytes, kDishBytes},
+                    {kRamen, kSushi},
+                    {0, 1}},
+        // A desktop that gives 8-bit labels only pairs by them, in order.
+        PairingCase{"EightBitDesktopByBytes",
+                    {Saved(kDishBytes, 10, 20), Saved(kDishBytes, 30, 40)},
+                    {kSushi, kRamen},
+                    {kDishBytes, kDishBytes},
+                    {},
+                    {0, 1}},
+        PairingCase{"EmptyLabelTwice",
+                    {Saved("", 10, 20), Saved("A", 30, 40), Saved("", 50, 60)},
+                    {},
+                    {"", "A", "", ""},
+                    {},
+                    {0, 1, 2, -1}}),
+    CaseName<PairingCase>);
 
 // ---- A desktop that arranges its icons automatically ----
 
@@ -1205,7 +1243,8 @@ INSTANTIATE_TEST_SUITE_P(Requests, LoadFallbackTest,
                          CaseName<FallbackCase>);
 
 TEST_F(TwoWaysTest, LoadCarriesAsManyMovesPerRequestAsTheWayTakesWithoutMixingThePasses) {
-  PutFile(0, SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}));
+  PutFile(0, SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40), Saved("A", 50, 60), Saved("B", 70, 80),
+                            Saved("A", 90, 100)}));
   desktop_.icons = {{"A", {}}, {"B", {}}, {"C", {}}, {"A", {}}, {"B", {}}, {"A", {}}};
   desktop_.movesPerRequest = 3;
   user_.screen = {1000, 700};
@@ -1218,14 +1257,14 @@ TEST_F(TwoWaysTest, LoadCarriesAsManyMovesPerRequestAsTheWayTakesWithoutMixingTh
                                              "screen", "screen", "moves 2", "move 4",  "move 5", "moves 3", "move 0",
                                              "move 1", "move 3", "moves 2", "move 4",  "move 5"};
   EXPECT_EQ(Only(journal_, {"screen", "move"}), expected);
-  const std::vector<Move> moved = {{0, -1000, 20}, {1, -1000, 40}, {3, -1000, 20}, {4, -1000, 40}, {5, -1000, 20},
-                                   {0, 10, 20},    {1, 30, 40},    {3, 10, 20},    {4, 30, 40},    {5, 10, 20}};
+  const std::vector<Move> moved = {{0, -1000, 20}, {1, -1000, 40}, {3, -1000, 60}, {4, -1000, 80}, {5, -1000, 100},
+                                   {0, 10, 20},    {1, 30, 40},    {3, 50, 60},    {4, 70, 80},    {5, 90, 100}};
   EXPECT_EQ(desktop_.moves, moved);
   EXPECT_EQ(First(journal_, "fallback"), std::string::npos);
 }
 
 TEST_F(TwoWaysTest, MovesUnsupportedAfterSomeWereMadeDoNotStartAgain) {
-  PutFile(0, SlotFileBytes({Saved("A", 10, 20)}));
+  PutFile(0, SlotFileBytes({Saved("A", 10, 20), Saved("A", 30, 40)}));
   desktop_.icons = {{"A", {}}, {"A", {}}};
   // The first pass goes through; the second finds the way refusing moves.
   desktop_.afterMove = [this] {

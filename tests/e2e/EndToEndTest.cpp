@@ -99,8 +99,8 @@ void ExpectShown(const std::vector<ShownMessage>& actual, const std::vector<Show
 
 // Saves the mixed icons into slot 1 through the window (the slot must hold every icon as
 // the desktop has it), drags every icon elsewhere and loads slot 1 again: every icon must
-// stand where it stood, the second of the duplicate pair where the first stood. What the
-// desktop holds after the load.
+// stand where it stood, each of the duplicate pair at its own place. What the desktop
+// holds after the load.
 StandInDump SaveScrambleAndLoadMixedIcons(const StandInDesktop& desktop, const PelmoraProcess& app) {
   const StandInDump saved = desktop.Dump();
   EXPECT_TRUE(app.Press(app.SaveButton()).empty());
@@ -116,10 +116,8 @@ StandInDump SaveScrambleAndLoadMixedIcons(const StandInDesktop& desktop, const P
   const StandInDump loaded = desktop.Dump();
   EXPECT_EQ(loaded.items.size(), saved.items.size());
   for (std::size_t i = 0; i < saved.items.size() && i < loaded.items.size(); ++i) {
-    // The second of the duplicate pair (items 3 and 4) joins the first.
-    const std::size_t first = i == 4 ? 3 : i;
     SCOPED_TRACE(saved.items[i].utf8);
-    EXPECT_TRUE(test_support::StandsAt(loaded.items[i], saved.items[first].x, saved.items[first].y));
+    EXPECT_TRUE(test_support::StandsAt(loaded.items[i], saved.items[i].x, saved.items[i].y));
   }
   return loaded;
 }
@@ -165,11 +163,9 @@ TEST_F(EndToEnd, SaveScrambleAndLoadPutsEveryIconBack) {
   const StandInDump loaded = desktop.Dump();
   std::vector<std::pair<int, POINT>> paired;
   for (int i = 0; i < static_cast<int>(saved.items.size()); ++i) {
-    // An icon goes to the place of the first saved icon of its label: the second of the
-    // duplicate pair joins the first.
-    int first = 0;
-    while (saved.items[first].label != saved.items[i].label) ++first;
-    const POINT place{saved.items[first].x, saved.items[first].y};
+    // Every icon goes to its own saved place, each of the duplicate pair (items 3 and 4)
+    // too: the k-th icon of a label takes the k-th saved place of it.
+    const POINT place{saved.items[i].x, saved.items[i].y};
     paired.push_back({i, place});
     SCOPED_TRACE(saved.items[i].utf8);
     EXPECT_TRUE(test_support::StandsAt(loaded.items[i], place.x, place.y));
@@ -190,7 +186,7 @@ TEST_F(EndToEnd, LoadMovesOnlyIconsWhoseLabelTheSlotHolds) {
                      .Entry("readme.txt", 3, 3)  // a desktop label and more
                      .Entry("Documents", 300, 400)
                      .Entry(trash, 500, -20)
-                     .Entry("Documents", 9, 9)  // a later entry of the same label is never used
+                     .Entry("Documents", 9, 9)  // only for a second "Documents" icon: there is none
                      .Bytes());
   PelmoraProcess app(folder_.Path());
   EXPECT_EQ(app.CellText(2, 2), L" 800\u00d7 600");

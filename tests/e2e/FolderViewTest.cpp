@@ -47,14 +47,12 @@ void Scramble(const StandInDesktop& desktop, std::size_t icons) {
   }
 }
 
-// Every icon stands where the first saved icon of its label stood.
+// Every icon stands where it stood at the save, each of the duplicate pair at its own place.
 void ExpectEveryIconBack(const StandInDump& saved, const StandInDump& now) {
   ASSERT_EQ(now.items.size(), saved.items.size());
   for (std::size_t i = 0; i < saved.items.size(); ++i) {
-    std::size_t first = 0;
-    while (saved.items[first].label != saved.items[i].label) ++first;
     SCOPED_TRACE(saved.items[i].utf8);
-    EXPECT_TRUE(test_support::StandsAt(now.items[i], saved.items[first].x, saved.items[first].y));
+    EXPECT_TRUE(test_support::StandsAt(now.items[i], saved.items[i].x, saved.items[i].y));
   }
 }
 

@@ -1,9 +1,10 @@
 // End-to-end tests of names that the system code page cannot spell: two shortcuts whose
 // names differ only in such characters ("🍣メモ" and "🍜メモ" are both "??メモ" in code
 // page 932, "????" in code page 1252) each
-// go back to their own place, through the folder view and through the list view; a
-// desktop whose names the code page spells gives a slot as before; and a slot of the
-// earlier 8-bit format still loads, pairing by its 8-bit labels.
+// go back to their own place, through the folder view and through the list view, and so
+// do icons that share one name, beside such look-alikes; a desktop whose names the code
+// page spells gives a slot as before; and a slot of the earlier 8-bit format still loads,
+// pairing by its 8-bit labels.
 
 #include <windows.h>
 
@@ -94,6 +95,25 @@ class Utf16NamesEndToEnd : public ::testing::TestWithParam<Way> {
     }
   }
 
+  // Drags every icon elsewhere and loads slot 1 again on the way under test: every icon
+  // must stand where it stood when the desktop was saved.
+  void ScrambleLoadAndExpectEveryIconBack(const StandInDesktop& desktop, const PelmoraProcess& app,
+                                          const StandInDump& saved) const {
+    for (std::size_t i = 0; i < saved.items.size(); ++i) {
+      ASSERT_TRUE(desktop.PlaceIcon(static_cast<int>(i), 500 + 70 * static_cast<int>(i), 400));
+    }
+    desktop.ResetLog();
+    EXPECT_TRUE(app.Press(app.LoadButton()).empty());
+
+    const StandInDump loaded = desktop.Dump();
+    ExpectTheWayTaken(loaded, saved.items.size());
+    ASSERT_EQ(loaded.items.size(), saved.items.size());
+    for (std::size_t i = 0; i < saved.items.size(); ++i) {
+      SCOPED_TRACE(saved.items[i].utf8);
+      EXPECT_TRUE(test_support::StandsAt(loaded.items[i], saved.items[i].x, saved.items[i].y));
+    }
+  }
+
   TemporaryFolder folder_;
 };
 
@@ -116,18 +136,7 @@ TEST_P(Utf16NamesEndToEnd, NamesThatDifferOnlyOutsideTheCodePageEachGoBackToThei
   EXPECT_EQ(file.substr(0, records.size()), records);
   EXPECT_EQ(file.substr(records.size(), kBlockMagic.size()), kBlockMagic);
 
-  for (std::size_t i = 0; i < saved.items.size(); ++i) {
-    ASSERT_TRUE(desktop.PlaceIcon(static_cast<int>(i), 500 + 70 * static_cast<int>(i), 400));
-  }
-  desktop.ResetLog();
-  EXPECT_TRUE(app.Press(app.LoadButton()).empty());
-
-  const StandInDump loaded = desktop.Dump();
-  ExpectTheWayTaken(loaded, saved.items.size());
-  for (std::size_t i = 0; i < saved.items.size(); ++i) {
-    SCOPED_TRACE(saved.items[i].utf8);
-    EXPECT_TRUE(test_support::StandsAt(loaded.items[i], saved.items[i].x, saved.items[i].y));
-  }
+  ScrambleLoadAndExpectEveryIconBack(desktop, app, saved);
 }
 
 TEST_P(Utf16NamesEndToEnd, NamesTheCodePageSpellsGiveTheSlotAsBefore) {
@@ -147,13 +156,29 @@ TEST_P(Utf16NamesEndToEnd, ASlotOfTheEarlierFormatStillLoadsByItsEightBitLabels)
 
   EXPECT_TRUE(app.Press(app.LoadButton()).empty());
 
-  // Without UTF-16 labels in the slot, both dishes go where "??メモ" was saved, as any
-  // earlier version puts them.
+  // Without UTF-16 labels in the slot, the first dish goes where the one "??メモ" was
+  // saved; the second finds no saved place of that label left and stays where it is.
   const StandInDump loaded = desktop.Dump();
   ASSERT_EQ(loaded.items.size(), 3u);
   EXPECT_TRUE(test_support::StandsAt(loaded.items[0], 330, 210));
-  EXPECT_TRUE(test_support::StandsAt(loaded.items[1], 330, 210));
+  EXPECT_TRUE(test_support::StandsAt(loaded.items[1], 40, 110));
   EXPECT_TRUE(test_support::StandsAt(loaded.items[2], 200, 300));
+}
+
+TEST_P(Utf16NamesEndToEnd, IconsThatShareANameEachGoBackToTheirOwnPlace) {
+  // Two pairs: "Report.docx" twice, and "🍣メモ" twice with "🍜メモ", which the code page
+  // spells alike, between them.
+  StandInDesktop desktop(Options({{40, 20, "Report.docx"},
+                                  {40, 110, kSushiMemo},
+                                  {40, 200, "readme"},
+                                  {150, 20, "Report.docx"},
+                                  {150, 110, kRamenMemo},
+                                  {150, 200, kSushiMemo}}));
+  PelmoraProcess app(folder_.Path());
+  const StandInDump saved = desktop.Dump();
+  EXPECT_TRUE(app.Press(app.SaveButton()).empty());
+
+  ScrambleLoadAndExpectEveryIconBack(desktop, app, saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, Utf16NamesEndToEnd, ::testing::Values(Way{"FolderView", true}, Way{"ListView", false}),
