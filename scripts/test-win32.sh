@@ -6,7 +6,9 @@
 #   64-bit build's stand-in desktop (the list view's records in the 64-bit layout, memory
 #   in a 64-bit process, the folder view across bitness through COM's proxies), the
 #   32-bit pelmora-check.exe among them, and the 32-bit users' zip unpacked and saved
-#   from, watched by the 64-bit test program;
+#   from (unpacked_zip_test), then saved and loaded through its window with names outside
+#   ASCII and two icons of one label (user_save_load_test), watched by the 64-bit test
+#   programs;
 # - on 32-bit Windows beside a 32-bit shell: the main paths again (the desktop tests and
 #   the end-to-end tests) against the 32-bit stand-in, in a 32-bit prefix.
 # Needs build/win32 and build/win64 built (scripts/test.sh builds both). Prints the
@@ -106,6 +108,8 @@ suite "win32 tests on 64-bit Windows" 64
 # The 32-bit zip's program watched by the 64-bit test program: the test support reads the
 # window of a process of the other bitness.
 check "win32 unpacked zip on 64-bit Windows" 64 pelmora_unpacked_zip_run win32 scripts/wine32-run.sh win64
+check "win32 save and load through the window on 64-bit Windows" 64 \
+  pelmora_unpacked_save_load_run win32 scripts/wine32-run.sh win64
 # On 32-bit Windows the shell is 32-bit: the 32-bit build's own stand-in.
 unset PELMORA_STANDIN_DESKTOP
 suite "win32 main paths on 32-bit Windows" 32 -R "$main_paths"

@@ -22,6 +22,11 @@
 #                  letters outside ASCII (ソフト 置き場 on code page 932, where ソ ends in
 #                  the byte 0x5C; Programmes téléchargés elsewhere, since the program takes its
 #                  paths in the system code page), then unpacked_zip_test on it.
+#   save and load through the window
+#                  user_save_load_test on that folder: the program's save and load,
+#                  clicked in its window, checked against the desktop's own folder view;
+#                  on Windows only where PELMORA_THROWAWAY_DESKTOP=1 (the workflow's
+#                  runners), under Wine against the stand-in desktop.
 #   screenshot     pelmora.exe from that folder, the picture that its window renders of
 #                  itself, whatever stands in front of it (window_picture), checked to be
 #                  the window's size, into the reports folder; then the program is closed.
@@ -283,6 +288,21 @@ unpacked_zip() {
 step "unpacked zip"
 unpacked_zip >"$reports/unpacked-zip.log" 2>&1 </dev/null
 judge "unpacked zip" "$reports/unpacked-zip.log" $?
+
+# --- the program's save and load through its window, on the same unpacked folder ---
+# user_save_load_test: on Windows the desktop that Explorer serves, where the workflow
+# says with PELMORA_THROWAWAY_DESKTOP=1 that it is a throw-away one (it skips elsewhere,
+# saying why); here the stand-in desktop.
+step "save and load through the window"
+save_and_load_log=$reports/save-and-load.log
+if [ -z "$program_folder" ]; then
+  echo "no unpacked program: the step \"unpacked zip\" did not get as far as the test" | tee "$save_and_load_log"
+  fail "save and load through the window"
+else
+  run_limited 900 "$build/tests/package/user_save_load_test.exe" "$(windows_path "$program_folder")" \
+    >"$save_and_load_log" 2>&1 </dev/null
+  judge "save and load through the window" "$save_and_load_log" $?
+fi
 
 # --- a picture of pelmora.exe's window ---
 # The window's own picture (PrintWindow), not the screen where it stands: on a runner's

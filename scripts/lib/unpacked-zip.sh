@@ -7,6 +7,11 @@
 #   of TEST-PRESET (PRESET's own by default) with RUNNER (the script that runs that
 #   build's programs under Wine).
 #
+#   pelmora_unpacked_save_load_run PRESET RUNNER [TEST-PRESET]: runs the
+#   user_save_load_test of TEST-PRESET (PRESET's own by default) with RUNNER on the
+#   program that pelmora_unpacked_zip_run unpacked for PRESET: its save and load through
+#   the window, against the stand-in desktop.
+#
 #   pelmora_users_zip_holds ZIP FOLDER: whether ZIP, unpacked into FOLDER, holds one top
 #   folder with the program, the manual and the licence and nothing else, the texts with
 #   the byte-order mark and line ends that Notepad needs; says what is wrong when not. The Windows side (scripts/windows-side.sh) checks its
@@ -39,4 +44,11 @@ pelmora_unpacked_zip_run() {
   top="$folder/$(basename "$zip" .zip)"
   pelmora_users_zip_holds "$zip" "$folder" || return 1
   "$runner" "build/$test_preset/tests/package/unpacked_zip_test.exe" "$PWD/$top"
+}
+
+pelmora_unpacked_save_load_run() {
+  local preset=$1 runner=$2 test_preset=${3:-$1} top
+  top=$(ls -d "build/unpacked zip/$preset/ソフト 置き場"/Pelmora-*-"$preset" 2>/dev/null | head -n 1)
+  [ -n "$top" ] || { echo "no unpacked $preset zip: pelmora_unpacked_zip_run $preset comes first"; return 1; }
+  "$runner" "build/$test_preset/tests/package/user_save_load_test.exe" "$PWD/$top"
 }

@@ -291,12 +291,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A shell that stops answering while the check moves icons: the check ends by its own
 // time limits, says what it could not put back, and fails.
-// Whether this runs under Wine, whose ntdll says its version.
-bool UnderWine() {
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 // Runs the check with its standard error in a file; the exit code and that text.
 std::pair<DWORD, std::string> RunCheckKeepingErrors(const std::wstring& arguments) {
   const TemporaryFolder folder;
@@ -332,7 +326,7 @@ std::pair<DWORD, std::string> RunCheckKeepingErrors(const std::wstring& argument
 }
 
 TEST(CheckProgramReport, AReportThatCannotBeWrittenWholeFailsTheRunAndSaysSo) {
-  if (!UnderWine()) {
+  if (!test_support::UnderWine()) {
     GTEST_SKIP() << "needs Wine: its drive Z: reaches the Linux device /dev/full, which refuses every write; "
                     "a Windows volume does not fill on demand";
   }

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "e2e/EndToEnd.h"
-#include "standin-desktop/CommandLine.h"
+#include "package/UnpackedFolder.h"
 
 namespace e2e {
 namespace {
@@ -33,25 +33,9 @@ std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {
                                     static_cast<unsigned char>(bytes[offset + 1]) << 8);
 }
 
-// A text in the system code page; nothing when the code page cannot spell every character.
-std::optional<std::string> InSystemCodePage(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const auto units = static_cast<int>(text.size());
-  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), units, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  BOOL lost = FALSE;
-  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), units, bytes.data(), size, nullptr, &lost) !=
-          size ||
-      lost) {
-    return std::nullopt;
-  }
-  return bytes;
-}
-
 TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
   PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
-  if (!InSystemCodePage(unpackedFolder)) {
+  if (!SpelledInSystemCodePage(unpackedFolder)) {
     GTEST_SKIP() << "the program takes its paths in the system code page (" << GetACP()
                  << "), which cannot spell the folder " << test_support::ToUtf8(unpackedFolder);
   }
@@ -86,7 +70,7 @@ TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
     ASSERT_GE(bytes.size(), 24u);
     EXPECT_EQ(bytes.substr(0, 8), std::string("ZTDATA\0z", 8));
     EXPECT_EQ(WordAt(bytes, 22), icons.size()) << "every icon is in the slot";
-    const std::optional<std::string> spelled = InSystemCodePage(L"\u30bd\u30d5\u30c8");
+    const std::optional<std::string> spelled = SpelledInSystemCodePage(L"\u30bd\u30d5\u30c8");
     if (spelled) {
       EXPECT_NE(bytes.find(*spelled), std::string::npos) << "the label ソフト in the system code page";
     } else {
@@ -108,15 +92,4 @@ TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
 }  // namespace
 }  // namespace e2e
 
-int main() {
-  const std::vector<std::wstring> arguments = standin::CommandLineArguments();
-  if (arguments.size() != 2) {
-    std::fputs("usage: unpacked_zip_test FOLDER\n", stderr);
-    return 2;
-  }
-  std::wstring& unpackedFolder = e2e::unpackedFolder;
-  unpackedFolder = test_support::WindowsPath(test_support::ToUtf8(arguments[1]));
-  while (!unpackedFolder.empty() && unpackedFolder.back() == L'\\') unpackedFolder.pop_back();
-  testing::InitGoogleTest();
-  return RUN_ALL_TESTS();
-}
+int main() { return e2e::RunTestsOnUnpackedFolder("unpacked_zip_test", e2e::unpackedFolder); }

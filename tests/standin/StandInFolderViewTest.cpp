@@ -8,9 +8,6 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <exdisp.h>
-#include <servprov.h>
-#include <shlguid.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 #include <shobjidl.h>
@@ -29,6 +26,7 @@
 
 #include "platform/ComWin32.h"
 #include "standin-desktop/StandInProtocol.h"
+#include "support/DesktopFolderView.h"
 #include "support/StandInDesktop.h"
 #include "support/StandsAt.h"
 #include "support/WindowsProcess.h"
@@ -43,52 +41,11 @@ using test_support::StandInOptions;
 using test_support::ToWide;
 
 using pelmora::ComApartment;
-// An item ID that this process owns.
-using OwnedItemId = pelmora::UniqueCoTaskMem<ITEMID_CHILD>;
+using test_support::OwnedItemId;
 using OwnedText = pelmora::UniqueCoTaskMem<wchar_t>;
 
 // The desktop's folder view as a client holds it, with the window its view gave.
-struct FolderViewClient {
-  ComPtr<IShellView> view;
-  ComPtr<IFolderView> folderView;
-  ComPtr<IShellFolder> folder;
-  HWND viewWindow = nullptr;
-};
-
-// Follows the chain to the desktop's folder view; the step that failed says why.
-HRESULT ReachFolderView(FolderViewClient& client, std::string& failedStep) {
-  // Notes the step where it failed, and hands its result on: E_FAIL for a call that
-  // succeeded without giving what it was asked for.
-  const auto step = [&failedStep](const char* name, HRESULT result, bool gave = true) {
-    if (SUCCEEDED(result) && gave) {
-      return result;
-    }
-    failedStep = name;
-    return FAILED(result) ? result : E_FAIL;
-  };
-  ComPtr<IShellWindows> windows;
-  RETURN_IF_FAILED(step("CoCreateInstance(CLSID_ShellWindows)",
-                        CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows))));
-  VARIANT location;
-  VariantInit(&location);
-  location.vt = VT_I4;
-  location.lVal = CSIDL_DESKTOP;
-  VARIANT root;
-  VariantInit(&root);
-  LONG window = 0;
-  ComPtr<IDispatch> dispatch;
-  const HRESULT found = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch);
-  RETURN_IF_FAILED(step("FindWindowSW", found, found == S_OK && dispatch != nullptr));
-  ComPtr<IServiceProvider> services;
-  RETURN_IF_FAILED(step("IServiceProvider", dispatch.As(&services)));
-  ComPtr<IShellBrowser> browser;
-  RETURN_IF_FAILED(
-      step("QueryService(SID_STopLevelBrowser)", services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser))));
-  RETURN_IF_FAILED(step("QueryActiveShellView", browser->QueryActiveShellView(&client.view)));
-  RETURN_IF_FAILED(step("IShellView::GetWindow", client.view->GetWindow(&client.viewWindow)));
-  RETURN_IF_FAILED(step("IFolderView", client.view.As(&client.folderView)));
-  return step("GetFolder(IShellFolder)", client.folderView->GetFolder(IID_PPV_ARGS(&client.folder)));
-}
+using FolderViewClient = test_support::DesktopFolderView;
 
 class FolderViewTest : public ::testing::Test {
  protected:
@@ -101,7 +58,7 @@ class FolderViewTest : public ::testing::Test {
   FolderViewClient Reach() {
     FolderViewClient client;
     std::string step;
-    const HRESULT result = ReachFolderView(client, step);
+    const HRESULT result = test_support::ReachDesktopFolderView(client, step);
     EXPECT_HRESULT_SUCCEEDED(result) << "at " << step;
     return client;
   }
@@ -233,6 +190,43 @@ TEST_F(FolderViewTest, AutoArrangeIsTheListViewsStyle) {
     const FolderViewClient client = Reach();
     ASSERT_NE(client.folderView, nullptr);
     EXPECT_EQ(client.folderView->GetAutoArrange(), c.expected);
+  }
+}
+
+TEST_F(FolderViewTest, ItemsOfOneLabelHaveParsingNamesOfTheirOwn) {
+  // As the paths of two files tell apart a shortcut and an Internet shortcut of one name.
+  const StandInDesktop desktop(StandInOptions::Icons({{20, 10, "memo"}, {20, 100, "memo"}, {20, 190, "PC"}}));
+  const FolderViewClient client = Reach();
+  ASSERT_NE(client.folder, nullptr);
+  const std::vector<test_support::ShownItem> items = test_support::ReadShownItems(client);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].name, L"memo");
+  EXPECT_EQ(items[1].name, L"memo");
+  EXPECT_NE(items[0].parsingName, items[1].parsingName);
+  EXPECT_NE(items[0].parsingName, L"memo");
+  EXPECT_TRUE(test_support::StandsAt(items[1].position, 20, 100));
+  EXPECT_EQ(test_support::FindShownItem(items, items[1].parsingName), &items[1]);
+}
+
+TEST_F(FolderViewTest, TheFolderFlagsTurnTheDesktopsOwnArrangementOffAndOnAgain) {
+  const StandInDesktop desktop(StandInOptions::DefaultIcons().WithAutoArrange());
+  const FolderViewClient client = Reach();
+  ASSERT_NE(client.folderView, nullptr);
+  ComPtr<IFolderView2> flagged;
+  ASSERT_HRESULT_SUCCEEDED(client.folderView.As(&flagged));
+  struct Step {
+    const char* name;
+    DWORD flags;
+    HRESULT arranges;
+  };
+  for (const Step& step : {Step{"off", 0, S_FALSE}, Step{"on again", FWF_AUTOARRANGE, S_OK}}) {
+    SCOPED_TRACE(step.name);
+    ASSERT_HRESULT_SUCCEEDED(flagged->SetCurrentFolderFlags(FWF_AUTOARRANGE, step.flags));
+    DWORD flags = 0;
+    ASSERT_HRESULT_SUCCEEDED(flagged->GetCurrentFolderFlags(&flags));
+    EXPECT_EQ(flags & (FWF_AUTOARRANGE | FWF_DESKTOP), step.flags | FWF_DESKTOP);
+    EXPECT_EQ(client.folderView->GetAutoArrange(), step.arranges);
+    EXPECT_EQ((GetWindowLongPtrW(desktop.ListView(), GWL_STYLE) & LVS_AUTOARRANGE) != 0, step.flags != 0);
   }
 }
 

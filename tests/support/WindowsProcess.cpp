@@ -72,6 +72,11 @@ std::wstring WindowsPath(std::string_view path) {
   return wide;
 }
 
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 std::string ReadFileBytes(const std::wstring& path) {
   std::optional<std::string> contents = standin::ReadWholeFile(path);
   if (!contents) {

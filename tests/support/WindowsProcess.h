@@ -71,6 +71,9 @@ void WriteFileBytes(const std::wstring& path, std::string_view bytes);
 // Whether a file or a folder of that name exists.
 bool FileExists(const std::wstring& path);
 
+// Whether this runs under Wine, whose ntdll says its version.
+bool UnderWine();
+
 // A program that was started: its process, owned, and its id.
 struct StartedProgram {
   UniqueHandle process;

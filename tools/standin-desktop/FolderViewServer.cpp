@@ -220,9 +220,10 @@ class FolderObject final : public ComObject<FolderObject, IShellFolder> {
     const FolderViewCall call(host_);
     return NoObject(object);
   }
-  // The item's label as the list view holds it, in whatever form is asked for: the
-  // stand-in's items are names, not files.
-  HRESULT STDMETHODCALLTYPE GetDisplayNameOf(PCUITEMID_CHILD item, SHGDNF, STRRET* name) override {
+  // The item's label as the list view holds it, in every form but the parsing one: the
+  // stand-in's items are names, not files. Their parsing names tell apart items of one
+  // label, as the paths of files do: "standin:" and the item's id.
+  HRESULT STDMETHODCALLTYPE GetDisplayNameOf(PCUITEMID_CHILD item, SHGDNF form, STRRET* name) override {
     const FolderViewCall call(host_);
     if (name == nullptr) {
       return E_POINTER;
@@ -233,7 +234,8 @@ class FolderObject final : public ComObject<FolderObject, IShellFolder> {
     if (index < 0) {
       return E_INVALIDARG;
     }
-    const std::wstring text = host_.ItemText(index);
+    const std::wstring text =
+        (form & SHGDN_FORPARSING) != 0 ? L"standin:" + std::to_wstring(*ReadItemId(item)) : host_.ItemText(index);
     const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
     if (copy == nullptr) {
@@ -324,12 +326,15 @@ class ItemEnumerator final : public ComObject<ItemEnumerator, IEnumIDList> {
   std::size_t next_;
 };
 
-class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
+class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView2> {
  public:
   ViewObject(FolderViewHost& host, ComPtr<FolderObject> folder) : host_(host), folder_(std::move(folder)) {}
 
   void* BaseInterface(REFIID iid) {
-    return IsEqualIID(iid, IID_IOleWindow) ? static_cast<IOleWindow*>(static_cast<IShellView*>(this)) : nullptr;
+    if (IsEqualIID(iid, IID_IOleWindow)) {
+      return static_cast<IOleWindow*>(static_cast<IShellView*>(this));
+    }
+    return IsEqualIID(iid, IID_IFolderView) ? static_cast<IFolderView*>(this) : nullptr;
   }
 
   // IOleWindow: the view's window, the one that holds the list view.
@@ -470,8 +475,7 @@ class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
   HRESULT STDMETHODCALLTYPE GetDefaultSpacing(POINT*) override { return NotServed(host_); }
   HRESULT STDMETHODCALLTYPE GetAutoArrange() override {
     const FolderViewCall call(host_);
-    HWND listView = host_.ListView();
-    return listView != nullptr && (GetWindowLongPtrW(listView, GWL_STYLE) & LVS_AUTOARRANGE) != 0 ? S_OK : S_FALSE;
+    return ArrangesItself() ? S_OK : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE SelectItem(int, DWORD) override { return NotServed(host_); }
   // Every item is checked before anything changes: one item the desktop does not know
@@ -515,7 +519,76 @@ class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView> {
     return moved ? S_OK : E_FAIL;
   }
 
+  // IFolderView2: of the folder flags, the desktop's own and automatic arrangement, which
+  // is the list view's LVS_AUTOARRANGE, as the desktop's View menu turns it on and off.
+  HRESULT STDMETHODCALLTYPE GetCurrentFolderFlags(DWORD* flags) override {
+    const FolderViewCall call(host_);
+    if (flags == nullptr) {
+      return E_POINTER;
+    }
+    *flags = FWF_DESKTOP | FWF_NOCLIENTEDGE | FWF_NOSCROLL;
+    if (ArrangesItself()) {
+      *flags |= FWF_AUTOARRANGE;
+    }
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetCurrentFolderFlags(DWORD mask, DWORD flags) override {
+    const FolderViewCall call(host_);
+    HWND listView = host_.ListView();
+    if ((mask & FWF_AUTOARRANGE) != 0 && listView != nullptr) {
+      const LONG_PTR style = GetWindowLongPtrW(listView, GWL_STYLE);
+      SetWindowLongPtrW(listView, GWL_STYLE,
+                        (flags & FWF_AUTOARRANGE) != 0 ? style | LVS_AUTOARRANGE : style & ~LONG_PTR{LVS_AUTOARRANGE});
+    }
+    return S_OK;
+  }
+  // The rest of IFolderView2 is not served.
+  HRESULT STDMETHODCALLTYPE SetGroupBy(REFPROPERTYKEY, BOOL) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE GetGroupBy(PROPERTYKEY*, BOOL*) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE SetViewProperty(PCUITEMID_CHILD, REFPROPERTYKEY, REFPROPVARIANT) override {
+    return NotServed(host_);
+  }
+  HRESULT STDMETHODCALLTYPE GetViewProperty(PCUITEMID_CHILD, REFPROPERTYKEY, PROPVARIANT*) override {
+    return NotServed(host_);
+  }
+  HRESULT STDMETHODCALLTYPE SetTileViewProperties(PCUITEMID_CHILD, LPCWSTR) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE SetExtendedTileViewProperties(PCUITEMID_CHILD, LPCWSTR) override {
+    return NotServed(host_);
+  }
+  HRESULT STDMETHODCALLTYPE SetText(FVTEXTTYPE, LPCWSTR) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE GetSortColumnCount(int*) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE SetSortColumns(const SORTCOLUMN*, int) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE GetSortColumns(SORTCOLUMN*, int) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE GetItem(int, REFIID, void** object) override {
+    if (object != nullptr) {
+      *object = nullptr;
+    }
+    return NotServed(host_);
+  }
+  HRESULT STDMETHODCALLTYPE GetVisibleItem(int, BOOL, int*) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE GetSelectedItem(int, int*) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE GetSelection(BOOL, IShellItemArray** items) override {
+    if (items != nullptr) {
+      *items = nullptr;
+    }
+    return NotServed(host_);
+  }
+  HRESULT STDMETHODCALLTYPE GetSelectionState(PCUITEMID_CHILD, DWORD*) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE InvokeVerbOnSelection(LPCSTR) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE SetViewModeAndIconSize(FOLDERVIEWMODE, int) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE GetViewModeAndIconSize(FOLDERVIEWMODE*, int*) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE SetGroupSubsetCount(UINT) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE GetGroupSubsetCount(UINT*) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE SetRedraw(BOOL) override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE IsMoveInSameFolder() override { return NotServed(host_); }
+  HRESULT STDMETHODCALLTYPE DoRename() override { return NotServed(host_); }
+
  private:
+  bool ArrangesItself() const {
+    HWND listView = host_.ListView();
+    return listView != nullptr && (GetWindowLongPtrW(listView, GWL_STYLE) & LVS_AUTOARRANGE) != 0;
+  }
+
   void SetState(int index, UINT state, UINT mask) {
     LVITEMW item{};
     item.state = state;

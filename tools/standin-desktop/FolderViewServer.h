@@ -10,6 +10,10 @@
 //   -> IFolderView (ItemCount, Item, Items, GetItemPosition, SelectAndPositionItems, ...)
 //   -> GetFolder(IShellFolder) -> GetDisplayNameOf
 //
+// The view also answers IFolderView2's folder flags, whose automatic arrangement is the
+// list view's LVS_AUTOARRANGE, and IShellView::Refresh, which puts the items back where
+// the desktop's record says.
+//
 // Everything runs on the desktop's UI thread, a single-threaded apartment: the message
 // loop dispatches the calls of other processes there, as it does in Explorer.
 

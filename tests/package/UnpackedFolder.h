@@ -1,0 +1,52 @@
+#pragma once
+
+// What the test programs of the unpacked users' zip share: the zip's top folder, taken
+// from the command line, and whether the system code page spells a path, since the
+// program takes its paths in that code page.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin-desktop/CommandLine.h"
+#include "support/WindowsProcess.h"
+
+namespace e2e {
+
+// A text in the system code page; nothing when the code page cannot spell every character.
+inline std::optional<std::string> SpelledInSystemCodePage(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const auto units = static_cast<int>(text.size());
+  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), units, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  BOOL lost = FALSE;
+  if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), units, bytes.data(), size, nullptr, &lost) !=
+          size ||
+      lost) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// The main function of such a program: `PROGRAM FOLDER`, the zip's top folder as a Unix
+// or a Windows path, which goes into folder as a Windows path without a backslash at its
+// end; then the program's tests.
+inline int RunTestsOnUnpackedFolder(const char* program, std::wstring& folder) {
+  const std::vector<std::wstring> arguments = standin::CommandLineArguments();
+  if (arguments.size() != 2) {
+    std::fprintf(stderr, "usage: %s FOLDER\n", program);
+    return 2;
+  }
+  folder = test_support::WindowsPath(test_support::ToUtf8(arguments[1]));
+  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  testing::InitGoogleTest();
+  return RUN_ALL_TESTS();
+}
+
+}  // namespace e2e
