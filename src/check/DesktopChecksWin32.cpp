@@ -25,7 +25,6 @@
 #include "desktop/SystemPlatform.h"
 #include "platform/Bytes.h"
 #include "platform/SystemFunctionsWin32.h"
-#include "platform/UniqueHandleWin32.h"
 #include "platform/Utf16Win32.h"
 #include "slots/SlotFolder.h"
 
@@ -94,20 +93,11 @@ struct Line {
 };
 
 // The file of the program that owns a window, as the system names it; empty where it would
-// not tell (QueryFullProcessImageNameW comes with Windows Vista: looked up at run time).
+// not tell.
 std::string ProgramOf(HWND window) {
-  using QueryImageNameFunction = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
-  const auto queryImageName =
-      LoadedModuleFunction<QueryImageNameFunction>(L"kernel32.dll", "QueryFullProcessImageNameW");
   DWORD processId = 0;
   ::GetWindowThreadProcessId(window, &processId);
-  const UniqueHandle process = OpenProcessToQuery(processId);
-  wchar_t name[MAX_PATH] = {};
-  DWORD length = MAX_PATH;
-  if (queryImageName == nullptr || process == nullptr || queryImageName(process.get(), 0, name, &length) == FALSE) {
-    return {};
-  }
-  return ToUtf8(std::wstring(name, length));
+  return ToUtf8(ProgramFileOf(processId));
 }
 
 // The desktop that the checks share: how it was found, its icons as the list view gave

@@ -71,8 +71,6 @@ enum class ProcessBits { Bits32, Bits64 };
 
 const ItemRecordLayout& ItemRecordFor(ProcessBits bits);
 
-// Which layout the list view's process has: RecordBitsOf (Bitness.h).
-
 // Bytes to reserve for a buffer that is asked for with size bytes. Sizes that hold an
 // item record count it as a 32-bit record; a wider record moves what follows it, so the
 // reservation grows by the difference and the text area keeps its size.

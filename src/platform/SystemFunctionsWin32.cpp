@@ -9,6 +9,7 @@ constexpr DWORD kQueryLimitedInformation = 0x1000;
 
 using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
 using IsWow64Process2Function = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
+using QueryFullProcessImageNameFunction = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
 
 }  // namespace
 
@@ -58,6 +59,21 @@ UniqueHandle OpenProcessToQuery(DWORD processId) {
     return UniqueHandle(process);
   }
   return UniqueHandle(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId));
+}
+
+std::wstring ProgramFileOf(DWORD processId) {
+  const auto queryImageName =
+      LoadedModuleFunction<QueryFullProcessImageNameFunction>(L"kernel32.dll", "QueryFullProcessImageNameW");
+  if (queryImageName == nullptr) {
+    return {};
+  }
+  const UniqueHandle process = OpenProcessToQuery(processId);
+  wchar_t name[MAX_PATH] = {};
+  DWORD length = MAX_PATH;
+  if (process == nullptr || queryImageName(process.get(), 0, name, &length) == FALSE) {
+    return {};
+  }
+  return std::wstring(name, length);
 }
 
 }  // namespace pelmora

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "platform/Machine.h"
 #include "platform/UniqueHandleWin32.h"
 
@@ -51,5 +53,10 @@ bool ReservesMemoryInOtherProcesses();
 // from Windows Vista on, the full query right before that, where the limited one is
 // unknown. Empty when the process cannot be opened.
 UniqueHandle OpenProcessToQuery(DWORD processId);
+
+// The file of the program that runs as process processId, with its folder, as the system
+// names it; empty where it would not tell (QueryFullProcessImageNameW comes with Windows
+// Vista: looked up at run time).
+std::wstring ProgramFileOf(DWORD processId);
 
 }  // namespace pelmora

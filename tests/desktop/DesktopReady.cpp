@@ -23,7 +23,6 @@
 #include "desktop/ShellDesktopWin32.h"
 #include "platform/Services.h"
 #include "platform/SystemFunctionsWin32.h"
-#include "platform/UniqueHandleWin32.h"
 #include "platform/Utf16Win32.h"
 
 namespace pelmora {
@@ -40,14 +39,9 @@ std::string Hex(const void* value) {
 std::string OwnerOf(HWND window) {
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
-  std::string name = "process " + std::to_string(processId);
-  const UniqueHandle process = OpenProcessToQuery(processId);
-  wchar_t path[MAX_PATH] = {};
-  DWORD length = MAX_PATH;
-  if (process != nullptr && QueryFullProcessImageNameW(process.get(), 0, path, &length)) {
-    name = ToUtf8(std::wstring(path, length)) + " (" + name + ")";
-  }
-  return name;
+  const std::string name = "process " + std::to_string(processId);
+  const std::wstring path = ProgramFileOf(processId);
+  return path.empty() ? name : ToUtf8(path) + " (" + name + ")";
 }
 
 // One look at the desktop: empty when it is up, else what is missing; found says what is
