@@ -18,14 +18,15 @@
 #include <cstdint>
 #include <memory>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
 
+#include "standin-desktop/WholeFile.h"
+#include "support/RemoteWindow.h"
 #include "support/WindowsProcess.h"
 
 namespace {
@@ -109,12 +110,6 @@ std::string TextOf(HWND window) {
   return ToUtf8(std::wstring(text.data(), static_cast<std::size_t>(std::max(length, 0))));
 }
 
-std::string ClassOf(HWND window) {
-  std::array<wchar_t, 256> name{};
-  const int length = GetClassNameW(window, name.data(), static_cast<int>(name.size()));
-  return ToUtf8(std::wstring(name.data(), static_cast<std::size_t>(std::max(length, 0))));
-}
-
 // Whether the desktop keeps a window out of sight although it counts as visible (the
 // hidden windows of Windows 10's apps); asked where the system has the question.
 bool Cloaked(HWND window) {
@@ -142,7 +137,7 @@ std::string WindowsInFront(HWND window) {
       continue;
     }
     if (++count <= 3) {
-      listed += (listed.empty() ? "" : ", ") + ClassOf(above) + " \"" + TextOf(above) + "\"";
+      listed += (listed.empty() ? "" : ", ") + ToUtf8(test_support::ClassOf(above)) + " \"" + TextOf(above) + "\"";
     }
   }
   if (count == 0) {
@@ -351,18 +346,18 @@ int wmain(int argc, wchar_t** argv) {
       picture = TakePicture(window, Way::OwnSurface);
       colours = ColoursOf(picture, 1000);
     }
+    // The window's own size, against which scripts/windows-side.sh checks the picture's file.
     RECT rect{};
     GetWindowRect(window, &rect);
-    std::printf("window \"%s\", %d x %d at (%ld, %ld); %s\n", TextOf(window).c_str(), picture.width, picture.height,
-                rect.left, rect.top, inFront.c_str());
+    const SIZE size = SizeOf(rect);
+    std::printf("window \"%s\", %ld x %ld at (%ld, %ld); %s\n", TextOf(window).c_str(), size.cx, size.cy, rect.left,
+                rect.top, inFront.c_str());
     if (colours < 2) {
       throw std::runtime_error("the picture is one colour: the window did not render itself");
     }
     const std::vector<std::uint8_t> png = PngOf(picture);
-    std::ofstream out(std::filesystem::path(picturePath), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (!out) {
+    if (!standin::WriteWholeFile(picturePath,
+                                 std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))) {
       throw std::runtime_error("the picture could not be written to " + ToUtf8(picturePath));
     }
     std::printf("picture %d x %d taken %s, %s%zu colours: %s\n", picture.width, picture.height, taken,

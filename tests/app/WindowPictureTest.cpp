@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/ComWin32.h"
+#include "support/PelmoraProcess.h"
 #include "support/WindowsProcess.h"
 
 namespace pelmora {
@@ -122,7 +123,7 @@ TEST(WindowPicture, ShowsTheProgramsOwnWindowAtItsSizeWhileAnotherWindowCoversIt
   const ComApartment com(COINIT_APARTMENTTHREADED);
   const test_support::TemporaryFolder folder;
   const std::wstring program = folder.File(L"pelmora.exe");
-  ASSERT_TRUE(CopyFileW(test_support::WindowsPath(PELMORA_EXE).c_str(), program.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(test_support::PelmoraProcess::Executable().c_str(), program.c_str(), FALSE));
   const std::wstring picture = folder.File(L"pelmora-window.png");
 
   const Cover cover;

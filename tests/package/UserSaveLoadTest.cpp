@@ -46,6 +46,7 @@
 #include "e2e/EndToEnd.h"
 #include "package/UnpackedFolder.h"
 #include "platform/ComWin32.h"
+#include "platform/Utf16Win32.h"
 #include "support/DesktopFolderView.h"
 #include "support/RemoteWindow.h"
 #include "support/StandsAt.h"
@@ -153,11 +154,6 @@ void Check(HRESULT result, const std::string& what) {
   if (FAILED(result)) throw std::runtime_error(what + " failed: HRESULT " + HresultText(result));
 }
 
-void WriteText(const std::wstring& path, const std::string& text) {
-  test_support::WriteFileBytes(path, text);
-  if (!test_support::FileExists(path)) throw std::runtime_error("cannot make " + ToUtf8(path));
-}
-
 // Explorer's desktop: the items are made in the user's desktop folder.
 class ExplorerDesktop final : public TestDesktop {
  public:
@@ -190,8 +186,10 @@ class ExplorerDesktop final : public TestDesktop {
  private:
   static void Make(ItemKind kind, const std::wstring& file) {
     switch (kind) {
-      case ItemKind::kText: WriteText(file, "Pelmora: save and load through the window\r\n"); return;
-      case ItemKind::kInternetShortcut: WriteText(file, "[InternetShortcut]\r\nURL=about:blank\r\n"); return;
+      case ItemKind::kText: test_support::WriteFileBytes(file, "Pelmora: save and load through the window\r\n"); return;
+      case ItemKind::kInternetShortcut:
+        test_support::WriteFileBytes(file, "[InternetShortcut]\r\nURL=about:blank\r\n");
+        return;
       case ItemKind::kShortcut: {
         // A shortcut to the unpacked program, as a user makes one.
         ComPtr<IShellLinkW> link;
@@ -349,12 +347,7 @@ bool HoldsEveryItemOf(const std::vector<ShownItem>& read, const std::vector<Show
 // code page as the system converts it by default (letters it lacks become their nearest
 // look-alike or "?"), as far as a slot keeps it.
 std::string LabelInSystemCodePage(const std::wstring& name) {
-  if (name.empty()) return {};
-  const auto units = static_cast<int>(name.size());
-  const int size = WideCharToMultiByte(CP_ACP, 0, name.c_str(), units, nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(std::max(size, 0)), '\0');
-  WideCharToMultiByte(CP_ACP, 0, name.c_str(), units, bytes.data(), size, nullptr, nullptr);
-  return bytes.substr(0, kSlotLabelBytes);
+  return pelmora::CodePageFromWide(name, CP_ACP).substr(0, kSlotLabelBytes);
 }
 
 std::u16string LabelInUtf16(const std::wstring& name) {
@@ -367,12 +360,7 @@ std::u16string LabelInUtf16(const std::wstring& name) {
 
 // Whether the 8-bit label reads back as another name than the item's.
 bool LostCharacters(const std::wstring& name) {
-  const std::string bytes = LabelInSystemCodePage(name);
-  std::wstring back(bytes.size(), L'\0');
-  back.resize(
-      static_cast<std::size_t>(std::max(0, MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                                               back.data(), static_cast<int>(back.size())))));
-  return back != name;
+  return pelmora::WideFromCodePage(LabelInSystemCodePage(name), CP_ACP).value_or(std::wstring()) != name;
 }
 
 // The slot file a save of this read must write, and the byte where each entry begins.
