@@ -79,7 +79,7 @@ check() {  # check NAME COMMAND...: one counted check; its output goes to build/
 # the stand-in desktop, once per system code page. Its counts join the totals.
 windows_side() {  # windows_side CODE_PAGE
   step "windows side, code page $1"
-  local log="build/windows-side-$1.log" line
+  local log="build/windows-side-$1.log"
   # Code page 932 shares this script's prefix, display and Wine server; another code page
   # takes a prefix of its own and starts (and stops) a display and a server for it.
   local unset=()
@@ -87,17 +87,9 @@ windows_side() {  # windows_side CODE_PAGE
   env "${unset[@]}" PELMORA_CODE_PAGE="$1" scripts/windows-side.sh --bits 64 --reports "build/windows-side-64-$1" \
     >"$log" 2>&1
   grep -E '^(ok|FAILED|failed|skipped): ' "$log"
-  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$log" | tail -n 1)
-  if [ -z "$line" ]; then
-    tail -n 40 "$log"; note_fail "windows side, code page $1 (no summary)"; return
+  if ! pelmora_summary_add "$log" "windows side, code page $1"; then
+    tail -n 40 "$log"; note_fail "windows side, code page $1 (no summary)"
   fi
-  local none
-  none=$(grep -E '^[0-9]+ skipped$' "$log" | tail -n 1 | cut -d' ' -f1)
-  skipped=$((skipped + ${none:-0}))
-  passed=$((passed + ${line%% passed*}))
-  local bad=${line#*passed, }; bad=${bad%% failed}
-  failed=$((failed + bad))
-  ((bad == 0)) || failures+=("windows side, code page $1: $bad failed")
 }
 
 check "workflow lint" scripts/lint-workflows.sh
@@ -129,14 +121,7 @@ if build win64; then
   step "32-bit Windows tests"
   if [ -f build/win32/pelmora.exe ]; then
     scripts/test-win32.sh 2>&1 | tee build/test-win32.log
-    if read -r p _ f _ < <(grep -E '^[0-9]+ passed, [0-9]+ failed$' build/test-win32.log | tail -n 1) && [ -n "$p" ]; then
-      passed=$((passed + p)); failed=$((failed + f))
-      s=$(grep -E '^[0-9]+ skipped$' build/test-win32.log | tail -n 1 | cut -d' ' -f1)
-      skipped=$((skipped + ${s:-0}))
-      ((f == 0)) || failures+=("32-bit Windows tests: $f failed")
-    else
-      note_fail "32-bit Windows tests (no summary)"
-    fi
+    pelmora_summary_add build/test-win32.log "32-bit Windows tests" || note_fail "32-bit Windows tests (no summary)"
   else
     echo "not run: the win32 build failed"
   fi

@@ -368,11 +368,13 @@ check_on_desktop() {
   fi
   echo "exit code $code"
   [ -f "$check_report" ] || { echo "no report"; return 1; }
-  if sed '1s/^\xEF\xBB\xBF//' "$check_report" | tr -d '\r' | grep '^FAIL'; then
+  local report
+  report=$(sed '1s/^\xEF\xBB\xBF//' "$check_report" | tr -d '\r')
+  if grep '^FAIL' <<<"$report"; then
     echo "the check reported a failure"; return 1
   fi
   # Where every check must run, a skipped one is a failure too.
-  if $throwaway && sed '1s/^\xEF\xBB\xBF//' "$check_report" | tr -d '\r' | grep '^skip'; then
+  if $throwaway && grep '^skip' <<<"$report"; then
     echo "a check was skipped where every check must run"; return 1
   fi
   [ "$code" = 0 ]

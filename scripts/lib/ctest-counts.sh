@@ -4,6 +4,10 @@
 #   skipped, and NAME's failures to its failures, saying "--- NAME: N passed, N failed,
 #   N skipped"; a log without a summary counts as one failure (returns 1).
 #
+#   pelmora_summary_add LOG NAME: the same for the log of one of the project's own test
+#   scripts (scripts/windows-side.sh, scripts/test-win32.sh), from its last "N skipped" and
+#   "N passed, N failed" lines; returns 1, counting nothing, when the log has no summary.
+#
 #   pelmora_ctest_counts LOG: prints "PASSED FAILED SKIPPED" from the log's last summary
 #   ("N% tests passed, F tests failed out of T", then the tests that did not run, which
 #   ctest counts among the passed ones: a skipped test is no passed one); returns 1 when
@@ -36,4 +40,16 @@ pelmora_ctest_add() {
   skipped=$((skipped + none))
   ((bad == 0)) || failures+=("$2: $bad failed")
   echo "--- $2: $good passed, $bad failed, $none skipped"
+}
+
+pelmora_summary_add() {
+  local line good bad none
+  line=$(grep -E '^[0-9]+ passed, [0-9]+ failed$' "$1" | tail -n 1)
+  [ -n "$line" ] || return 1
+  read -r good _ bad _ <<<"$line"
+  none=$(grep -E '^[0-9]+ skipped$' "$1" | tail -n 1 | cut -d' ' -f1)
+  passed=$((passed + good))
+  failed=$((failed + bad))
+  skipped=$((skipped + ${none:-0}))
+  ((bad == 0)) || failures+=("$2: $bad failed")
 }
