@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/FilePathWin32.h"
+#include "platform/Utf16Win32.h"
 #include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
 
@@ -226,17 +228,9 @@ void TForm1::FormCreate(HWND) {
   for (int n = grid::kFirstSlotRow; n <= grid::kLastSlotRow; ++n) {
     StrGridHaichi.SetCellText(kNumberColumn, n, std::to_string(n));
   }
-  std::string exePath(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, exePath.data(), static_cast<DWORD>(exePath.size()));
-    if (length == 0) throw std::runtime_error("the program's own path is not known");
-    if (length < exePath.size()) {
-      exePath.resize(length);
-      break;
-    }
-    exePath.resize(exePath.size() * 2);
-  }
-  commands_.DataFolderPath = DataFolderFor(exePath, *commands_.codePage);
+  const std::wstring exePath = ModuleFilePath(nullptr);
+  if (exePath.empty()) throw std::runtime_error("the program's own path is not known");
+  commands_.DataFolderPath = DataFolderFor(ToUtf16Units(exePath));
   RefreshSlotList(DataFolder{commands_.files, commands_.DataFolderPath}, StrGridHaichi);
 }
 

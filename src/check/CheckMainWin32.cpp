@@ -20,6 +20,7 @@
 
 #include "check/CheckReport.h"
 #include "check/DesktopChecksWin32.h"
+#include "platform/FilePathWin32.h"
 #include "platform/Services.h"
 #include "platform/UniqueHandleWin32.h"
 #include "platform/Utf16Win32.h"
@@ -113,8 +114,8 @@ std::string WindowsErrorText(DWORD code) { return "Windows error " + std::to_str
 class ReportFile {
  public:
   explicit ReportFile(const std::wstring& path)
-      : file_(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr)) {
+      : file_(::CreateFileW(FileSystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {
     if (!file_) {
       error_ = ::GetLastError();
     }
@@ -176,19 +177,26 @@ bool WaitForEnter() {
 class TemporarySlotFolder {
  public:
   TemporarySlotFolder() {
-    char base[MAX_PATH + 1] = {};
-    const DWORD length = ::GetTempPathA(MAX_PATH + 1, base);
-    if (length == 0 || length > MAX_PATH) {
+    // The temporary folder's path may run past MAX_PATH (a deep profile folder), so the
+    // buffer grows to what the system asks for.
+    std::wstring base(MAX_PATH + 1, L'\0');
+    DWORD length = ::GetTempPathW(static_cast<DWORD>(base.size()), base.data());
+    if (length > base.size()) {
+      base.resize(length);
+      length = ::GetTempPathW(static_cast<DWORD>(base.size()), base.data());
+    }
+    if (length == 0 || length >= base.size()) {
       return;
     }
-    const std::string stem = std::string(base) + "pelmora-check-" + std::to_string(CurrentProcessId());
+    base.resize(length);
+    const std::wstring stem = base + L"pelmora-check-" + std::to_wstring(CurrentProcessId());
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string candidate = stem;
+      std::wstring candidate = stem;
       if (attempt > 0) {
-        candidate += '-';
-        candidate += std::to_string(attempt);
+        candidate += L'-';
+        candidate += std::to_wstring(attempt);
       }
-      if (::CreateDirectoryA(candidate.c_str(), nullptr) != FALSE) {
+      if (::CreateDirectoryW(FileSystemPath(candidate).c_str(), nullptr) != FALSE) {
         path_ = std::move(candidate);
         return;
       }
@@ -198,7 +206,7 @@ class TemporarySlotFolder {
   TemporarySlotFolder(const TemporarySlotFolder&) = delete;
   TemporarySlotFolder& operator=(const TemporarySlotFolder&) = delete;
 
-  const std::string& Path() const { return path_; }
+  const std::wstring& Path() const { return path_; }
 
   // Deletes every file in the folder (the slots and any file a save left half-written),
   // then the folder; false when something stayed.
@@ -206,15 +214,16 @@ class TemporarySlotFolder {
     if (path_.empty()) {
       return true;
     }
-    WIN32_FIND_DATAA found{};
-    if (const UniqueFindHandle search(::FindFirstFileA((path_ + "\\*").c_str(), &found)); search) {
+    const std::wstring folder = FileSystemPath(path_);
+    WIN32_FIND_DATAW found{};
+    if (const UniqueFindHandle search(::FindFirstFileW((folder + L"\\*").c_str(), &found)); search) {
       do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-          ::DeleteFileA((path_ + "\\" + found.cFileName).c_str());
+          ::DeleteFileW((folder + L"\\" + found.cFileName).c_str());
         }
-      } while (::FindNextFileA(search.get(), &found) != FALSE);
+      } while (::FindNextFileW(search.get(), &found) != FALSE);
     }
-    if (::RemoveDirectoryA(path_.c_str()) == FALSE) {
+    if (::RemoveDirectoryW(folder.c_str()) == FALSE) {
       return false;
     }
     path_.clear();
@@ -222,7 +231,7 @@ class TemporarySlotFolder {
   }
 
  private:
-  std::string path_;
+  std::wstring path_;
 };
 
 int Run(int count, wchar_t** words) {
@@ -267,7 +276,7 @@ int Run(int count, wchar_t** words) {
   Report report([&](const ReportLine& line) { writeLine(Report::TextOf(line)); });
   CheckSettings settings;
   settings.readOnly = arguments->readOnly;
-  settings.slotFolder = folder.Path();
+  settings.slotFolder = ToUtf16Units(folder.Path());
   settings.stop = &stopRequested;
   bool desktopFound = false;
   if (folder.Path().empty()) {
@@ -278,7 +287,7 @@ int Run(int count, wchar_t** words) {
     desktopFound = RunDesktopChecks(report, settings, services);
   }
   if (!folder.Remove()) {
-    report.Add(Verdict::Info, "temporary-folder", "could not be deleted: " + folder.Path());
+    report.Add(Verdict::Info, "temporary-folder", "could not be deleted: " + ToUtf8(folder.Path()));
   }
   writeLine(report.Totals());
   const int exitCode = report.ExitCode(desktopFound);

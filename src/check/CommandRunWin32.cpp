@@ -51,7 +51,7 @@ std::unique_ptr<DesktopIcons> LocateFolderViewWay(const CodePage& codePage) {
 }
 
 std::vector<std::string> RunCommand(Command command, DesktopAccess& desktop, const CheckServices& services,
-                                    const std::string& dataFolder, int slotIndex) {
+                                    const std::u16string& dataFolder, int slotIndex) {
   ReportingUser user(services.user);
   NoGrid grid;
   CommandContext context{services.files, user, desktop, grid, &services.codePage, dataFolder};

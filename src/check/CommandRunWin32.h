@@ -18,12 +18,11 @@ namespace pelmora::check {
 
 enum class Command { Save, Load };
 
-// Runs one command on slot slotIndex of dataFolder (an 8-bit path in the system code
-// page) with desktop and the services' files, screen and code page; returns the texts of
-// the messages that the program would have shown, in order (UTF-8), empty when it had
-// nothing to say. An error inside a desktop request reaches the caller.
+// Runs one command on slot slotIndex of dataFolder with desktop and the services' files, screen and code page; returns
+// the texts of the messages that the program would have shown, in order (UTF-8), empty when it had nothing to say. An
+// error inside a desktop request reaches the caller.
 std::vector<std::string> RunCommand(Command command, DesktopAccess& desktop, const CheckServices& services,
-                                    const std::string& dataFolder, int slotIndex);
+                                    const std::u16string& dataFolder, int slotIndex);
 
 // A desktop that always takes one way: what locate gives, with no other way to fall back
 // to, so that a command that this way cannot serve says so instead of quietly taking the

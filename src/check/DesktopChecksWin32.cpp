@@ -64,7 +64,7 @@ std::string Readable(const Item& item, const CodePage& codePage) {
 }
 
 // A slot file's bytes, or empty when it cannot be read.
-std::optional<std::string> SlotBytes(FileServices& files, const std::string& folder, int slotIndex) {
+std::optional<std::string> SlotBytes(FileServices& files, const std::u16string& folder, int slotIndex) {
   std::unique_ptr<OpenFile> file = files.OpenForReading(SlotFilePath(DataFolder{files, folder}, slotIndex));
   if (!file) {
     return std::nullopt;
@@ -444,7 +444,7 @@ Line SameSlot(CheckedDesktop& desktop) {
     return NotBegun(desktop, "the shell stopped answering");
   }
   const CheckServices& services = desktop.Services();
-  const std::string& slotFolder = desktop.Settings().slotFolder;
+  const std::u16string& slotFolder = desktop.Settings().slotFolder;
   OneWayDesktop listView([&services] { return LocateListViewWay(services.codePage); });
   OneWayDesktop folderView([&services] { return LocateFolderViewWay(services.codePage); });
   std::vector<std::string> told = RunCommand(Command::Save, listView, services, slotFolder, kListViewSlot);
@@ -535,7 +535,7 @@ Line LoadLasts(CheckedDesktop& desktop) {
     return std::move(*notReady);
   }
   const CheckServices& services = desktop.Services();
-  const std::string& slotFolder = desktop.Settings().slotFolder;
+  const std::u16string& slotFolder = desktop.Settings().slotFolder;
   ShellDesktop shell(services.codePage);
   if (const std::vector<std::string> told = RunCommand(Command::Save, shell, services, slotFolder, kLoadSlot);
       !told.empty()) {

@@ -17,9 +17,8 @@ namespace pelmora::check {
 struct CheckSettings {
   // Reads only: nothing is moved and nothing is refreshed.
   bool readOnly = false;
-  // The check's own temporary folder for its slots (8-bit, the system code page); never
-  // the program's Data folder.
-  std::string slotFolder;
+  // The check's own temporary folder for its slots; never the program's Data folder.
+  std::u16string slotFolder;
   // Set when the user asked the check to stop (Ctrl-C): the checks not yet begun are
   // skipped, and what was moved is put back.
   const std::atomic<bool>* stop = nullptr;

@@ -23,7 +23,7 @@ struct CommandContext {
   // their UTF-16 forms too; null: none is judged, and slots hold 8-bit labels only.
   const CodePage* codePage = nullptr;
   // The executable's folder followed by "\Data"; set once at start-up.
-  std::string DataFolderPath;
+  std::u16string DataFolderPath;
   // Whether a command is running. While a command waits for the shell, the window's
   // thread still takes the messages that other threads send it (a shell that asks this
   // program something meanwhile must get its answer); a click sent that way must not

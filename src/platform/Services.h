@@ -41,23 +41,24 @@ class OpenFile {
   virtual std::optional<LocalTimeStamp> LastWriteTime() = 0;
 };
 
-// Paths are 8-bit texts in the system code page, used as they stand.
+// Paths are UTF-16, so that a folder's name may hold any character and run to any length
+// the system allows.
 class FileServices {
  public:
   virtual ~FileServices() = default;
   // Whether a file or a folder of that name exists (a search on the full path).
-  virtual bool Exists(const std::string& path) = 0;
+  virtual bool Exists(const std::u16string& path) = 0;
   // Whether a folder, or a file that is neither hidden nor system, stands under that name.
-  virtual bool FolderEntryExists(const std::string& path) = 0;
+  virtual bool FolderEntryExists(const std::u16string& path) = 0;
   // Makes the last component of path as a folder.
-  virtual bool MakeFolder(const std::string& path) = 0;
+  virtual bool MakeFolder(const std::u16string& path) = 0;
   // Opens an existing file for reading bytes; null when it cannot be opened.
-  virtual std::unique_ptr<OpenFile> OpenForReading(const std::string& path) = 0;
+  virtual std::unique_ptr<OpenFile> OpenForReading(const std::u16string& path) = 0;
   // Creates a file for writing bytes, or cuts an existing one to length 0; null on failure.
-  virtual std::unique_ptr<OpenFile> CreateForWriting(const std::string& path) = 0;
+  virtual std::unique_ptr<OpenFile> CreateForWriting(const std::u16string& path) = 0;
   // Puts from in place of to, replacing to if it exists, in one step.
-  virtual bool MoveReplacing(const std::string& from, const std::string& to) = 0;
-  virtual bool RemoveFile(const std::string& path) = 0;
+  virtual bool MoveReplacing(const std::u16string& from, const std::u16string& to) = 0;
+  virtual bool RemoveFile(const std::u16string& path) = 0;
 };
 
 enum class MessageButtons { Ok = 0, OkCancel = 1 };
@@ -92,12 +93,10 @@ class UserServices {
   virtual ScreenQueryScope HoldScreenQueries() { return nullptr; }
 };
 
-// The system code page, in which paths and icon labels are 8-bit texts.
+// The system code page, in which icon labels are 8-bit texts.
 class CodePage {
  public:
   virtual ~CodePage() = default;
-  // Whether byte starts a double-byte character.
-  virtual bool IsLeadByte(unsigned char byte) const = 0;
   // The bytes read in the code page, as UTF-16.
   virtual std::u16string ToUtf16(std::string_view bytes) const = 0;
   // The text in the code page; what it cannot spell becomes its default character ("?").

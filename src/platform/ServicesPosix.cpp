@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -20,13 +21,14 @@ namespace pelmora {
 
 namespace {
 
-std::string ToPosixPath(std::string path) {
-  for (char& c : path) {
-    if (c == '\\') {
-      c = '/';
+// The UTF-16 path in the file system's UTF-8.
+std::string ToPosixPath(std::u16string path) {
+  for (char16_t& c : path) {
+    if (c == u'\\') {
+      c = u'/';
     }
   }
-  return path;
+  return std::filesystem::path(path).string();
 }
 
 // Owns one file descriptor.
@@ -104,17 +106,17 @@ class PosixFile final : public OpenFile {
 
 class PosixFileServices final : public FileServices {
  public:
-  bool Exists(const std::string& path) override {
+  bool Exists(const std::u16string& path) override {
     struct stat info {};
     return ::stat(ToPosixPath(path).c_str(), &info) == 0;
   }
 
   // There are no hidden or system attributes here: any entry counts.
-  bool FolderEntryExists(const std::string& path) override { return Exists(path); }
+  bool FolderEntryExists(const std::u16string& path) override { return Exists(path); }
 
-  bool MakeFolder(const std::string& path) override { return ::mkdir(ToPosixPath(path).c_str(), 0777) == 0; }
+  bool MakeFolder(const std::u16string& path) override { return ::mkdir(ToPosixPath(path).c_str(), 0777) == 0; }
 
-  std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override {
+  std::unique_ptr<OpenFile> OpenForReading(const std::u16string& path) override {
     UniqueFd fd(::open(ToPosixPath(path).c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     // A folder opens for reading here, but not on Windows: refuse it the same way.
@@ -124,7 +126,7 @@ class PosixFileServices final : public FileServices {
     return std::make_unique<PosixFile>(std::move(fd));
   }
 
-  std::unique_ptr<OpenFile> CreateForWriting(const std::string& path) override {
+  std::unique_ptr<OpenFile> CreateForWriting(const std::u16string& path) override {
     UniqueFd fd(::open(ToPosixPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (!fd) {
       return nullptr;
@@ -132,7 +134,7 @@ class PosixFileServices final : public FileServices {
     return std::make_unique<PosixFile>(std::move(fd));
   }
 
-  bool MoveReplacing(const std::string& from, const std::string& to) override {
+  bool MoveReplacing(const std::u16string& from, const std::u16string& to) override {
     const std::string target = ToPosixPath(to);
     if (::rename(ToPosixPath(from).c_str(), target.c_str()) != 0) {
       return false;
@@ -147,7 +149,7 @@ class PosixFileServices final : public FileServices {
     return true;
   }
 
-  bool RemoveFile(const std::string& path) override { return ::unlink(ToPosixPath(path).c_str()) == 0; }
+  bool RemoveFile(const std::u16string& path) override { return ::unlink(ToPosixPath(path).c_str()) == 0; }
 };
 
 class PosixUserServices final : public UserServices {
@@ -181,9 +183,6 @@ const CodePage& PlatformCodePage() {
   // read by the C library's own converter.
   class ShiftJis final : public CodePage {
    public:
-    bool IsLeadByte(unsigned char byte) const override {
-      return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    }
     std::u16string ToUtf16(std::string_view bytes) const override {
       const std::unique_ptr<void, IconvCloser> converter(::iconv_open("UTF-16LE", "CP932"));
       if (converter.get() == reinterpret_cast<void*>(-1) || bytes.empty()) {

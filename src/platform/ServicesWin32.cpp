@@ -1,6 +1,6 @@
-// The services on Windows: the 8-bit file functions, so that paths in the system code
-// page work as they stand, the Unicode message box for the program's own texts, and the
-// system code page's own lead bytes.
+// The services on Windows: the wide file functions, so that a path may hold any character
+// and run to any length, the Unicode message box for the program's own texts, and the
+// system code page as the system reads it.
 
 #include <windows.h>
 
@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/FilePathWin32.h"
 #include "platform/ScreenMetricsWin32.h"
 #include "platform/Services.h"
 #include "platform/Transfer.h"
@@ -19,10 +20,12 @@ namespace pelmora {
 
 namespace {
 
+std::wstring SystemPath(const std::u16string& path) { return FileSystemPath(ToWideUnits(path)); }
+
 // The directory entry that a search on the full path finds, if any.
-bool FindEntry(const std::string& path, WIN32_FIND_DATAA& found) {
+bool FindEntry(const std::u16string& path, WIN32_FIND_DATAW& found) {
   // The search itself is of no further use: it ends when this owner goes.
-  const UniqueFindHandle search(::FindFirstFileA(path.c_str(), &found));
+  const UniqueFindHandle search(::FindFirstFileW(SystemPath(path).c_str(), &found));
   return static_cast<bool>(search);
 }
 
@@ -85,13 +88,13 @@ class Win32File final : public OpenFile {
 
 class Win32FileServices final : public FileServices {
  public:
-  bool Exists(const std::string& path) override {
-    WIN32_FIND_DATAA found{};
+  bool Exists(const std::u16string& path) override {
+    WIN32_FIND_DATAW found{};
     return FindEntry(path, found);
   }
 
-  bool FolderEntryExists(const std::string& path) override {
-    WIN32_FIND_DATAA found{};
+  bool FolderEntryExists(const std::u16string& path) override {
+    WIN32_FIND_DATAW found{};
     if (!FindEntry(path, found)) {
       return false;
     }
@@ -100,10 +103,21 @@ class Win32FileServices final : public FileServices {
            (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
   }
 
-  bool MakeFolder(const std::string& path) override { return ::CreateDirectoryA(path.c_str(), nullptr) != 0; }
+  bool MakeFolder(const std::u16string& path) override {
+    return ::CreateDirectoryW(SystemPath(path).c_str(), nullptr) != 0;
+  }
 
-  std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override {
-    UniqueFileHandle handle(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  std::unique_ptr<OpenFile> OpenForReading(const std::u16string& path) override {
+    UniqueFileHandle handle(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) {
+      return nullptr;
+    }
+    return std::make_unique<Win32File>(std::move(handle));
+  }
+
+  std::unique_ptr<OpenFile> CreateForWriting(const std::u16string& path) override {
+    UniqueFileHandle handle(::CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) {
       return nullptr;
@@ -111,20 +125,12 @@ class Win32FileServices final : public FileServices {
     return std::make_unique<Win32File>(std::move(handle));
   }
 
-  std::unique_ptr<OpenFile> CreateForWriting(const std::string& path) override {
-    UniqueFileHandle handle(
-        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle) {
-      return nullptr;
-    }
-    return std::make_unique<Win32File>(std::move(handle));
+  bool MoveReplacing(const std::u16string& from, const std::u16string& to) override {
+    return ::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
 
-  bool MoveReplacing(const std::string& from, const std::string& to) override {
-    return ::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  }
-
-  bool RemoveFile(const std::string& path) override { return ::DeleteFileA(path.c_str()) != 0; }
+  bool RemoveFile(const std::u16string& path) override { return ::DeleteFileW(SystemPath(path).c_str()) != 0; }
 };
 
 class Win32UserServices final : public UserServices {
@@ -170,7 +176,6 @@ const CodePage& PlatformCodePage() {
   // The system code page (CP_ACP), as the system itself reads it.
   class SystemCodePage final : public CodePage {
    public:
-    bool IsLeadByte(unsigned char byte) const override { return ::IsDBCSLeadByteEx(CP_ACP, byte) != 0; }
     std::u16string ToUtf16(std::string_view bytes) const override {
       return ToUtf16Units(WideFromCodePage(bytes, CP_ACP).value_or(std::wstring()));
     }

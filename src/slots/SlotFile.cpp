@@ -18,8 +18,13 @@ namespace {
 
 // A name in the data folder that no other slot and no other running copy of the
 // program uses at the same time: the slot file's own, with this process's id after it.
-std::string TemporaryPathFor(const DataFolder& folder, int slotIndex) {
-  return SlotFilePath(folder, slotIndex) + "." + std::to_string(CurrentProcessId()) + ".tmp";
+std::u16string TemporaryPathFor(const DataFolder& folder, int slotIndex) {
+  const std::string processId = std::to_string(CurrentProcessId());
+  std::u16string path = SlotFilePath(folder, slotIndex);
+  path += u'.';
+  path.append(processId.begin(), processId.end());
+  path += u".tmp";
+  return path;
 }
 
 }  // namespace
@@ -31,8 +36,8 @@ SlotWrite WriteSlotFile(const DataFolder& folder, int slotIndex, const IconLayou
   SlotWrite outcome;
   outcome.dataFolderThere = EnsureDataFolder(folder);
 
-  const std::string path = SlotFilePath(folder, slotIndex);
-  const std::string temporary = TemporaryPathFor(folder, slotIndex);
+  const std::u16string path = SlotFilePath(folder, slotIndex);
+  const std::u16string temporary = TemporaryPathFor(folder, slotIndex);
 
   // The new content goes to a file of its own first: the slot's previous file is
   // replaced only once every byte of the new one is on the disk.
@@ -54,7 +59,7 @@ SlotWrite WriteSlotFile(const DataFolder& folder, int slotIndex, const IconLayou
 }
 
 SlotRead ReadSlotFile(const DataFolder& folder, int slotIndex, IconLayout& layout) {
-  const std::string path = SlotFilePath(folder, slotIndex);
+  const std::u16string path = SlotFilePath(folder, slotIndex);
   if (!folder.files.Exists(path)) {
     return SlotRead::Missing;
   }

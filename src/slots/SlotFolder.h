@@ -14,21 +14,21 @@ inline constexpr int kSlotCount = 100;
 // file services that reach it.
 struct DataFolder {
   FileServices& files;
-  std::string path;
+  std::u16string path;
 };
 
 // "\zt001.ztd" .. "\zt100.ztd" for slot numbers 1 to 100.
-std::string SlotFileName(int slotNumber);
+std::u16string SlotFileName(int slotNumber);
 
 // The data folder's path followed by the file name of slot number slotIndex + 1.
-std::string SlotFilePath(const DataFolder& folder, int slotIndex);
+std::u16string SlotFilePath(const DataFolder& folder, int slotIndex);
 
 // Makes sure the data folder exists: whether it is there or was made.
 bool EnsureDataFolder(const DataFolder& folder);
 
 // The data folder that belongs to the executable at exePath: the executable's folder,
-// kept the way the VCL's ExtractFileDir keeps it, followed by "\Data". A 0x5C byte that
-// is the second byte of a double-byte character of the code page is no separator.
-std::string DataFolderFor(std::string_view exePath, const CodePage& codePage);
+// kept the way the VCL's ExtractFileDir keeps it, followed by "\Data". In UTF-16 no
+// character's second half is a backslash, so every backslash separates.
+std::u16string DataFolderFor(std::u16string_view exePath);
 
 }  // namespace pelmora

@@ -41,7 +41,7 @@ std::string FormatScreenSize(std::int32_t width, std::int32_t height) {
 
 void RefreshSlotList(const DataFolder& folder, SlotGrid& grid) {
   for (int n = 1; n <= kSlotCount; ++n) {
-    const std::string path = SlotFilePath(folder, n - 1);
+    const std::u16string path = SlotFilePath(folder, n - 1);
     if (!folder.files.Exists(path)) {
       grid.SetCellText(kDateColumn, n, kNoFile);
       continue;

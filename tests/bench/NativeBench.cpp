@@ -48,7 +48,7 @@ constexpr std::size_t kPairedItems = 10000;
 // platform's files and the tests' recording screen.
 class SlotSetting {
  public:
-  explicit SlotSetting(const std::filesystem::path& folder) : path_((folder / "Data").string()) {}
+  explicit SlotSetting(const std::filesystem::path& folder) : path_((folder / "Data").u16string()) {}
 
   // Whether the layout's file is in place.
   bool Write(const IconLayout& layout) { return WriteSlotFile(Folder(), 0, layout, user_, nullptr, 0).written; }
@@ -59,7 +59,7 @@ class SlotSetting {
   DataFolder Folder() const { return {PlatformFileServices(), path_}; }
 
   RecordingUser user_;
-  std::string path_;
+  std::u16string path_;
 };
 
 // Shift_JIS texts, as the list view of a Japanese system answers them.

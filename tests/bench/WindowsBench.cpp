@@ -725,7 +725,7 @@ std::vector<Row> Measure(std::size_t size, const Settings& settings) {
   std::fflush(stdout);
 
   const test_support::TemporaryFolder folder;
-  const std::string dataFolder = test_support::ToUtf8(folder.Path()) + "\\Data";
+  const std::u16string dataFolder = pelmora::ToUtf16Units(folder.Path()) + u"\\Data";
   TimingUser user;
   NoGrid grid;
   ListViewOnly listViewWay;

@@ -99,9 +99,9 @@ class OneRead : public ::testing::TestWithParam<AnswersCase> {
   static constexpr int kLoadSlot = 1;
   const TemporaryFolder temporary_;
 #ifdef _WIN32
-  const std::string folder_ = temporary_.Path().string() + "\\Data";
+  const std::u16string folder_ = temporary_.Path().u16string() + u"\\Data";
 #else
-  const std::string folder_ = temporary_.Path().string() + "/Data";
+  const std::u16string folder_ = temporary_.Path().u16string() + u"/Data";
 #endif
 };
 

@@ -117,7 +117,7 @@ class CommandsTest : public ::testing::Test {
   void Save(int slotIndex) { SaveLayout(context_, slotIndex); }
   void Restore(int slotIndex) { RestoreLayout(context_, slotIndex); }
 
-  std::string PathOf(int slotIndex) const {
+  std::u16string PathOf(int slotIndex) const {
     return SlotFilePath(DataFolder{PlatformFileServices(), context_.DataFolderPath}, slotIndex);
   }
 
@@ -174,9 +174,9 @@ class CommandsTest : public ::testing::Test {
   // What the commands work with: the recording services, the simulated desktop, and a
   // data folder in the temporary folder that does not exist yet.
 #ifdef _WIN32
-  CommandContext context_{files_, user_, access_, grid_, nullptr, folder_.Path().string() + "\\Data"};
+  CommandContext context_{files_, user_, access_, grid_, nullptr, folder_.Path().u16string() + u"\\Data"};
 #else
-  CommandContext context_{files_, user_, access_, grid_, nullptr, folder_.Path().string() + "/Data"};
+  CommandContext context_{files_, user_, access_, grid_, nullptr, folder_.Path().u16string() + u"/Data"};
 #endif
 };
 
@@ -641,8 +641,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, ItemCountTest, ::testing::Values(CountCase{6553
 struct SlotCase {
   int slotIndex;
   int row;
-  const char* fileName;
-  const char* otherFileName;
+  const char16_t* fileName;
+  const char16_t* otherFileName;
   int otherRow;
 };
 
@@ -667,8 +667,8 @@ TEST_P(SlotNumberTest, SlotIndexNamesFileAndRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, SlotNumberTest,
-                         ::testing::Values(SlotCase{0, 1, "\\zt001.ztd", "\\zt100.ztd", 100},
-                                           SlotCase{99, 100, "\\zt100.ztd", "\\zt001.ztd", 1}),
+                         ::testing::Values(SlotCase{0, 1, u"\\zt001.ztd", u"\\zt100.ztd", 100},
+                                           SlotCase{99, 100, u"\\zt100.ztd", u"\\zt001.ztd", 1}),
                          [](const ::testing::TestParamInfo<SlotCase>& param) {
                            return "Row" + std::to_string(param.param.row);
                          });
@@ -1162,9 +1162,9 @@ TEST_F(CommandsTest, ASaveOnAnUnknownPlatformSaysSoThenThatTheDesktopCannotBeRea
 TEST_F(CommandsTest, ASaveWhoseDataFolderCannotBeMadeSaysBothThenRefreshes) {
   // A folder whose parent is missing: only the last part of the path is ever made.
 #ifdef _WIN32
-  context_.DataFolderPath = folder_.Path().string() + "\\missing\\Data";
+  context_.DataFolderPath = folder_.Path().u16string() + u"\\missing\\Data";
 #else
-  context_.DataFolderPath = folder_.Path().string() + "/missing/Data";
+  context_.DataFolderPath = folder_.Path().u16string() + u"/missing/Data";
 #endif
   desktop_.icons = {{"A", {1, 2}}};
 

@@ -21,8 +21,6 @@ class FakeCodePage final : public CodePage {
  public:
   static constexpr unsigned char kLeadByte = 0x82;
 
-  bool IsLeadByte(unsigned char byte) const override { return byte == kLeadByte; }
-
   std::u16string ToUtf16(std::string_view bytes) const override {
     std::u16string text;
     for (std::size_t i = 0; i < bytes.size(); ++i) {

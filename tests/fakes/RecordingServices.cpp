@@ -103,12 +103,12 @@ std::unique_ptr<OpenFile> Observed(std::unique_ptr<OpenFile> file, ObservedFiles
 
 }  // namespace
 
-std::unique_ptr<OpenFile> ObservedFiles::OpenForReading(const std::string& path) {
+std::unique_ptr<OpenFile> ObservedFiles::OpenForReading(const std::u16string& path) {
   Note(journal_, "read");
   return Observed(PlatformFileServices().OpenForReading(path), *this);
 }
 
-std::unique_ptr<OpenFile> ObservedFiles::CreateForWriting(const std::string& path) {
+std::unique_ptr<OpenFile> ObservedFiles::CreateForWriting(const std::u16string& path) {
   Note(journal_, "write");
   return Observed(PlatformFileServices().CreateForWriting(path), *this);
 }

@@ -74,15 +74,15 @@ class ObservedFiles final : public FileServices {
   bool failReplace = false;
   std::size_t reads = 0;
 
-  bool Exists(const std::string& path) override { return PlatformFileServices().Exists(path); }
-  bool FolderEntryExists(const std::string& path) override { return PlatformFileServices().FolderEntryExists(path); }
-  bool MakeFolder(const std::string& path) override { return PlatformFileServices().MakeFolder(path); }
-  std::unique_ptr<OpenFile> OpenForReading(const std::string& path) override;
-  std::unique_ptr<OpenFile> CreateForWriting(const std::string& path) override;
-  bool MoveReplacing(const std::string& from, const std::string& to) override {
+  bool Exists(const std::u16string& path) override { return PlatformFileServices().Exists(path); }
+  bool FolderEntryExists(const std::u16string& path) override { return PlatformFileServices().FolderEntryExists(path); }
+  bool MakeFolder(const std::u16string& path) override { return PlatformFileServices().MakeFolder(path); }
+  std::unique_ptr<OpenFile> OpenForReading(const std::u16string& path) override;
+  std::unique_ptr<OpenFile> CreateForWriting(const std::u16string& path) override;
+  bool MoveReplacing(const std::u16string& from, const std::u16string& to) override {
     return !failReplace && PlatformFileServices().MoveReplacing(from, to);
   }
-  bool RemoveFile(const std::string& path) override { return PlatformFileServices().RemoveFile(path); }
+  bool RemoveFile(const std::u16string& path) override { return PlatformFileServices().RemoveFile(path); }
 
  private:
   Journal* journal_;

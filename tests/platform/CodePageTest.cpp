@@ -72,11 +72,6 @@ TEST(PlatformCodePage, IsTheSystemsOwnWhicheverItIs) {
   const int length = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), expected, 32);
   ASSERT_GT(length, 0);
   EXPECT_EQ(text, std::u16string(reinterpret_cast<const char16_t*>(expected), static_cast<std::size_t>(length)));
-  for (int byte = 0; byte < 256; ++byte) {
-    EXPECT_EQ(PlatformCodePage().IsLeadByte(static_cast<unsigned char>(byte)),
-              ::IsDBCSLeadByteEx(::GetACP(), static_cast<BYTE>(byte)) != 0)
-        << std::hex << byte;
-  }
 }
 #endif
 

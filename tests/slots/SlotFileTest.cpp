@@ -127,7 +127,7 @@ TEST_F(SlotFolderTest, APlainFileNamedDataGivesTheWriteFailure) {
 }
 
 TEST_F(SlotFolderTest, ADataFolderThatCannotBeMadeFailsTheFolderAndTheFile) {
-  DataFolderPath = RootText() + "\\missing\\Data";
+  DataFolderPath = RootText() + u"\\missing\\Data";
   const SlotWrite written = Write(0);
   EXPECT_FALSE(written.dataFolderThere);
   EXPECT_FALSE(written.written);

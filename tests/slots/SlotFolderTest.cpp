@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <ios>
+#include <filesystem>
 #include <string>
-#include <string_view>
 
 #include "SlotTestSupport.h"
-#include "fakes/CodePage932.h"
 #include "fakes/ExpectedTexts.h"
-#include "slots/SlotFile.h"
 #include "platform/Services.h"
+#include "slots/SlotFile.h"
 #include "slots/SlotFolder.h"
 
 #ifdef _WIN32
@@ -20,83 +17,64 @@ namespace pelmora {
 
 namespace {
 
-// Code page 932's lead bytes whatever the system's code page is: natively the platform's
-// code page stands for 932, on Windows the system is asked about code page 932 by number.
-const CodePage& CodePage932() {
-#ifdef _WIN32
-  static const LeadBytesOf codePage([](unsigned char byte) { return ::IsDBCSLeadByteEx(932, byte) != 0; });
-  return codePage;
-#else
-  return PlatformCodePage();
+// root followed by folders of 120 "a" each until the path is longer than 300 characters.
+std::u16string DeepFolderUnder(const std::u16string& root) {
+  std::u16string path = root;
+  while (path.size() <= 300) {
+    path += u"\\" + std::u16string(120, u'a');
+  }
+  return path;
+}
+
+// A path the program builds, as a file system path: the native services take a backslash
+// for a separator too.
+std::filesystem::path OnDisk(std::u16string path) {
+#ifndef _WIN32
+  for (char16_t& c : path) {
+    if (c == u'\\') c = u'/';
+  }
 #endif
+  return path;
 }
 
 }  // namespace
 
 TEST(DataFolderFor, KeepsTheFolderTheWayExtractFileDirDoes) {
   struct Case {
-    std::string exePath;
-    std::string expected;
+    std::u16string exePath;
+    std::u16string expected;
   };
+  const std::u16string deep = DeepFolderUnder(u"C:");
   const Case cases[] = {
-      {"D:\\Apps\\tool.exe", "D:\\Apps\\Data"},
+      {u"D:\\Apps\\tool.exe", u"D:\\Apps\\Data"},
       // The root keeps its backslash, and "\Data" follows it.
-      {"E:\\tool.exe", "E:\\\\Data"},
-      {"E:tool.exe", "E:\\Data"},
-      {"\\\\server\\share\\tool.exe", "\\\\server\\share\\Data"},
-      {"\\tool.exe", "\\\\Data"},
-      {"tool.exe", "\\Data"},
-      // "ソ" is 83 5C: its second byte is no separator.
-      {"C:\\\x83\x5C\\tool.exe", "C:\\\x83\x5C\\Data"},
-      {"C:\\\x83\x5C\x83\x74\x83\x67\\sub\\tool.exe", "C:\\\x83\x5C\x83\x74\x83\x67\\sub\\Data"},
-      {"C:\\dir\\\x95\x5C\\tool.exe", "C:\\dir\\\x95\x5C\\Data"},  // "表"
-      {"C:\\\x83\x5C", "C:\\\\Data"},
-      // Half-width katakana are single bytes: 0xBF before a backslash is a character of its own.
-      {"C:\\\xBF\\tool.exe", "C:\\\xBF\\Data"},
+      {u"E:\\tool.exe", u"E:\\\\Data"},
+      {u"E:tool.exe", u"E:\\Data"},
+      {u"\\\\server\\share\\tool.exe", u"\\\\server\\share\\Data"},
+      {u"\\tool.exe", u"\\\\Data"},
+      {u"tool.exe", u"\\Data"},
+      {u"\\\\?\\C:\\Apps\\tool.exe", u"\\\\?\\C:\\Apps\\Data"},
+      // "ソ" and "表" end in the byte 0x5C in code page 932; in UTF-16 only a backslash is one.
+      {u"C:\\\u30BD\u30D5\u30C8 \u8868\u793A\\tool.exe", u"C:\\\u30BD\u30D5\u30C8 \u8868\u793A\\Data"},
+      // Names that neither code page 932 nor 1252 can spell: Hangul, an emoji (two units).
+      {u"C:\\Users\\\uD55C\uAE00 \uD3F4\uB354\\Pelmora\\tool.exe",
+       u"C:\\Users\\\uD55C\uAE00 \uD3F4\uB354\\Pelmora\\Data"},
+      {u"C:\\Zo\u00EB\\\U0001F600\\tool.exe", u"C:\\Zo\u00EB\\\U0001F600\\Data"},
+      {deep + u"\\tool.exe", deep + u"\\Data"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DataFolderFor(c.exePath, CodePage932()), c.expected) << c.exePath;
-  }
-}
-
-TEST(DataFolderFor, UsesTheLeadBytesOfTheCodePageItIsGiven) {
-  // Without double-byte knowledge the 0x5C of "ソ" would end a folder name.
-  const LeadBytesOf noLeadBytes([](unsigned char) { return false; });
-  EXPECT_EQ(DataFolderFor("C:\\\x83\x5C\\tool.exe", noLeadBytes), "C:\\\x83\x5C\\\\Data");
-  EXPECT_EQ(DataFolderFor("D:\\Apps\\tool.exe", noLeadBytes), "D:\\Apps\\Data");
-}
-
-// Code page 932's lead bytes written out, one row per high half-byte: "L" marks a lead
-// byte. The native build stands for that code page, and so does Wine in the Japanese
-// locale that the tests run it with.
-constexpr std::string_view kCodePage932LeadBytes[16] = {
-    "................", "................", "................", "................",  // 0x00-0x3F
-    "................", "................", "................", "................",  // 0x40-0x7F
-    ".LLLLLLLLLLLLLLL", "LLLLLLLLLLLLLLLL",                                          // 0x80-0x9F
-    "................", "................", "................", "................",  // 0xA0-0xDF
-    "LLLLLLLLLLLLLLLL", "LLLLLLLLLLLLL...",                                          // 0xE0-0xFF
-};
-
-TEST(PlatformCodePage, HasCodePage932sLeadBytes) {
-#ifdef _WIN32
-  if (::GetACP() != 932) {
-    GTEST_SKIP() << "the system code page is " << ::GetACP() << ", not 932";
-  }
-#endif
-  for (int byte = 0; byte < 256; ++byte) {
-    const bool expected = kCodePage932LeadBytes[byte / 16][static_cast<std::size_t>(byte % 16)] == 'L';
-    EXPECT_EQ(PlatformCodePage().IsLeadByte(static_cast<unsigned char>(byte)), expected) << std::hex << byte;
+    EXPECT_EQ(DataFolderFor(c.exePath), c.expected) << ::testing::PrintToString(c.exePath);
   }
 }
 
 TEST(SlotFileName, AlwaysHasThreeDigits) {
-  EXPECT_EQ(SlotFileName(1), "\\zt001.ztd");
-  EXPECT_EQ(SlotFileName(42), "\\zt042.ztd");
-  EXPECT_EQ(SlotFileName(100), "\\zt100.ztd");
+  EXPECT_EQ(SlotFileName(1), u"\\zt001.ztd");
+  EXPECT_EQ(SlotFileName(42), u"\\zt042.ztd");
+  EXPECT_EQ(SlotFileName(100), u"\\zt100.ztd");
 
-  const DataFolder folder{PlatformFileServices(), "D:\\Apps\\Data"};
-  EXPECT_EQ(SlotFilePath(folder, 0), "D:\\Apps\\Data\\zt001.ztd");
-  EXPECT_EQ(SlotFilePath(folder, 99), "D:\\Apps\\Data\\zt100.ztd");
+  const DataFolder folder{PlatformFileServices(), u"D:\\Apps\\Data"};
+  EXPECT_EQ(SlotFilePath(folder, 0), u"D:\\Apps\\Data\\zt001.ztd");
+  EXPECT_EQ(SlotFilePath(folder, 99), u"D:\\Apps\\Data\\zt100.ztd");
 }
 
 TEST_F(SlotFolderTest, EnsureDataFolderMakesTheFolderOnce) {
@@ -115,80 +93,64 @@ TEST_F(SlotFolderTest, EnsureDataFolderCountsAPlainFileAsTheFolder) {
 
 TEST_F(SlotFolderTest, EnsureDataFolderSaysSoWhenItCannotMakeTheFolder) {
   // Only the last component is made: a missing parent makes it fail.
-  DataFolderPath = RootText() + "\\missing\\Data";
+  DataFolderPath = RootText() + u"\\missing\\Data";
   EXPECT_FALSE(EnsureDataFolder(Slots()));
   EXPECT_FALSE(std::filesystem::exists(Root() / "missing"));
   EXPECT_TRUE(user_.messages.empty());
 }
 
-#ifdef _WIN32
-
-TEST(PlatformCodePage, TheWrittenOutTableIsWindowsOwnCodePage932) {
-  for (int byte = 0; byte < 256; ++byte) {
-    const bool written = kCodePage932LeadBytes[byte / 16][static_cast<std::size_t>(byte % 16)] == 'L';
-    EXPECT_EQ(::IsDBCSLeadByteEx(932, static_cast<BYTE>(byte)) != 0, written) << std::hex << byte;
-  }
-}
-
-template <UINT codePage>
-bool IsLeadByteOf(unsigned char byte) {
-  return ::IsDBCSLeadByteEx(codePage, byte) != 0;
-}
-
-TEST(DataFolderFor, CutsByTheLeadBytesOfEachDoubleByteCodePage) {
-  // B3 5C is one character in the Chinese and Korean code pages (許 in code page 950),
-  // but in code page 932 B3 is a half-width katakana and 5C a separator of its own.
-  const std::string exePath = "C:\\\xB3\x5C\\tool.exe";
+// The executable stands in a folder whose name no 8-bit code page spells whole, or whose
+// path is longer than 260 characters: the folder is made, and the slot is written, listed
+// and read back.
+TEST_F(SlotFolderTest, SavesListsAndReadsInAFolderOfAnyNameAndLength) {
   struct Case {
-    const char* name;
-    bool (*isLeadByte)(unsigned char);
-    std::string expected;
+    const char* what;
+    std::u16string exeFolder;
   };
   const Case cases[] = {
-      {"932", IsLeadByteOf<932>, "C:\\\xB3\\\\\\Data"},
-      {"936", IsLeadByteOf<936>, "C:\\\xB3\x5C\\Data"},
-      {"949", IsLeadByteOf<949>, "C:\\\xB3\x5C\\Data"},
-      {"950", IsLeadByteOf<950>, "C:\\\xB3\x5C\\Data"},
+      {"Japanese, Hangul, an accented letter and an emoji",
+       RootText() + u"\\\u30BD\u30D5\u30C8 \u8868\u793A \uD55C\uAE00 Zo\u00EB \U0001F600"},
+      {"a path longer than 260 characters", DeepFolderUnder(RootText())},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DataFolderFor(exePath, LeadBytesOf(c.isLeadByte)), c.expected) << "code page " << c.name;
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(std::filesystem::create_directories(OnDisk(c.exeFolder)));
+    DataFolderPath = DataFolderFor(c.exeFolder + u"\\tool.exe");
+    EXPECT_EQ(DataFolderPath, c.exeFolder + u"\\Data");
+
+    layout_ = Layout({Entry(std::string("Trash\0", 6), 4, 5)});
+    const IconLayout saved = layout_;
+    const SlotWrite written = Write(0);
+    EXPECT_TRUE(written.dataFolderThere);
+    EXPECT_TRUE(written.written);
+    ClearLayout(layout_);
+    EXPECT_TRUE(std::filesystem::is_regular_file(OnDisk(c.exeFolder) / "Data" / "zt001.ztd"));
+
+    RefreshSlotList(Slots(), grid_);
+    EXPECT_EQ(grid_.Cell(2, 1), "1024\u00D7 768");
+    EXPECT_NE(grid_.Cell(1, 1), expected::kNone);
+    EXPECT_EQ(grid_.Cell(1, 2), expected::kNone);
+
+    EXPECT_EQ(Read(0), SlotRead::Read);
+    ExpectSameLayout(layout_, saved);
+    ClearLayout(layout_);
+    EXPECT_TRUE(user_.messages.empty());
   }
 }
+
+#ifdef _WIN32
 
 TEST_F(SlotFolderTest, EnsureDataFolderPassesOverAHiddenFile) {
   // A hidden or system file named Data does not count as the folder; making the folder
   // then fails because the name is taken.
+  const std::wstring dataFolder = DataFolderOnDisk().wstring();
   for (DWORD attribute : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
     WriteBytes(DataFolderOnDisk(), TextBytes("hidden"));
-    ASSERT_TRUE(::SetFileAttributesA(DataFolderPath.c_str(), attribute));
+    ASSERT_TRUE(::SetFileAttributesW(dataFolder.c_str(), attribute));
     EXPECT_EQ(EnsureDataFolder(Slots()), 0) << attribute;
-    ASSERT_TRUE(::SetFileAttributesA(DataFolderPath.c_str(), FILE_ATTRIBUTE_NORMAL));
+    ASSERT_TRUE(::SetFileAttributesW(dataFolder.c_str(), FILE_ATTRIBUTE_NORMAL));
     std::filesystem::remove(DataFolderOnDisk());
   }
-}
-
-TEST_F(SlotFolderTest, WorksInAFolderWhoseNameHasA5CSecondByte) {
-  PELMORA_SKIP_UNLESS_CODE_PAGE_932();
-  // The executable stands in a folder named "ソ" (83 5C); every path passes through the
-  // 8-bit functions as it stands.
-  const std::string exeFolder = RootText() + "\\\x83\x5C";
-  ASSERT_TRUE(files_.MakeFolder(exeFolder));
-  DataFolderPath = DataFolderFor(exeFolder + "\\tool.exe", PlatformCodePage());
-  EXPECT_EQ(DataFolderPath, exeFolder + "\\Data");
-
-  layout_ = Layout({Entry(std::string("\x83\x5C\x83\x74\x83\x67\0", 7), 4, 5)});
-  const IconLayout saved = layout_;
-  Write(0);
-  ClearLayout(layout_);
-  EXPECT_TRUE(std::filesystem::is_regular_file(Root() / L"\u30BD" / "Data" / "zt001.ztd"));
-
-  RefreshSlotList(Slots(), grid_);
-  EXPECT_EQ(grid_.Cell(2, 1), "1024× 768");
-  EXPECT_EQ(grid_.Cell(1, 2), expected::kNone);
-
-  Read(0);
-  ExpectSameLayout(layout_, saved);
-  EXPECT_TRUE(user_.messages.empty());
 }
 
 #endif

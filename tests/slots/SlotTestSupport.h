@@ -41,24 +41,6 @@ IconLayout Layout(std::vector<IconEntry> entries);
 
 void ExpectSameLayout(const IconLayout& actual, const IconLayout& expected);
 
-// A code page known by its lead bytes alone, for the path rules, which read no text.
-class LeadBytesOf final : public CodePage {
- public:
-  explicit LeadBytesOf(bool (*isLeadByte)(unsigned char)) : isLeadByte_(isLeadByte) {}
-  bool IsLeadByte(unsigned char byte) const override { return isLeadByte_(byte); }
-  std::u16string ToUtf16(std::string_view) const override {
-    ADD_FAILURE() << "the path rules read no text";
-    return {};
-  }
-  std::string FromUtf16(std::u16string_view) const override {
-    ADD_FAILURE() << "the path rules write no text";
-    return {};
-  }
-
- private:
-  bool (*isLeadByte_)(unsigned char);
-};
-
 // The executable's folder is a fresh temporary folder; DataFolderPath is its "Data"
 // folder, which does not exist yet. Messages and the grid are recorded; layout_ is what
 // Write writes and Read fills.
@@ -69,8 +51,8 @@ class SlotFolderTest : public ::testing::Test {
   SlotWrite Write(int slotIndex) { return WriteSlotFile(Slots(), slotIndex, layout_, user_, nullptr, 0); }
   SlotRead Read(int slotIndex) { return ReadSlotFile(Slots(), slotIndex, layout_); }
 
-  // The 8-bit path of the temporary folder, as the program would see it.
-  std::string RootText() const { return folder_.Path().string(); }
+  // The path of the temporary folder, as the program would see it.
+  std::u16string RootText() const { return folder_.Path().u16string(); }
   const std::filesystem::path& Root() const { return folder_.Path(); }
   std::filesystem::path DataFolderOnDisk() const { return folder_.Path() / "Data"; }
   std::filesystem::path SlotPath(int slotNumber) const;
@@ -90,7 +72,7 @@ class SlotFolderTest : public ::testing::Test {
   RecordingUser user_;
   RecordingGrid grid_;
   ObservedFiles files_;
-  std::string DataFolderPath = RootText() + "\\Data";
+  std::u16string DataFolderPath = RootText() + u"\\Data";
   IconLayout layout_;
 };
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/FilePathWin32.h"
 #include "standin-desktop/WholeFile.h"
 
 namespace test_support {
@@ -78,7 +79,7 @@ bool UnderWine() {
 }
 
 std::string ReadFileBytes(const std::wstring& path) {
-  std::optional<std::string> contents = standin::ReadWholeFile(path);
+  std::optional<std::string> contents = standin::ReadWholeFile(pelmora::FileSystemPath(path));
   if (!contents) {
     throw std::runtime_error("cannot read " + ToUtf8(path));
   }
@@ -86,12 +87,15 @@ std::string ReadFileBytes(const std::wstring& path) {
 }
 
 void WriteFileBytes(const std::wstring& path, std::string_view bytes) {
-  if (!standin::WriteWholeFile(path, bytes)) {
+  if (!standin::WriteWholeFile(pelmora::FileSystemPath(path), bytes)) {
     throw std::runtime_error("cannot write " + ToUtf8(path));
   }
 }
 
-bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+// Paths of any length: the folders the tests unpack into may run past MAX_PATH.
+bool FileExists(const std::wstring& path) {
+  return GetFileAttributesW(pelmora::FileSystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 StartedProgram StartProgram(const std::wstring& executable, const std::wstring& arguments,
                             const std::wstring& workingFolder) {
