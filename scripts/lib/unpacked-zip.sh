@@ -55,3 +55,26 @@ pelmora_unpacked_save_load_run() {
   "$runner" "build/$test_preset/tests/package/user_save_load_test.exe" "$PWD/$top"
 }
 
+# A zip of PRESET's program at the version after this one, from a copy of the working tree
+# whose src/platform/Version.h (and readme) say so, built and packed in
+# build/upgrade/next-source; prints the zip's path. Only the program is built there, and
+# packed as the release packs it (scripts/lib/pack.sh).
+pelmora_next_version_zip() {
+  local preset=$1 next="build/upgrade/next-source" version major minor patch
+  version=$(cmake -P scripts/lib/version.cmake) || return 1
+  IFS=. read -r major minor patch <<<"$version"
+  local following="$major.$minor.$((patch + 1))"
+  mkdir -p "$next"
+  # The working tree as it is (what git tracks and what it would track), build/ aside.
+  git ls-files -z --cached --others --exclude-standard | grep -zv '^build/' |
+    tar --null -T - -cf - | tar -xf - -C "$next" || return 1
+  sed -i -E "s/^#define PELMORA_VERSION_PATCH [0-9]+\$/#define PELMORA_VERSION_PATCH $((patch + 1))/" \
+    "$next/src/platform/Version.h"
+  sed -i "1s/バージョン $version/バージョン $following/" "$next/docs/readme.txt"
+  (cd "$next" && cmake --preset "$preset" >"build-$preset.configure.log" 2>&1 &&
+     cmake --build --preset "$preset" -j "$(nproc)" --target pelmora >"build-$preset.build.log" 2>&1) ||
+    { tail -n 40 "$next"/build-"$preset".*.log >&2; return 1; }
+  local zip="$PWD/$next/build/$preset/Pelmora-$following-$preset.zip"
+  pelmora_pack "$next/build/$preset" program "$zip" "$(date +%s)" || return 1
+  echo "$zip"
+}

@@ -25,7 +25,7 @@
 namespace e2e {
 namespace {
 
-// The unpacked top folder, from the command line.
+// The folder the zip was unpacked into, from the command line.
 std::wstring unpackedFolder;
 
 std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {

@@ -63,7 +63,7 @@ using test_support::StandsAt;
 using test_support::ToUtf8;
 using test_support::ToWide;
 
-// The unpacked top folder, from the command line.
+// The folder the zip was unpacked into, from the command line.
 std::wstring unpackedFolder;
 
 // The slot saved into and loaded from, chosen with the keyboard as a user may.
