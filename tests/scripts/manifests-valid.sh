@@ -5,7 +5,8 @@
 # (Debian's python3-jsonschema and python3-yaml) against the published schemas in
 # ../shared/schemas (PELMORA_SCHEMAS elsewhere): winget's 1.12.0 and Scoop's, winget's rules
 # beyond its schema, and every hash against SHA256SUMS. Also that the committed manifests
-# in packaging/ are those of a release of this version (the same text but the hashes).
+# in packaging/ are those of a release of this version (the same text but the hashes), and
+# that the readme and README name the project of packaging/repository.
 #
 #   tests/scripts/manifests-valid.sh [RELEASE-FOLDER]
 #
@@ -16,6 +17,7 @@ source scripts/lib/deps.sh
 pelmora_ensure_packages python3 python3-jsonschema python3-yaml unzip || exit 1
 source tests/scripts/counts.sh
 source scripts/lib/pack.sh
+source scripts/lib/repository.sh
 python=/usr/bin/python3
 schemas=${PELMORA_SCHEMAS:-$PWD/../shared/schemas}
 work=build/manifests-test
@@ -66,5 +68,13 @@ else
       pelmora_pass "packaging/ holds this version's manifests"
     fi
   fi
+fi
+# The readme's contact address and README's commands name the same project as the manifests.
+page="https://github.com/$(pelmora_repository)"
+if grep -q "$page/issues"$'\r' docs/readme.txt && grep -q -- "--repo $(pelmora_repository)\$" README.md &&
+   grep -q "$page/releases/latest/download/pelmora.json" README.md; then
+  pelmora_pass "the readme's contact address and README's commands name $page"
+else
+  pelmora_fail "the readme's 連絡先 or README's gh attestation / scoop lines do not name $page (packaging/repository)"
 fi
 pelmora_counts_summary
