@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
-# Makes the release zips, Pelmora-<version>-win64.zip and -win32.zip, and the testers'
-# Pelmora-<version>-check-win64.zip and -check-win32.zip, from the commit that is checked
-# out: builds each target twice, from two clean copies of the commit in two different
-# folders, fails unless both builds give byte-identical pelmora.exe and pelmora-check.exe
-# files and unless each passes the import check, then packs the first build's with CPack.
-# Prints the zips' paths and SHA-256 sums and writes the sums to SHA256SUMS beside them,
-# in build/release.
+# Makes the release from the commit that is checked out, in build/release: the users'
+# zips Pelmora-<version>-win64.zip and -win32.zip, the testers' Pelmora-<version>-check-
+# win64.zip and -check-win32.zip, each program beside them under a name that says which zip
+# holds it (Pelmora-<version>-win64-pelmora.exe, Pelmora-<version>-check-win64-pelmora-
+# check.exe, and so on), and SHA256SUMS of those eight files.
+#
+# Builds each target twice, from two clean copies of the commit in two different folders,
+# and fails unless both builds give byte-identical programs and each passes the import
+# check. Each program is finished (scripts/lib/pe-finish.py: its PE checksum, its length a
+# multiple of 8) and, when the environment holds a code-signing certificate, signed
+# (scripts/lib/signing.sh); then each build's files are packed into zips whose bytes
+# depend on the files alone (scripts/lib/reproducible-zip.py: a fixed order, the commit's
+# time, fixed attributes), and the two builds' zips must be byte-identical too. Without a
+# certificate, anyone who builds the same tag on Debian 12 gets the same sums.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/deps.sh
+source scripts/lib/signing.sh
+source scripts/lib/pack.sh
 pelmora_ensure_deps
 root=$PWD
+python=/usr/bin/python3
 
 commit=$(git rev-parse HEAD)
+# Every file in the zips carries the commit's time.
+epoch=$(git log -1 --format=%ct "$commit")
+version=$(cmake -P scripts/lib/version.cmake)
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   echo "note: changes that are not committed stay out of the release, which is built from $commit"
 fi
@@ -49,17 +62,33 @@ for preset in win64 win32; do
       echo "error: the two $preset builds of $exe differ" >&2
       exit 1
     fi
-    echo "$preset: both builds give the same $exe, SHA-256 $(sha256sum "$first" | cut -d' ' -f1)"
+    "$python" scripts/lib/pe-finish.py "$first" "$second"
+    cmp "$first" "$second"
+    echo "$preset: both builds give the same $exe, SHA-256 $(sha256sum "$first" | cut -d' ' -f1) (unsigned)"
     scripts/check-imports.sh "$first"
   done
-  (cd "${trees[0]}/build/$preset" && cpack -G ZIP >"$work/$preset.cpack.log" 2>&1 &&
-     cpack -G ZIP --config CPackCheckConfig.cmake >>"$work/$preset.cpack.log" 2>&1) ||
-    { cat "$work/$preset.cpack.log"; exit 1; }
-  cp "${trees[0]}/build/$preset"/Pelmora-*-"$preset".zip "$out/"
+  # Signed once, the same signed files in both trees: a signature's time stamp differs
+  # from one signing to the next.
+  pelmora_sign_release "${trees[0]}/build/$preset/pelmora.exe" "${trees[0]}/build/$preset/pelmora-check.exe"
+  cp "${trees[0]}/build/$preset/pelmora.exe" "${trees[0]}/build/$preset/pelmora-check.exe" "${trees[1]}/build/$preset/"
+  for kind in "$preset:program:pelmora.exe" "check-$preset:check:pelmora-check.exe"; do
+    IFS=: read -r name component exe <<<"$kind"
+    zip=Pelmora-$version-$name.zip
+    for tree in "${trees[@]}"; do
+      pelmora_pack "$tree/build/$preset" "$component" "$tree/build/$preset/$zip" "$epoch"
+    done
+    if ! cmp "${trees[0]}/build/$preset/$zip" "${trees[1]}/build/$preset/$zip"; then
+      echo "error: the two builds' $zip differ" >&2
+      exit 1
+    fi
+    echo "$preset: both builds give the same $zip"
+    cp "${trees[0]}/build/$preset/$zip" "$out/"
+    cp "${trees[0]}/build/$preset/$exe" "$out/Pelmora-$version-$name-$exe"
+  done
 done
 
 cd "$out"
-sha256sum -- *.zip >SHA256SUMS
+LC_ALL=C ls -- *.zip *.exe | LC_ALL=C sort | xargs sha256sum -- >SHA256SUMS
 echo
 echo "Release of $commit:"
 while read -r sum name; do

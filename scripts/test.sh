@@ -4,7 +4,8 @@
 # the C++ sources (scripts/format.sh --check), a compile of the
 # 32-bit Windows build, the Windows side (scripts/windows-side.sh: the Windows build's
 # test programs, the win64 release zip unpacked and run as a user would, a screenshot,
-# the check) under Wine on code pages 932 and 1252, the 32-bit build's Windows tests
+# the check) under Wine on code pages 932 and 1252, the release's tests (an upgrade over
+# an unpacked zip, the signing, the package manifests), the 32-bit build's Windows tests
 # (scripts/test-win32.sh), the import check of both executables against the oldest
 # Windows each claims, and that scripts/run.sh and scripts/wine-run.sh
 # stop what they start.
@@ -92,6 +93,19 @@ windows_side() {  # windows_side CODE_PAGE
   fi
 }
 
+# One of the release's test scripts (tests/scripts): its summary's counts join the totals;
+# a script that ends without one counts as a failure.
+release_tests() {  # release_tests NAME SCRIPT [ARGS]
+  local name=$1; shift
+  step "$name"
+  local log="build/${name// /-}.log"
+  "$@" >"$log" 2>&1
+  grep -E '^(ok|FAILED|skipped): ' "$log"
+  if ! pelmora_summary_add "$log" "$name"; then
+    tail -n 40 "$log"; note_fail "$name (no summary)"
+  fi
+}
+
 check "workflow lint" scripts/lint-workflows.sh
 check "formatted" scripts/format.sh --check
 
@@ -116,6 +130,12 @@ if build win64; then
   else
     tail -n 40 build/win64.package.log; note_fail "package win64"
   fi
+  # The release's own tests: an upgrade by unpacking the next version's zip over a folder
+  # with a saved slot, the signing with a throw-away certificate, and the package managers'
+  # manifests against the published schemas. Each counts its steps; its skips are counted.
+  release_tests "upgrade over an unpacked zip" tests/scripts/upgrade-over-zip.sh win64
+  release_tests "signed program" tests/scripts/signed-program.sh win64
+  release_tests "package manifests" tests/scripts/manifests-valid.sh
   # The 32-bit build's Windows tests on 64-bit and on 32-bit Windows, the i386 side under
   # qemu (scripts/test-win32.sh): its counts per suite, and its last line, which counts here.
   step "32-bit Windows tests"

@@ -273,17 +273,16 @@ else
 fi
 program_folder=""
 unpacked_zip() {
-  local zip top
+  local zip
   zip=$(zip_of "win$bits") || true
   [ -n "$zip" ] || { echo "no Pelmora-<version>-win$bits.zip in build/release or $build"; return 1; }
   rm -rf "$(dirname "$unpacked")"
   mkdir -p "$unpacked"
   unpack "$zip" "$unpacked" || return 1
-  top="$unpacked/$(basename "$zip" .zip)"
   pelmora_users_zip_holds "$zip" "$unpacked" || return 1
-  echo "the zip holds one folder with the program, the manual and the licence"
-  program_folder=$top
-  run_limited 300 "$build/tests/package/unpacked_zip_test.exe" "$(windows_path "$top")"
+  echo "the zip holds the program, the readme of its version and the licence at its root"
+  program_folder=$unpacked
+  run_limited 300 "$build/tests/package/unpacked_zip_test.exe" "$(windows_path "$unpacked")"
 }
 step "unpacked zip"
 unpacked_zip >"$reports/unpacked-zip.log" 2>&1 </dev/null

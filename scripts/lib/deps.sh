@@ -9,6 +9,9 @@ pelmora_packages=(
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 mingw-w64-tools
   wine wine64 fonts-wine xvfb xauth locales fonts-ipafont-gothic imagemagick x11-utils
   unzip
+  # The release: its zips and the programs' checksums (scripts/lib/*.py), the signing,
+  # and the package manifests' validation against the published JSON schemas.
+  python3 osslsigncode openssl python3-jsonschema python3-yaml
 )
 
 # Installs the named packages that are missing.

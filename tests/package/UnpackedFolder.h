@@ -1,6 +1,6 @@
 #pragma once
 
-// What the test programs of the unpacked users' zip share: the zip's top folder, taken
+// What the test programs of the unpacked users' zip share: the unpacked zip's folder, taken
 // from the command line, and whether the system code page spells a path, since the
 // program takes its paths in that code page.
 
@@ -14,9 +14,19 @@
 #include <vector>
 
 #include "standin-desktop/CommandLine.h"
+#include "support/StandInDesktop.h"
 #include "support/WindowsProcess.h"
 
 namespace e2e {
+
+// The icons that unpacked_zip_test saves into slot 1 and that upgrade_test loads again:
+// one with a label whose second byte in code page 932 is 0x5C, as in ソ.
+inline std::vector<test_support::DesktopIcon> UnpackedZipIcons() {
+  return {
+      {40, 20, "\u30bd\u30d5\u30c8"},  // ソフト
+      {150, 110, "readme"},
+  };
+}
 
 // A text in the system code page; nothing when the code page cannot spell every character.
 inline std::optional<std::string> SpelledInSystemCodePage(const std::wstring& text) {
@@ -34,7 +44,7 @@ inline std::optional<std::string> SpelledInSystemCodePage(const std::wstring& te
   return bytes;
 }
 
-// The main function of such a program: `PROGRAM FOLDER`, the zip's top folder as a Unix
+// The main function of such a program: `PROGRAM FOLDER`, the unpacked zip's folder as a Unix
 // or a Windows path, which goes into folder as a Windows path without a backslash at its
 // end; then the program's tests.
 inline int RunTestsOnUnpackedFolder(const char* program, std::wstring& folder) {

@@ -5,7 +5,7 @@
 // executable, not in the current folder, and the exit button must end the program with
 // exit code 0.
 //
-//   unpacked_zip_test FOLDER    (the zip's top folder, a Unix or a Windows path)
+//   unpacked_zip_test FOLDER    (the unpacked zip's folder, a Unix or a Windows path)
 
 #include <windows.h>
 #include <shellapi.h>
@@ -25,7 +25,7 @@
 namespace e2e {
 namespace {
 
-// The unpacked top folder, from the command line.
+// The folder the zip was unpacked into, from the command line.
 std::wstring unpackedFolder;
 
 std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {
@@ -41,14 +41,10 @@ TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
   }
   const std::wstring executable = unpackedFolder + L"\\pelmora.exe";
   const std::wstring dataFolder = unpackedFolder + L"\\Data";
-  ASSERT_TRUE(FileExists(executable)) << "the zip's top folder holds pelmora.exe";
+  ASSERT_TRUE(FileExists(executable)) << "the unpacked zip's folder holds pelmora.exe";
   ASSERT_FALSE(FileExists(dataFolder)) << "a fresh unpack has no Data folder yet";
 
-  // Two icons, one with a label whose second byte in code page 932 is 0x5C, as in ソ.
-  const std::vector<DesktopIcon> icons = {
-      {40, 20, "\u30bd\u30d5\u30c8"},  // ソフト
-      {150, 110, "readme"},
-  };
+  const std::vector<DesktopIcon> icons = UnpackedZipIcons();
   StandInDesktop desktop(StandInOptions::Icons(icons));
   // Started from another folder, so that a Data folder made in the current folder shows.
   const TemporaryFolder elsewhere;

@@ -19,7 +19,7 @@
 //   desktop folder: once as it starts, and once arranging its icons by itself.
 // Whatever happens, the test's items and its slot file are removed at the end.
 //
-//   user_save_load_test FOLDER    (the zip's top folder, a Unix or a Windows path)
+//   user_save_load_test FOLDER    (the unpacked zip's folder, a Unix or a Windows path)
 
 #include <windows.h>
 #include <objbase.h>
@@ -63,7 +63,7 @@ using test_support::StandsAt;
 using test_support::ToUtf8;
 using test_support::ToWide;
 
-// The unpacked top folder, from the command line.
+// The folder the zip was unpacked into, from the command line.
 std::wstring unpackedFolder;
 
 // The slot saved into and loaded from, chosen with the keyboard as a user may.
@@ -591,7 +591,8 @@ TEST(UserSaveLoad, TheUnpackedProgramSavesAndLoadsEveryIconThroughItsWindow) {
   ASSERT_TRUE(SpelledInSystemCodePage(unpackedFolder))
       << "the program takes its paths in the system code page (" << GetACP() << "), which cannot spell the folder "
       << ToUtf8(unpackedFolder);
-  ASSERT_TRUE(test_support::FileExists(unpackedFolder + L"\\pelmora.exe")) << "the zip's top folder holds pelmora.exe";
+  ASSERT_TRUE(test_support::FileExists(unpackedFolder + L"\\pelmora.exe"))
+      << "the unpacked zip's folder holds pelmora.exe";
   // COM in the multithreaded apartment: the shell's objects are reached across processes.
   const pelmora::ComApartment apartment(COINIT_MULTITHREADED);
   ASSERT_HRESULT_SUCCEEDED(apartment.Result());

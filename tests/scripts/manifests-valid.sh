@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The package managers' manifests, as the release job fills them: a release folder (the
+# one given, or one packed here from the win64 and win32 builds as scripts/release.sh
+# packs them), scripts/package-manifests.sh on it, then tests/scripts/validate-manifests.py
+# (Debian's python3-jsonschema and python3-yaml) against the published schemas in
+# ../shared/schemas (PELMORA_SCHEMAS elsewhere): winget's 1.12.0 and Scoop's, winget's rules
+# beyond its schema, and every hash against SHA256SUMS. Also that the committed manifests
+# in packaging/ are those of a release of this version (the same text but the hashes), and
+# that the readme and README name the project of packaging/repository.
+#
+#   tests/scripts/manifests-valid.sh [RELEASE-FOLDER]
+#
+# Ends with "N skipped" and "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+source scripts/lib/deps.sh
+pelmora_ensure_packages python3 python3-jsonschema python3-yaml unzip || exit 1
+source tests/scripts/counts.sh
+source scripts/lib/pack.sh
+source scripts/lib/repository.sh
+python=/usr/bin/python3
+schemas=${PELMORA_SCHEMAS:-$PWD/../shared/schemas}
+work=build/manifests-test
+release=${1:-}
+
+pack_release() {  # a release folder from the builds, as scripts/release.sh packs one
+  local version preset
+  version=$(cmake -P scripts/lib/version.cmake) || return 1
+  release=$work/release
+  rm -rf "$release" && mkdir -p "$release"
+  for preset in win64 win32; do
+    [ -f "build/$preset/pelmora.exe" ] || { echo "build/$preset/pelmora.exe is missing: build the $preset preset first"; return 1; }
+    pelmora_pack "build/$preset" program "$release/Pelmora-$version-$preset.zip" "$(git log -1 --format=%ct)" || return 1
+  done
+  (cd "$release" && sha256sum -- *.zip >SHA256SUMS)
+}
+
+mkdir -p "$work"
+if [ ! -d "$schemas/winget-1.12.0" ] || [ ! -f "$schemas/scoop/schema.json" ]; then
+  pelmora_fail "no published schemas in $schemas (winget-1.12.0/, scoop/schema.json): set PELMORA_SCHEMAS"
+elif [ -z "$release" ] && ! pack_release >"$work/pack.log" 2>&1; then
+  cat "$work/pack.log"; pelmora_fail "a release folder packed from the builds"
+else
+  [ -n "${1:-}" ] || pelmora_pass "a release folder packed from the builds: $(cd "$release" && ls *.zip | tr '\n' ' ')"
+  rm -rf "$work/out"
+  if ! scripts/package-manifests.sh "$release" "$work/out"; then
+    pelmora_fail "scripts/package-manifests.sh"
+  else
+    pelmora_pass "scripts/package-manifests.sh filled the manifests"
+    if "$python" tests/scripts/validate-manifests.py "$work/out" "$release" "$schemas"; then
+      pelmora_pass "the manifests pass the published schemas and winget's rules, with SHA256SUMS's hashes"
+    else
+      pelmora_fail "the manifests' validation"
+    fi
+    # The committed manifests: the same files, differing at most in the sums (which depend
+    # on the build that made the zips, and on the signing).
+    unsummed() { sed -E 's/[0-9a-fA-F]{64}/<sha256>/g' "$1"; }
+    differ=""
+    for file in $(cd "$work/out" && find winget scoop -type f | LC_ALL=C sort); do
+      [ -f "packaging/$file" ] && diff <(unsummed "packaging/$file") <(unsummed "$work/out/$file") >/dev/null ||
+        differ="$differ $file"
+    done
+    extra=$(comm -13 <(cd "$work/out" && find winget scoop -type f | LC_ALL=C sort) \
+                     <(cd packaging && find winget scoop -type f | LC_ALL=C sort) | tr '\n' ' ')
+    if [ -n "$differ$extra" ]; then
+      pelmora_fail "packaging/ is not this version's manifests (run scripts/package-manifests.sh):$differ $extra"
+    else
+      pelmora_pass "packaging/ holds this version's manifests"
+    fi
+  fi
+fi
+# The readme's contact address and README's commands name the same project as the manifests.
+page="https://github.com/$(pelmora_repository)"
+if grep -q "$page/issues"$'\r' docs/readme.txt && grep -q -- "--repo $(pelmora_repository)\$" README.md &&
+   grep -q "$page/releases/latest/download/pelmora.json" README.md; then
+  pelmora_pass "the readme's contact address and README's commands name $page"
+else
+  pelmora_fail "the readme's 連絡先 or README's gh attestation / scoop lines do not name $page (packaging/repository)"
+fi
+pelmora_counts_summary
