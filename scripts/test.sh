@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the portable core natively (also under the
 # sanitizers), the fuzz corpus replay, the lint of the workflow files, the formatter's check of
-# the C++ sources (scripts/format.sh --check), a compile of the
-# 32-bit Windows build, the Windows side (scripts/windows-side.sh: the Windows build's
-# test programs, the win64 release zip unpacked and run as a user would, a screenshot,
-# the check) under Wine on code pages 932 and 1252, the release's tests (an upgrade over
-# an unpacked zip, the signing, the package manifests), the 32-bit build's Windows tests
-# (scripts/test-win32.sh), the import check of both executables against the oldest
-# Windows each claims, and that scripts/run.sh and scripts/wine-run.sh
-# stop what they start.
+# the C++ sources (scripts/format.sh --check), the test of the Windows runners' verdict on
+# made-up reports, a build of the Windows targets by the newest clang with warnings as
+# errors, a compile of the 32-bit Windows build, the Windows side (scripts/windows-side.sh:
+# the Windows build's test programs, the win64 release zip unpacked and run as a user would,
+# a screenshot, the check) under Wine on code pages 932 and 1252, the release's tests (an
+# upgrade over an unpacked zip, the signing, the package manifests), the 32-bit build's
+# Windows tests (scripts/test-win32.sh), the import check of both executables against the oldest
+# Windows each claims, and that scripts/run.sh and scripts/wine-run.sh stop what they start.
+#
+#   scripts/test.sh [PART...]
+#
+# With parts named, only those run, in the order given (builds they need included):
+# native, sanitizers, fuzz, lint, format, verdict, clang, win32, win64, windows-side,
+# release, win32-tests, leftovers; docs/testing.md says which to run for a change in each layer.
 # Ends with "N skipped" (the test programs and steps that did not run, each counted once
 # where it would have passed) and "N passed, N failed"; the Xvfb and the Wine server it
 # started end with it.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+all_parts=(native sanitizers fuzz lint format verdict clang win32 win64 windows-side release win32-tests leftovers)
+parts=()
+for part in "$@"; do
+  part=${part// /-}
+  if [[ " ${all_parts[*]} " != *" $part "* ]]; then
+    echo "usage: $0 [PART...]; the parts: ${all_parts[*]}" >&2
+    exit 2
+  fi
+  parts+=("$part")
+done
 source scripts/lib/deps.sh
 pelmora_ensure_deps || exit 1
 source scripts/lib/wine-env.sh
@@ -32,13 +48,20 @@ failures=()
 step() { printf '\n=== %s ===\n' "$*"; }
 note_fail() { failed=$((failed + 1)); failures+=("$1"); }
 
-build() {  # build PRESET: configure and build; counts as one check when it fails
-  local preset=$1
+# Each preset is built once a run; a later part that needs it gets the first result.
+declare -A built=()
+build() {  # build PRESET [WERROR]: configure and build; counts as one check when it fails
+  local preset=$1 error=${2:-$werror}
+  if [ -n "${built[$preset]:-}" ]; then
+    return "${built[$preset]}"
+  fi
   step "build $preset"
-  if cmake --preset "$preset" -DPELMORA_WERROR=$werror >"build/$preset.configure.log" 2>&1 &&
+  if cmake --preset "$preset" -DPELMORA_WERROR="$error" >"build/$preset.configure.log" 2>&1 &&
      cmake --build --preset "$preset" -j "$jobs" >"build/$preset.build.log" 2>&1; then
+    built[$preset]=0
     return 0
   fi
+  built[$preset]=1
   tail -n 40 "build/$preset.configure.log" "build/$preset.build.log" 2>/dev/null
   note_fail "build $preset"
   return 1
@@ -54,16 +77,6 @@ run_ctest() {  # run_ctest PRESET [ctest args]: adds its counts to the totals
 
 mkdir -p build
 
-build native && run_ctest native -j "$jobs"
-build native-san && run_ctest native-san -j "$jobs"
-if build fuzz; then
-  step "fuzz corpus replay"
-  if ctest --test-dir build/fuzz -L fuzz --output-on-failure >build/fuzz.ctest.log 2>&1; then
-    passed=$((passed + 1)); tail -n 3 build/fuzz.ctest.log
-  else
-    cat build/fuzz.ctest.log; note_fail "fuzz corpus replay"
-  fi
-fi
 check() {  # check NAME COMMAND...: one counted check; its output goes to build/NAME.log
   local name=$1; shift
   step "$name"
@@ -93,35 +106,57 @@ windows_side() {  # windows_side CODE_PAGE
   fi
 }
 
-# One of the release's test scripts (tests/scripts): its summary's counts join the totals;
-# a script that ends without one counts as a failure.
-release_tests() {  # release_tests NAME SCRIPT [ARGS]
+# One run of a test script of the project's own that ends with "N passed, N failed": its
+# counts join the totals.
+script_counts() {  # script_counts NAME COMMAND...
   local name=$1; shift
   step "$name"
   local log="build/${name// /-}.log"
   "$@" >"$log" 2>&1
-  grep -E '^(ok|FAILED|skipped): ' "$log"
-  if ! pelmora_summary_add "$log" "$name"; then
-    tail -n 40 "$log"; note_fail "$name (no summary)"
-  fi
+  cat "$log"
+  pelmora_summary_add "$log" "$name" || note_fail "$name (no summary)"
 }
 
-check "workflow lint" scripts/lint-workflows.sh
-check "formatted" scripts/format.sh --check
-
+part_native() { build native && run_ctest native -j "$jobs"; }
+part_sanitizers() { build native-san && run_ctest native-san -j "$jobs"; }
+part_fuzz() {
+  build fuzz || return
+  step "fuzz corpus replay"
+  if ctest --test-dir build/fuzz -L fuzz --output-on-failure >build/fuzz.ctest.log 2>&1; then
+    passed=$((passed + 1)); tail -n 3 build/fuzz.ctest.log
+  else
+    cat build/fuzz.ctest.log; note_fail "fuzz corpus replay"
+  fi
+}
+part_lint() { check "workflow lint" scripts/lint-workflows.sh; }
+part_format() { check "formatted" scripts/format.sh --check; }
+# The Windows runners' verdict (scripts/runner-verdict.sh) on made-up reports.
+part_verdict() { script_counts "runner verdict" tests/scripts/runner-verdict-test.sh; }
+# Every Windows target compiled by the newest clang Debian offers, warnings as errors: a
+# newer compiler's warnings show here first. Counts as one check.
+part_clang() {
+  pelmora_ensure_newest_clang || { note_fail "clang $pelmora_newest_clang (not installed)"; return; }
+  build win64-clang ON && passed=$((passed + 1))
+}
 # The 32-bit build first: the Windows tests read its manifest too.
-if build win32; then
+part_win32() {
+  build win32 || return
   passed=$((passed + 1))
   check "import check win32" scripts/check-imports.sh build/win32/pelmora.exe
   check "import check win32 pelmora-check" scripts/check-imports.sh build/win32/pelmora-check.exe
-fi
-if build win64; then
+}
+part_win64() {
+  build win64 || return
   pelmora_wine_prepare
   # The Windows test programs run on the Windows side below; ctest runs the rest.
   scripts/windows-side.sh --bits 64 --list-only
   run_ctest win64 -j 1 -E "^($(cut -f1 build/win64/windows-tests.tsv | paste -sd'|'))\$"
   check "import check win64" scripts/check-imports.sh build/win64/pelmora.exe
   check "import check win64 pelmora-check" scripts/check-imports.sh build/win64/pelmora-check.exe
+}
+part_windows_side() {
+  build win64 || return
+  pelmora_wine_prepare
   # Only this build's zips: those of an earlier build stay out of the way.
   rm -f build/win64/Pelmora-*.zip
   if cmake --build --preset win64 --target package check-package >build/win64.package.log 2>&1; then
@@ -130,24 +165,39 @@ if build win64; then
   else
     tail -n 40 build/win64.package.log; note_fail "package win64"
   fi
-  # The release's own tests: an upgrade by unpacking the next version's zip over a folder
-  # with a saved slot, the signing with a throw-away certificate, and the package managers'
-  # manifests against the published schemas. Each counts its steps; its skips are counted.
-  release_tests "upgrade over an unpacked zip" tests/scripts/upgrade-over-zip.sh win64
-  release_tests "signed program" tests/scripts/signed-program.sh win64
-  release_tests "package manifests" tests/scripts/manifests-valid.sh
-  # The 32-bit build's Windows tests on 64-bit and on 32-bit Windows, the i386 side under
-  # qemu (scripts/test-win32.sh): its counts per suite, and its last line, which counts here.
+}
+# The release's own tests: an upgrade by unpacking the next version's zip over a folder
+# with a saved slot, the signing with a throw-away certificate, and the package managers'
+# manifests against the published schemas (from both builds' zips). Each counts its steps.
+part_release() {
+  build win64 && build win32 || return
+  pelmora_wine_prepare
+  script_counts "upgrade over an unpacked zip" tests/scripts/upgrade-over-zip.sh win64
+  script_counts "signed program" tests/scripts/signed-program.sh win64
+  script_counts "package manifests" tests/scripts/manifests-valid.sh
+}
+# The 32-bit build's Windows tests on 64-bit and on 32-bit Windows, the i386 side under
+# qemu (scripts/test-win32.sh): its counts per suite, and its last line, which counts here.
+part_win32_tests() {
+  build win64 || return
   step "32-bit Windows tests"
-  if [ -f build/win32/pelmora.exe ]; then
+  if build win32 && [ -f build/win32/pelmora.exe ]; then
     scripts/test-win32.sh 2>&1 | tee build/test-win32.log
     pelmora_summary_add build/test-win32.log "32-bit Windows tests" || note_fail "32-bit Windows tests (no summary)"
   else
     echo "not run: the win32 build failed"
   fi
-  # Last: it stops the Wine server of a prefix of its own and the display it started.
+}
+# Last: it stops the Wine server of a prefix of its own and the display it started.
+part_leftovers() {
+  build win64 || return
   check "scripts leave nothing running" tests/scripts/scripts-leave-nothing.sh
-fi
+}
+
+((${#parts[@]})) || parts=("${all_parts[@]}")
+for part in "${parts[@]}"; do
+  "part_${part//-/_}"
+done
 step "summary"
 for f in "${failures[@]}"; do echo "failed: $f"; done
 echo "$skipped skipped"

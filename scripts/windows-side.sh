@@ -11,7 +11,8 @@
 #
 #   desktop        on Windows, first: waits (at most 2 minutes) until Explorer's desktop
 #                  is up (Progman, its list view, the folder view through ShellWindows:
-#                  desktop_ready); a session without one ends the run at once, saying so.
+#                  desktop_ready, which also names the window in front and its program);
+#                  a session without one ends the run at once, saying so.
 #                  Here the same wait against the check's stand-in desktop, before the
 #                  check.
 #   test programs  every Windows test program of the build, in ctest's order, each with
@@ -31,7 +32,8 @@
 #                  itself, whatever stands in front of it (window_picture), checked to be
 #                  the window's size, into the reports folder; then the program is closed.
 #   check          pelmora-check.exe --yes --report on a desktop that holds a few items
-#                  whose names hold Japanese, accented Latin letters and an emoji. On
+#                  whose names hold Japanese, accented Latin letters and an emoji, with
+#                  the desktop's own arrangement off for its run (with_arrangement_off). On
 #                  Windows that is the runner's real desktop, served by Explorer: the
 #                  items are made in the user's desktop folder and removed again, however
 #                  the script ends. Here there is no Explorer: the check runs against the
@@ -42,7 +44,9 @@
 # Where the desktop is a throw-away one (a Windows runner: PELMORA_THROWAWAY_DESKTOP=1,
 # which the workflow sets) and here under Wine, the steps that must run there fail when
 # they did not run or skipped: the desktop, the save and load through the window, the
-# screenshot and the check, whose report may then hold no skip either. On a person's
+# screenshot and the check, whose report may then hold no skip either; on a Windows runner
+# also every test program and the unpacked zip, which must each have run a test but for
+# what scripts/may-skip.tsv allows (scripts/runner-verdict.sh decides). On a person's
 # Windows (no switch) the check, which moves the desktop's icons, is skipped.
 #
 # --list-only writes the list of test programs (windows-tests.tsv in the build folder,
@@ -225,6 +229,7 @@ desktop_step() {  # desktop_step SECONDS: waits at most that long
   if run_limited $(($1 + 60)) "$build/tests/desktop/desktop_ready.exe" "$1" >"$reports/desktop.log" 2>&1 </dev/null
   then
     pass "desktop ($(grep -m1 -E '^desktop up' "$reports/desktop.log" | tr -d '\r'))"
+    grep -m1 -E '^in front' "$reports/desktop.log" | tr -d '\r'
   else
     cat "$reports/desktop.log"
     fail "desktop: $(grep -m1 -E '^no desktop' "$reports/desktop.log" | tr -d '\r' || echo "the wait for it did not end")"
@@ -339,8 +344,11 @@ remove_placed() {
   placed=()
 }
 check_on_desktop() {
-  local exe code name
-  exe=$build/pelmora-check.exe
+  local check code name
+  # With the desktop's own arrangement off for its run, and back on after it, so that a
+  # desktop that arranges itself gets its icons moved, not skipped (the check runs only
+  # where it may move them).
+  check=("$build/tests/package/with_arrangement_off.exe" 600 "$(windows_path "$build/pelmora-check.exe")")
   if $on_windows; then
     # The runner's real desktop, as Explorer serves it.
     local desktop
@@ -352,14 +360,14 @@ check_on_desktop() {
     done
     # Explorer shows new files after its change notification.
     sleep 5
-    run_limited 600 "$exe" --yes --report "$(windows_path "$check_report")"
+    run_limited 660 "${check[@]}" --yes --report "$(windows_path "$check_report")"
     code=$?
   else
     # Here the desktop is the stand-in's (started below): no Explorer runs under Wine.
     echo "note: no Explorer here; the check runs against the stand-in desktop"
     # The check says that it found no desktop (exit code 2) until the stand-in is up.
     for _ in $(seq 30); do
-      run_limited 600 "$exe" --yes --report "$(windows_path "$check_report")"
+      run_limited 660 "${check[@]}" --yes --report "$(windows_path "$check_report")"
       code=$?
       [ "$code" = 2 ] && kill -0 "$standin_pid" 2>/dev/null || break
       sleep 1
@@ -403,6 +411,18 @@ else
 fi
 stop_standin
 remove_placed
+
+# --- what the README's table lists ran ---
+# On a runner's throw-away desktop every test program and the unpacked zip must have run a
+# test, but for what scripts/may-skip.tsv allows to skip where Explorer holds the desktop.
+if $on_windows && $throwaway; then
+  step "every listed program ran"
+  if scripts/runner-verdict.sh "$list" "$reports" | tee "$reports/verdict.txt"; then
+    pass "every listed program ran"
+  else
+    fail "every listed program ran: $(grep -c '^FAILED' "$reports/verdict.txt") did not (scripts/runner-verdict.sh)"
+  fi
+fi
 
 summary
 ((failed == 0))

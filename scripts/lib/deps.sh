@@ -42,3 +42,10 @@ pelmora_ensure_deps() {
     fi
   done
 }
+
+# The newest clang that Debian offers this machine (its security suite carries it), for
+# the build that shows a newer compiler's warnings (cmake/clang-mingw-w64-x86_64.cmake).
+pelmora_newest_clang=22
+pelmora_ensure_newest_clang() {
+  pelmora_ensure_packages "clang-$pelmora_newest_clang"
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -338,6 +339,34 @@ TEST(CheckProgramReport, AReportThatCannotBeWrittenWholeFailsTheRunAndSaysSo) {
   EXPECT_NE(errors.find("pelmora-check: the report file Z:\\dev\\full could not be written whole (Windows error "),
             std::string::npos)
       << errors;
+}
+
+// The check as a runner runs it on a desktop that arranges its icons by itself: through
+// with_arrangement_off its moves run, and afterwards the desktop arranges itself again, so
+// that a check without it skips them as before.
+TEST(CheckProgramArrangement, ThroughWithArrangementOffTheMovesRunAndTheArrangementComesBack) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
+  StandInDesktop desktop(StandInOptions::DefaultIcons().WithAutoArrange());
+  const TemporaryFolder folder;
+  const std::wstring reportFile = folder.File(L"report.txt");
+  const DWORD exitCode = test_support::RunProgram(
+      test_support::WindowsPath(PELMORA_WITH_ARRANGEMENT_OFF_EXE),
+      L"200 \"" + test_support::WindowsPath(PELMORA_CHECK_EXE) + L"\" --yes --report \"" + reportFile + L"\"",
+      kOuterLimitMs);
+  const std::string text = ReadFileBytes(reportFile);
+  SCOPED_TRACE(text);
+  EXPECT_EQ(exitCode, 0u);
+  const std::vector<std::string> lines = LinesOf(text);
+  ASSERT_EQ(lines.size(), kCheckNames.size() + 1);
+  EXPECT_EQ(lines.back(), "7 ok, 0 FAIL, 0 skip") << "every move ran";
+
+  const CheckRun after = RunCheck(L"--yes");
+  const auto loadLasts = std::find_if(after.lines.begin(), after.lines.end(),
+                                      [](const ReportLine& line) { return line.name == "load-lasts"; });
+  ASSERT_NE(loadLasts, after.lines.end()) << after.text;
+  EXPECT_EQ(loadLasts->verdict, "skip");
+  EXPECT_NE(loadLasts->details.find("arranges its icons automatically"), std::string::npos)
+      << "the desktop arranges its icons by itself again: " << loadLasts->details;
 }
 
 TEST(CheckProgramHang, AShellThatStopsAnsweringDuringTheMovesEndsTheCheckWithThePutBackReported) {

@@ -7,7 +7,8 @@
 // Usage: desktop_ready SECONDS
 //
 // Exit code 0 with a line that says what it found and which program holds the desktop; 1
-// with a line "no desktop after N s: ..." that says what was still missing; 2 for a wrong
+// with a line "no desktop after N s: ..." that says what was still missing; either way
+// then a line "in front: ..." with the window in front and its program. 2 for a wrong
 // command line.
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -42,6 +44,20 @@ std::string OwnerOf(HWND window) {
   const std::string name = "process " + std::to_string(processId);
   const std::wstring path = ProgramFileOf(processId);
   return path.empty() ? name : ToUtf8(path) + " (" + name + ")";
+}
+
+// The window in front (the one that takes the keyboard), its class, its title and its
+// program: on a runner a first-run dialog or a terminal there explains many a red leg.
+std::string InFront() {
+  const HWND window = GetForegroundWindow();
+  if (window == nullptr) {
+    return "no window";
+  }
+  wchar_t className[256] = L"";
+  GetClassNameW(window, className, static_cast<int>(std::size(className)));
+  wchar_t title[256] = L"";
+  GetWindowTextW(window, title, static_cast<int>(std::size(title)));
+  return Hex(window) + " \"" + ToUtf8(title) + "\" (class \"" + ToUtf8(className) + "\"), held by " + OwnerOf(window);
 }
 
 // One look at the desktop: empty when it is up, else what is missing; found says what is
@@ -97,6 +113,7 @@ int main(int argc, char** argv) {
     missing = pelmora::Missing(found);
     if (missing.empty()) {
       std::printf("desktop up after %llu s: %s\n", (GetTickCount64() - began) / 1000, found.c_str());
+      std::printf("in front: %s\n", pelmora::InFront().c_str());
       return 0;
     }
     if (GetTickCount64() >= deadline) {
@@ -105,5 +122,6 @@ int main(int argc, char** argv) {
     Sleep(500);
   }
   std::printf("no desktop after %d s: %s\n", seconds, missing.c_str());
+  std::printf("in front: %s\n", pelmora::InFront().c_str());
   return 1;
 }

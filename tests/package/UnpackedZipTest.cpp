@@ -1,9 +1,8 @@
 // The unpacked release zip as a user meets it: its pelmora.exe started where it stands,
 // in a folder whose name holds a space and letters outside ASCII (Japanese text where the
-// system code page is 932), beside the stand-in desktop;
-// a save into slot 1 through the window must land in the Data folder beside that
-// executable, not in the current folder, and the exit button must end the program with
-// exit code 0.
+// system code page is 932), from another current folder. It ends with exit code 0 on its
+// exit button, writing nothing; beside the stand-in desktop, a save into slot 1 through
+// the window lands in the Data folder beside the executable, not in the current folder.
 //
 //   unpacked_zip_test FOLDER    (the unpacked zip's folder, a Unix or a Windows path)
 
@@ -31,6 +30,34 @@ std::wstring unpackedFolder;
 std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) |
                                     static_cast<unsigned char>(bytes[offset + 1]) << 8);
+}
+
+// Needs no stand-in, so it runs where Explorer holds the desktop too: started where it
+// stands from another current folder, the program lists the empty slots and ends with exit
+// code 0 on its exit button, having written nothing anywhere.
+TEST(UnpackedZip, StartsInPlaceFromAnotherFolderAndEndsWithZero) {
+  if (!SpelledInSystemCodePage(unpackedFolder)) {
+    GTEST_SKIP() << "the program takes its paths in the system code page (" << GetACP()
+                 << "), which cannot spell the folder " << test_support::ToUtf8(unpackedFolder);
+  }
+  const std::wstring executable = unpackedFolder + L"\\pelmora.exe";
+  const std::wstring dataFolder = unpackedFolder + L"\\Data";
+  ASSERT_TRUE(FileExists(executable)) << "the zip's top folder holds pelmora.exe";
+  ASSERT_FALSE(FileExists(dataFolder)) << "a fresh unpack has no Data folder yet";
+
+  const TemporaryFolder elsewhere;
+  std::optional<DWORD> exitCode;
+  {
+    PelmoraProcess pelmora(PelmoraProcess::InPlace{executable, elsewhere.Path()});
+    EXPECT_EQ(pelmora.SelectedRow(), 1) << "slot 1 is selected at the start";
+    EXPECT_EQ(pelmora.CellText(1, 1), kNone) << "no slot is in use yet";
+    pelmora.Press(pelmora.EndButton());
+    exitCode = pelmora.WaitForExit();
+  }
+  ASSERT_TRUE(exitCode.has_value()) << "the exit button ends the program";
+  EXPECT_EQ(*exitCode, 0u);
+  EXPECT_FALSE(FileExists(dataFolder)) << "starting and ending make no Data folder";
+  EXPECT_FALSE(FileExists(elsewhere.File(L"Data"))) << "nothing goes to the current folder";
 }
 
 TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {

@@ -47,6 +47,7 @@
 #include "package/UnpackedFolder.h"
 #include "platform/ComWin32.h"
 #include "platform/Utf16Win32.h"
+#include "support/DesktopArrangement.h"
 #include "support/DesktopFolderView.h"
 #include "support/RemoteWindow.h"
 #include "support/StandsAt.h"
@@ -55,6 +56,7 @@ namespace e2e {
 namespace {
 
 using Microsoft::WRL::ComPtr;
+using test_support::ArrangementOffForTheRun;
 using test_support::DesktopFolderView;
 using test_support::FindShownItem;
 using test_support::HresultText;
@@ -240,68 +242,6 @@ class StandInTestDesktop final : public TestDesktop {
 
   bool arranging_;
   StandInDesktop desktop_;
-};
-
-// The desktop's folder view, reached within the time the desktop may take to come up.
-DesktopFolderView ReachFolderView() {
-  DesktopFolderView reached;
-  std::string step;
-  HRESULT result = E_FAIL;
-  const bool done = test_support::WaitFor(
-      [&] {
-        reached = DesktopFolderView();
-        result = test_support::ReachDesktopFolderView(reached, step);
-        return SUCCEEDED(result);
-      },
-      kShowTimeoutMs);
-  if (!done) {
-    throw std::runtime_error("no folder view of the desktop within " + std::to_string(kShowTimeoutMs / 1000) +
-                             " s: " + step + " failed with HRESULT " + HresultText(result));
-  }
-  return reached;
-}
-
-// The desktop's arrangement of its icons by itself, turned off for the run as a user does
-// in the desktop's View menu, and back on when the object goes.
-class ArrangementOffForTheRun {
- public:
-  explicit ArrangementOffForTheRun(const DesktopFolderView& view) {
-    ComPtr<IFolderView2> flagged;
-    DWORD flags = 0;
-    const bool knowsFlags =
-        SUCCEEDED(view.folderView.As(&flagged)) && SUCCEEDED(flagged->GetCurrentFolderFlags(&flags));
-    char flagText[32] = "";
-    if (knowsFlags)
-      std::snprintf(flagText, sizeof flagText, " (folder flags 0x%08lX)", static_cast<unsigned long>(flags));
-    if (view.folderView->GetAutoArrange() != S_OK) {
-      Say(std::string("arranges its icons by itself: no") + flagText + "; nothing to turn off");
-      return;
-    }
-    if (!knowsFlags) {
-      throw std::runtime_error(
-          "the desktop arranges its icons by itself, and its view offers no IFolderView2 to "
-          "turn that off; a load there moves nothing");
-    }
-    Check(flagged->SetCurrentFolderFlags(FWF_AUTOARRANGE, 0), "IFolderView2::SetCurrentFolderFlags");
-    view_ = flagged;
-    if (!test_support::WaitFor([&view] { return view.folderView->GetAutoArrange() == S_FALSE; }, 5000)) {
-      throw std::runtime_error("the desktop still arranges its icons by itself after it was turned off");
-    }
-    Say(std::string("arranges its icons by itself: yes") + flagText +
-        "; turned off for this run, as the desktop's View menu does, and back on at its end");
-  }
-  ~ArrangementOffForTheRun() {
-    if (view_ == nullptr) return;
-    const HRESULT result = view_->SetCurrentFolderFlags(FWF_AUTOARRANGE, FWF_AUTOARRANGE);
-    Say(SUCCEEDED(result)
-            ? "the desktop arranges its icons by itself again, as before the run"
-            : "the desktop's own arrangement could not be turned back on: HRESULT " + HresultText(result));
-  }
-  ArrangementOffForTheRun(const ArrangementOffForTheRun&) = delete;
-  ArrangementOffForTheRun& operator=(const ArrangementOffForTheRun&) = delete;
-
- private:
-  ComPtr<IFolderView2> view_;
 };
 
 bool SameRead(const std::vector<ShownItem>& a, const std::vector<ShownItem>& b) {
@@ -493,7 +433,7 @@ class SlotFileOfTheRun {
 // The whole run on one desktop; the desktop's items are in place.
 void SaveAndLoadThroughTheWindow(const TestDesktop& desktop) {
   Say("desktop: " + desktop.Description());
-  const DesktopFolderView view = ReachFolderView();
+  const DesktopFolderView view = test_support::ReachDesktopFolderViewWithin(kShowTimeoutMs);
   const ArrangementOffForTheRun arrangement(view);
 
   const auto ownCount = [&desktop](const std::vector<ShownItem>& read) {

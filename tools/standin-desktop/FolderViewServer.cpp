@@ -439,8 +439,10 @@ class ViewObject final : public ComObject<ViewObject, IShellView, IFolderView2> 
       }
     }
     if ((flags & SVGIO_FLAG_VIEWORDER) == 0) {
-      std::stable_sort(indexes.begin(), indexes.end(),
-                       [this](int left, int right) { return host_.ItemText(left) < host_.ItemText(right); });
+      // By label; items of one label keep their view order.
+      std::sort(indexes.begin(), indexes.end(), [this](int left, int right) {
+        return std::pair(host_.ItemText(left), left) < std::pair(host_.ItemText(right), right);
+      });
     }
     std::vector<std::uint32_t> ids;
     for (const int index : indexes) {
