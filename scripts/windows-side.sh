@@ -19,15 +19,22 @@
 #                  its time limit; its output into the reports folder. Tests written for
 #                  the stand-in desktop skip on a Windows whose own shell holds the
 #                  desktop, saying so; their skips are listed at the end.
-#   unpacked zip   the users' zip unpacked into a folder whose name holds a space and
-#                  letters outside ASCII (ソフト 置き場 on code page 932, where ソ ends in
-#                  the byte 0x5C; Programmes téléchargés elsewhere, since the program takes its
-#                  paths in the system code page), then unpacked_zip_test on it.
+#   unpacked zip   the users' zip unpacked into a folder whose path the system code page
+#                  cannot spell (한글 폴더/ソフト 置き場 on code page 932, where ソ also ends
+#                  in the byte 0x5C; ツール/Programmes téléchargés elsewhere), then
+#                  unpacked_zip_test on it.
 #   save and load through the window
 #                  user_save_load_test on that folder: the program's save and load,
 #                  clicked in its window, checked against the desktop's own folder view;
 #                  on Windows only where PELMORA_THROWAWAY_DESKTOP=1 (the workflow's
 #                  runners), under Wine against the stand-in desktop.
+#   long folder    the same zip unpacked into a folder so deep that the Data folder's
+#                  path and the slot files' run past MAX_PATH (the program's own stays
+#                  short enough for every Windows to start it), then unpacked_zip_test and
+#                  user_save_load_test there.
+#   drive root     the same zip unpacked into a folder that a drive letter of its own
+#                  stands for (subst on Windows, a drive of the prefix under Wine), so that
+#                  the program stands in a drive's root, then the same two tests.
 #   screenshot     pelmora.exe from that folder, the picture that its window renders of
 #                  itself, whatever stands in front of it (window_picture), checked to be
 #                  the window's size, into the reports folder; then the program is closed.
@@ -131,7 +138,7 @@ step() { printf '\n=== %s ===\n' "$*"; }
 pass() { passed=$((passed + 1)); echo "ok: $1"; }
 fail() { failed=$((failed + 1)); failures+=("$1"); echo "FAILED: $1"; }
 # The steps that must run on a throw-away desktop (and here).
-must_run_steps=("desktop" "save and load through the window" "screenshot" "check")
+must_run_steps=("desktop" "save and load through the window" "long folder" "drive root" "screenshot" "check")
 must_run() {
   local name
   $throwaway || return 1
@@ -271,17 +278,19 @@ unpack() {  # unpack ZIP FOLDER
 }
 # Beside the reports folder, one for each run.
 unpacked="$(dirname "$reports")/unpacked zip $(basename "$reports")"
+# Names the system code page cannot spell, as where a user profile or a download folder is
+# named in another script.
 if [ "$code_page" = 932 ]; then
-  unpacked="$unpacked/ソフト 置き場"
+  unpacked="$unpacked/한글 폴더/ソフト 置き場"
 else
-  unpacked="$unpacked/Programmes téléchargés"
+  unpacked="$unpacked/ツール/Programmes téléchargés"
 fi
 program_folder=""
 unpacked_zip() {
   local zip
   zip=$(zip_of "win$bits") || true
   [ -n "$zip" ] || { echo "no Pelmora-<version>-win$bits.zip in build/release or $build"; return 1; }
-  rm -rf "$(dirname "$unpacked")"
+  rm -rf "$(dirname "$(dirname "$unpacked")")"
   mkdir -p "$unpacked"
   unpack "$zip" "$unpacked" || return 1
   pelmora_users_zip_holds "$zip" "$unpacked" || return 1
@@ -307,6 +316,77 @@ else
     >"$save_and_load_log" 2>&1 </dev/null
   judge "save and load through the window" "$save_and_load_log" $?
 fi
+
+# --- the same from a folder past MAX_PATH and from a drive's root ---
+# Both unpack the users' zip afresh, then run the unpacked program's save through its window
+# (unpacked_zip_test) and its save and load (user_save_load_test) there.
+saves_and_loads_in() {  # saves_and_loads_in FOLDER (a Windows path)
+  run_limited 300 "$build/tests/package/unpacked_zip_test.exe" "$1" || return
+  run_limited 900 "$build/tests/package/user_save_load_test.exe" "$1"
+}
+long_folder() {
+  local zip folder prefix
+  zip=$(zip_of "win$bits") || true
+  [ -n "$zip" ] || { echo "no Pelmora-<version>-win$bits.zip in build/release or $build"; return 1; }
+  folder="$(dirname "$reports")/long folder $(basename "$reports")"
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  prefix=$(windows_path "$folder")
+  # 245 characters: pelmora.exe at 257 still starts on every Windows; its Data folder (250)
+  # is past what CreateDirectory takes without the long form (248), the slot files (260 and
+  # more) past MAX_PATH.
+  local want=245 part
+  while ((${#prefix} < want)); do
+    part=$(printf '%*s' $((want - ${#prefix} - 1 > 100 ? 100 : want - ${#prefix} - 1)) '' | tr ' ' 'a')
+    folder="$folder/$part"
+    prefix="$prefix\\$part"
+  done
+  mkdir -p "$folder"
+  unpack "$zip" "$folder" || return 1
+  echo "unpacked into a folder of ${#prefix} characters; the slot files' paths: $((${#prefix} + 15))"
+  saves_and_loads_in "$(windows_path "$folder")"
+}
+step "long folder"
+long_folder >"$reports/long-folder.log" 2>&1 </dev/null
+judge "long folder" "$reports/long-folder.log" $?
+
+drive_letter=""
+drive_root() {
+  local zip folder letter
+  zip=$(zip_of "win$bits") || true
+  [ -n "$zip" ] || { echo "no Pelmora-<version>-win$bits.zip in build/release or $build"; return 1; }
+  folder="$(dirname "$reports")/drive root $(basename "$reports")"
+  rm -rf "$folder"
+  mkdir -p "$folder"
+  unpack "$zip" "$folder" || return 1
+  for letter in p q r s t u v w x y; do
+    if $on_windows; then
+      subst "$letter:" "$(windows_path "$folder")" >/dev/null 2>&1 || continue
+    else
+      [ -e "$WINEPREFIX/dosdevices/$letter:" ] && continue
+      ln -s "$(realpath "$folder")" "$WINEPREFIX/dosdevices/$letter:" || continue
+    fi
+    drive_letter=$letter
+    break
+  done
+  [ -n "$drive_letter" ] || { echo "no free drive letter for the unpacked folder"; return 1; }
+  echo "${drive_letter^^}: stands for $(windows_path "$folder")"
+  saves_and_loads_in "${drive_letter^^}:\\"
+}
+remove_drive_letter() {
+  [ -n "$drive_letter" ] || return 0
+  if $on_windows; then
+    subst "$drive_letter:" /D >/dev/null 2>&1
+  else
+    rm -f "$WINEPREFIX/dosdevices/$drive_letter:"
+  fi
+  drive_letter=""
+}
+step "drive root"
+drive_root >"$reports/drive-root.log" 2>&1 </dev/null
+code=$?
+remove_drive_letter
+judge "drive root" "$reports/drive-root.log" $code
 
 # --- a picture of pelmora.exe's window ---
 # The window's own picture (PrintWindow), not the screen where it stands: on a runner's

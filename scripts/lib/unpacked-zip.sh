@@ -1,9 +1,9 @@
 # The release zip as a user meets it: the program, the readme and the licence at the zip's
-# root, unpacked into a folder whose name holds a space and ソ (0x83 0x5C in code page
-# 932), then saved into slot 1 through the window. Sourced by the test scripts.
+# root, unpacked into a folder whose name holds Hangul (which code page 932 cannot spell),
+# a space and ソ (0x83 0x5C there), then saved into slot 1 through the window. Sourced by the test scripts.
 #
 #   pelmora_unpacked_zip_run PRESET RUNNER [TEST-PRESET]: packs PRESET's users' zip,
-#   unpacks it into "build/unpacked zip/PRESET/ソフト 置き場" and runs the unpacked_zip_test
+#   unpacks it into "build/unpacked zip/PRESET/한글 폴더/ソフト 置き場" and runs the unpacked_zip_test
 #   of TEST-PRESET (PRESET's own by default) with RUNNER (the script that runs that
 #   build's programs under Wine).
 #
@@ -37,7 +37,7 @@ pelmora_users_zip_holds() {
 
 pelmora_unpacked_zip_run() {
   local preset=$1 runner=$2 test_preset=${3:-$1}
-  local zip folder="build/unpacked zip/$preset/ソフト 置き場"
+  local zip folder="build/unpacked zip/$preset/한글 폴더/ソフト 置き場"
   # Only the users' zip: a testers' check zip of an earlier build stays out of the way.
   rm -f "build/$preset"/Pelmora-*.zip
   cmake --build --preset "$preset" --target package || return 1
@@ -50,7 +50,7 @@ pelmora_unpacked_zip_run() {
 }
 
 pelmora_unpacked_save_load_run() {
-  local preset=$1 runner=$2 test_preset=${3:-$1} top="build/unpacked zip/$preset/ソフト 置き場"
+  local preset=$1 runner=$2 test_preset=${3:-$1} top="build/unpacked zip/$preset/한글 폴더/ソフト 置き場"
   [ -f "$top/pelmora.exe" ] || { echo "no unpacked $preset zip: pelmora_unpacked_zip_run $preset comes first"; return 1; }
   "$runner" "build/$test_preset/tests/package/user_save_load_test.exe" "$PWD/$top"
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 // What the test programs of the unpacked users' zip share: the unpacked zip's folder, taken
-// from the command line, and whether the system code page spells a path, since the
-// program takes its paths in that code page.
+// from the command line, and whether the system code page spells a text.
 
 #include <windows.h>
 

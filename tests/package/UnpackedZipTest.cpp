@@ -1,8 +1,7 @@
 // The unpacked release zip as a user meets it: its pelmora.exe started where it stands,
-// in a folder whose name holds a space and letters outside ASCII (Japanese text where the
-// system code page is 932), from another current folder. It ends with exit code 0 on its
-// exit button, writing nothing; beside the stand-in desktop, a save into slot 1 through
-// the window lands in the Data folder beside the executable, not in the current folder.
+// in a folder whose name the system code page may not spell, from another current folder. It ends with exit code 0 on
+// its exit button, writing nothing; beside the stand-in desktop, a save into slot 1 through the window lands in the
+// Data folder beside the executable, not in the current folder.
 //
 //   unpacked_zip_test FOLDER    (the unpacked zip's folder, a Unix or a Windows path)
 
@@ -36,10 +35,6 @@ std::uint16_t WordAt(const std::string& bytes, std::size_t offset) {
 // stands from another current folder, the program lists the empty slots and ends with exit
 // code 0 on its exit button, having written nothing anywhere.
 TEST(UnpackedZip, StartsInPlaceFromAnotherFolderAndEndsWithZero) {
-  if (!SpelledInSystemCodePage(unpackedFolder)) {
-    GTEST_SKIP() << "the program takes its paths in the system code page (" << GetACP()
-                 << "), which cannot spell the folder " << test_support::ToUtf8(unpackedFolder);
-  }
   const std::wstring executable = unpackedFolder + L"\\pelmora.exe";
   const std::wstring dataFolder = unpackedFolder + L"\\Data";
   ASSERT_TRUE(FileExists(executable)) << "the zip's top folder holds pelmora.exe";
@@ -62,10 +57,6 @@ TEST(UnpackedZip, StartsInPlaceFromAnotherFolderAndEndsWithZero) {
 
 TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
   PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
-  if (!SpelledInSystemCodePage(unpackedFolder)) {
-    GTEST_SKIP() << "the program takes its paths in the system code page (" << GetACP()
-                 << "), which cannot spell the folder " << test_support::ToUtf8(unpackedFolder);
-  }
   const std::wstring executable = unpackedFolder + L"\\pelmora.exe";
   const std::wstring dataFolder = unpackedFolder + L"\\Data";
   ASSERT_TRUE(FileExists(executable)) << "the unpacked zip's folder holds pelmora.exe";

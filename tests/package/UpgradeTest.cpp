@@ -25,10 +25,6 @@ std::wstring unpackedFolder;
 
 TEST(Upgrade, TheOldVersionsSlotIsListedAndLoadsAfterTheNewZipWasUnpackedOverIt) {
   PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
-  if (!SpelledInSystemCodePage(unpackedFolder)) {
-    GTEST_SKIP() << "the program takes its paths in the system code page (" << GetACP()
-                 << "), which cannot spell the folder " << test_support::ToUtf8(unpackedFolder);
-  }
   const std::wstring executable = unpackedFolder + L"\\pelmora.exe";
   ASSERT_TRUE(FileExists(unpackedFolder + L"\\Data\\zt001.ztd")) << "the old version's slot 1 is still there";
 

@@ -46,6 +46,7 @@
 #include "e2e/EndToEnd.h"
 #include "package/UnpackedFolder.h"
 #include "platform/ComWin32.h"
+#include "platform/FilePathWin32.h"
 #include "platform/Utf16Win32.h"
 #include "support/DesktopArrangement.h"
 #include "support/DesktopFolderView.h"
@@ -400,6 +401,34 @@ SIZE IconSpacing(const DesktopFolderView& view) {
   return {GetSystemMetrics(SM_CXICONSPACING), GetSystemMetrics(SM_CYICONSPACING)};
 }
 
+// The listing's date of a file: its time of last writing in local time, at two seconds.
+std::wstring ListedTimeOf(const std::wstring& file) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  FILETIME local{};
+  SYSTEMTIME time{};
+  if (!GetFileAttributesExW(pelmora::FileSystemPath(file).c_str(), GetFileExInfoStandard, &data) ||
+      !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &time)) {
+    return L"(no time of writing)";
+  }
+  wchar_t text[64];
+  std::swprintf(text, std::size(text), L"%d/%02d/%02d  %02d:%02d:%02d", time.wYear, time.wMonth, time.wDay, time.wHour,
+                time.wMinute, time.wSecond & ~1);
+  return text;
+}
+
+// The listing's screen size of a slot: the width and the height at bytes 14 to 21.
+std::wstring ListedSizeOf(const std::string& slot) {
+  if (slot.size() < 22) return L"(a slot file too short)";
+  const auto at = [&slot](std::size_t offset) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value |= std::uint32_t{static_cast<unsigned char>(slot[offset + i])} << 8 * i;
+    return static_cast<std::int32_t>(value);
+  };
+  wchar_t text[64];
+  std::swprintf(text, std::size(text), L"%4d\u00d7%4d", static_cast<int>(at(14)), static_cast<int>(at(18)));
+  return text;
+}
+
 void ExpectNoMessage(const std::vector<ShownMessage>& shown, const char* command) {
   for (const ShownMessage& message : shown) {
     ADD_FAILURE() << command << " showed a message box: " << ToUtf8(message.caption) << ": " << ToUtf8(message.text);
@@ -415,11 +444,11 @@ class SlotFileOfTheRun {
         file_(std::move(file)),
         folderWasThere_(test_support::FileExists(dataFolder_)) {
     // A file left by an earlier run that was killed would show as the slot in use.
-    DeleteFileW(file_.c_str());
+    DeleteFileW(pelmora::FileSystemPath(file_).c_str());
   }
   ~SlotFileOfTheRun() {
-    DeleteFileW(file_.c_str());
-    if (!folderWasThere_) RemoveDirectoryW(dataFolder_.c_str());
+    DeleteFileW(pelmora::FileSystemPath(file_).c_str());
+    if (!folderWasThere_) RemoveDirectoryW(pelmora::FileSystemPath(dataFolder_).c_str());
   }
   SlotFileOfTheRun(const SlotFileOfTheRun&) = delete;
   SlotFileOfTheRun& operator=(const SlotFileOfTheRun&) = delete;
@@ -477,11 +506,14 @@ void SaveAndLoadThroughTheWindow(const TestDesktop& desktop) {
   // The save.
   ExpectNoMessage(pelmora.Press(pelmora.SaveButton()), "the save");
   ASSERT_TRUE(test_support::FileExists(pelmora.SlotFile(kSlot))) << "the save wrote no slot file";
-  EXPECT_NE(pelmora.CellText(1, kSlot), kNone) << "the listing shows the new slot";
+  const std::string slotBytes = ReadFileBytes(pelmora.SlotFile(kSlot));
+  EXPECT_EQ(pelmora.CellText(1, kSlot), ListedTimeOf(pelmora.SlotFile(kSlot)))
+      << "the listing shows the slot file's time of writing";
+  EXPECT_EQ(pelmora.CellText(2, kSlot), ListedSizeOf(slotBytes)) << "the listing shows the saved screen size";
   const std::vector<ShownItem> afterSave = test_support::ReadShownItems(view);
   ASSERT_TRUE(SameRead(afterSave, saved)) << "the desktop changed by itself while the program saved";
   const ExpectedSlot expected = ExpectedSlotOf(saved);
-  EXPECT_TRUE(SlotHolds(ReadFileBytes(pelmora.SlotFile(kSlot)), expected, saved));
+  EXPECT_TRUE(SlotHolds(slotBytes, expected, saved));
   Say("saved into slot " + std::to_string(kSlot) + ": " + std::to_string(saved.size()) + " entries, " +
       (expected.utf16Labels ? "with" : "without") + " the labels in UTF-16, as read from the desktop");
 
@@ -528,9 +560,8 @@ void SaveAndLoadThroughTheWindow(const TestDesktop& desktop) {
 
 TEST(UserSaveLoad, TheUnpackedProgramSavesAndLoadsEveryIconThroughItsWindow) {
   if (const std::optional<std::string> why = WhyNotHere()) GTEST_SKIP() << *why;
-  ASSERT_TRUE(SpelledInSystemCodePage(unpackedFolder))
-      << "the program takes its paths in the system code page (" << GetACP() << "), which cannot spell the folder "
-      << ToUtf8(unpackedFolder);
+  Say("the program's folder: " + ToUtf8(unpackedFolder) + " (" + std::to_string(unpackedFolder.size()) +
+      " characters)");
   ASSERT_TRUE(test_support::FileExists(unpackedFolder + L"\\pelmora.exe"))
       << "the unpacked zip's folder holds pelmora.exe";
   // COM in the multithreaded apartment: the shell's objects are reached across processes.
