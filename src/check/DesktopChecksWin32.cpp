@@ -59,7 +59,7 @@ std::string HResultText(HRESULT result) {
 
 // A label as a tester reads it: the UTF-16 name where there is one, else the 8-bit label
 // read in the system code page.
-std::string Readable(const Item& item, const CodePage& codePage) {
+std::string Readable(const ReadItem& item, const CodePage& codePage) {
   return ToUtf8(ToWideUnits(item.utf16 ? *item.utf16 : codePage.ToUtf16(item.bytes)));
 }
 
@@ -145,13 +145,13 @@ class CheckedDesktop {
       start_ = Read(*list_, true);
     } catch (const std::exception&) {
       // The checks that need the icons say that they could not be read.
-      start_ = Items{Reply::Unsupported, {}};
+      start_ = DesktopRead{Reply::Unsupported, {}};
     }
   }
 
   // Every item through way, as the check reads a way (ReadWay).
-  Items Read(DesktopIcons& way, bool labels) {
-    Items read = ReadWay(way, labels);
+  DesktopRead Read(DesktopIcons& way, bool labels) {
+    DesktopRead read = ReadWay(way, labels);
     NoteAnswer(read.reply);
     return read;
   }
@@ -176,10 +176,10 @@ class CheckedDesktop {
   }
 
   // Where every item stands now, by the list view.
-  Items Positions() { return Read(*list_, false); }
+  DesktopRead Positions() { return Read(*list_, false); }
 
   std::optional<IconPoint> TargetNow() {
-    const Items now = Positions();
+    const DesktopRead now = Positions();
     const auto index = static_cast<std::size_t>(target_);
     if (now.reply != Reply::Done || index >= now.items.size() || !now.items[index].there) {
       return std::nullopt;
@@ -198,14 +198,14 @@ class CheckedDesktop {
     if (refreshed != Reply::Done) {
       return {SettleEnd::RefreshFailed, refreshed};
     }
-    Items before = Positions();
+    DesktopRead before = Positions();
     if (before.reply != Reply::Done) {
       return {SettleEnd::Unreadable, before.reply};
     }
     const DWORD begun = ::GetTickCount();
     for (;;) {
       ::Sleep(kSettleReadGapMs);
-      Items after = Positions();
+      DesktopRead after = Positions();
       // Unsigned arithmetic: right across the tick count's wrap.
       if (const std::optional<Settling> settling = SettlingAfter(before, after, ::GetTickCount() - begun)) {
         return *settling;
@@ -238,7 +238,7 @@ class CheckedDesktop {
     if (!moved_) {
       return true;
     }
-    const Items now = Positions();
+    const DesktopRead now = Positions();
     if (now.reply != Reply::Done) {
       return false;
     }
@@ -281,11 +281,11 @@ class CheckedDesktop {
   DesktopIcons& LastingWay() const { return folder_ ? static_cast<DesktopIcons&>(*folder_) : *list_; }
 
   // Every icon as the list view gave it at the start: where each one goes back to.
-  const Items& Start() const { return start_; }
+  const DesktopRead& Start() const { return start_; }
   // Every start icon's label as a tester reads it, by index.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const Item& item : start_.items) {
+    for (const ReadItem& item : start_.items) {
       names.push_back(Readable(item, services_.codePage));
     }
     return names;
@@ -321,7 +321,7 @@ class CheckedDesktop {
     }
     target_ = static_cast<int>(TargetIcon(start_.items));
     std::vector<IconPoint> icons;
-    for (const Item& item : start_.items) {
+    for (const ReadItem& item : start_.items) {
       icons.push_back(item.at);
     }
     const ScreenSize screen = services_.user.GetScreenSize();
@@ -341,7 +341,7 @@ class CheckedDesktop {
   std::unique_ptr<FolderViewWay> folderViewWay_;
   Reply reached_ = Reply::Unsupported;
   FolderViewWay* folder_ = nullptr;
-  Items start_{Reply::Unsupported, {}};
+  DesktopRead start_{Reply::Unsupported, {}};
   // The icon that the moving checks move (-1: not chosen yet), and the free place it goes to.
   int target_ = -1;
   std::optional<IconPoint> freePlace_;
@@ -419,11 +419,11 @@ Line SameIcons(CheckedDesktop& desktop) {
   if (desktop.Folder() == nullptr) {
     return NotBegun(desktop, "no folder view");
   }
-  const Items& start = desktop.Start();
+  const DesktopRead& start = desktop.Start();
   if (start.reply != Reply::Done) {
     return {Verdict::Fail, "the list view could not be read" + NoAnswerSuffix(start.reply)};
   }
-  const Items viewed = desktop.Read(*desktop.Folder(), true);
+  const DesktopRead viewed = desktop.Read(*desktop.Folder(), true);
   if (viewed.reply != Reply::Done) {
     return {Verdict::Fail, "the folder view could not be read" + NoAnswerSuffix(viewed.reply)};
   }
@@ -541,7 +541,7 @@ Line LoadLasts(CheckedDesktop& desktop) {
       !told.empty()) {
     return {Verdict::Fail, "the save said " + Joined(told)};
   }
-  const Items saved = desktop.Positions();
+  const DesktopRead saved = desktop.Positions();
   if (saved.reply != Reply::Done) {
     return {Verdict::Fail, "the icons could not be read after the save" + NoAnswerSuffix(saved.reply)};
   }
@@ -560,7 +560,7 @@ Line LoadLasts(CheckedDesktop& desktop) {
   const std::string done =
       "saved into a temporary slot, " + desktop.TargetText() + " moved to " + PointText(move.at) + ", loaded, " +
       (settling.end != SettleEnd::Settled ? "not refreshed (" + WordsOf(settling) + ")" : "refreshed");
-  const Items now = desktop.Positions();
+  const DesktopRead now = desktop.Positions();
   if (now.reply != Reply::Done) {
     return {Verdict::Fail, done + "; then the icons could not be read" + NoAnswerSuffix(now.reply)};
   }
@@ -575,13 +575,13 @@ Line LoadLasts(CheckedDesktop& desktop) {
 // put-back: every icon that a check moved goes back through the way that lasts, and every
 // icon stands where it stood at the start.
 Line PutBack(CheckedDesktop& desktop) {
-  const Items& start = desktop.Start();
+  const DesktopRead& start = desktop.Start();
   if (start.reply != Reply::Done) {
     return {desktop.Moved() ? Verdict::Fail : Verdict::Skip,
             "the icons could not be read at the start" + NoAnswerSuffix(start.reply)};
   }
   const bool putBack = desktop.PutMovedBack();
-  const Items now = putBack ? desktop.Positions() : Items{Reply::NoAnswer, {}};
+  const DesktopRead now = putBack ? desktop.Positions() : DesktopRead{Reply::NoAnswer, {}};
   if (now.reply != Reply::Done) {
     std::string what = "could not put back";
     if (desktop.Moved()) {
