@@ -72,7 +72,7 @@
 #include "slots/IconLayout.h"
 #include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
-#include "standin-desktop/StandInProtocol.h"
+#include "standin/StandInProtocol.h"
 #include "support/StandInDesktop.h"
 #include "support/WindowsProcess.h"
 

@@ -22,7 +22,7 @@
 #include "desktop/ShellCallThreadWin32.h"
 #include "fakes/FakeCodePage.h"
 #include "platform/Services.h"
-#include "standin-desktop/HexCodec.h"
+#include "standin/HexCodec.h"
 #include "support/WindowsProcess.h"
 
 namespace pelmora {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "standin-desktop/CommandLine.h"
+#include "standin/CommandLine.h"
 #include "support/WindowsProcess.h"
 
 namespace e2e {

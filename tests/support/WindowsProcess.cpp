@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "standin-desktop/WholeFile.h"
+#include "standin/WholeFile.h"
 
 namespace test_support {
 
