@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "slots/GridRules.h"
 #include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
 
