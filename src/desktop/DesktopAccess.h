@@ -60,12 +60,15 @@ enum class Reply {
 // reply: there is no empty answer that silently means one.
 template <typename Value>
 struct DesktopAnswer {
-  DesktopAnswer(Reply answered, Value given = Value{}) : reply(answered), value(std::move(given)) {}
+  // Whatever a failed request is handed is dropped: a failure carries no value.
+  DesktopAnswer(Reply answered, Value given = Value{})
+      : reply(answered), value(answered == Reply::Done ? std::move(given) : Value{}) {}
 
   // No answer came within the time limit.
   static DesktopAnswer Unanswered() { return DesktopAnswer(Reply::NoAnswer); }
 
   Reply reply;
+  // Value{} unless reply is Done.
   Value value;
 };
 
