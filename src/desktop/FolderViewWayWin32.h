@@ -67,12 +67,21 @@ struct RoadTaken {
   HWND viewWindow = nullptr;
 };
 
+// Where the road to the desktop's folder view ended.
+enum class RoadEnd {
+  // At the view whose window holds the desktop that was found.
+  DesktopView,
+  // At another view, or at none: every step succeeded.
+  OtherView,
+  // At a step that failed; road says which, with its result.
+  StepFailed,
+};
+
 // Follows the shell's own road from its window list to the desktop's folder view and
-// keeps the view and its folder in objects: S_OK when it leads to a view whose window is
-// viewWindow, S_FALSE when it leads to another one (or to none), a failure when a step
-// failed. Each step goes into road when one is given, so that a check can show where the
-// road ended. Makes calls across processes: on the call thread only.
-HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road = nullptr);
+// keeps the view and its folder in objects; the view counts as the desktop's when its
+// window is viewWindow. Each step goes into road when one is given, so that a check can
+// show where the road ended. Makes calls across processes: on the call thread only.
+RoadEnd ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road = nullptr);
 
 class FolderViewWay final : public DesktopIcons {
  public:

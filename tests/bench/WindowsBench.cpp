@@ -536,11 +536,14 @@ class BareFolderViewCalls final : public Floor {
     const Clock::time_point start = Clock::now();
     // The program's own road to the view, once; the floor must talk to the desktop whose
     // list view the program finds.
-    const HRESULT reached = Make([viewWindow = GetAncestor(listView, GA_PARENT)](FolderViewObjects& objects) {
-      return ReachDesktopView(objects, viewWindow);
+    const auto [end, road] = Make([viewWindow = GetAncestor(listView, GA_PARENT)](FolderViewObjects& objects) {
+      RoadTaken taken;
+      const RoadEnd reached = ReachDesktopView(objects, viewWindow, &taken);
+      return std::pair(reached, std::move(taken));
     });
-    if (reached != S_OK) {
-      throw std::runtime_error("the road to the stand-in's folder view ended in " + std::to_string(reached));
+    if (end != RoadEnd::DesktopView) {
+      const std::string last = road.steps.empty() ? "no step" : road.steps.back().call;
+      throw std::runtime_error("the road to the stand-in's folder view ended after " + last);
     }
     reachMs_ = MillisecondsSince(start);
   }

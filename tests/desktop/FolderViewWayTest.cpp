@@ -20,6 +20,7 @@
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/LabelConversionWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
+#include "platform/ComWin32.h"
 #include "fakes/FakeCodePage.h"
 #include "platform/Services.h"
 #include "standin/HexCodec.h"
@@ -31,6 +32,14 @@ namespace {
 
 using test_support::OwnListView;
 using test_support::UniqueWindow;
+
+// The chain macros take an HRESULT only: a BOOL (SetEvent's) or a DWORD would never count
+// as failed, so that a chain would go on past a call that failed.
+static_assert(IsHresult<HRESULT>);
+static_assert(IsHresult<const HRESULT&>);
+static_assert(!IsHresult<BOOL>);
+static_assert(!IsHresult<DWORD>);
+static_assert(!IsHresult<bool>);
 
 struct NameCase {
   const char* name;
