@@ -6,12 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "desktop/SystemPlatform.h"
 
 namespace pelmora {
 
@@ -155,10 +158,6 @@ class DesktopIcons {
   // at the move that was not answered; Unsupported: nothing was moved.
   virtual Reply MoveIcons(std::span<const IconMove> moves) = 0;
 
-  // The other way to the same desktop, for a command that this way cannot serve (it
-  // answered Unsupported); null when there is none.
-  virtual std::unique_ptr<DesktopIcons> Fallback() { return nullptr; }
-
  private:
   friend class OpenIconBuffer;
 
@@ -191,22 +190,27 @@ class MoveBatch {
   std::size_t requests_ = 0;
 };
 
+// The desktop as one locate found it: the one value that every user of the desktop takes,
+// so that the platform and the way to the icons, with its fallback, are decided once.
+struct LocatedDesktop {
+  // What the platform query reported.
+  SystemPlatform platform;
+  // Whether the program knows the platform; on any other nothing was searched.
+  bool platformKnown = false;
+  // The way to the icons; null when no desktop was found.
+  std::shared_ptr<DesktopIcons> way;
+  // The way to take when `way` cannot serve a command (it answered Unsupported before
+  // anything was changed), handed over when asked for; empty when there is none.
+  std::function<std::shared_ptr<DesktopIcons>()> fallback;
+};
+
 class DesktopAccess {
  public:
   virtual ~DesktopAccess() = default;
 
-  // Finds the desktop afresh (the platform query included) and chooses the way to its
-  // icons. Every command calls it once, first. Null when no desktop was found.
-  virtual std::unique_ptr<DesktopIcons> LocateIcons() = 0;
-
-  // The other way to the desktop, for a command that way could not serve (it answered
-  // Unsupported before anything was changed); null when there is none. The way's own
-  // Fallback, unless this access keeps to one way.
-  virtual std::unique_ptr<DesktopIcons> OtherWay(DesktopIcons& way) { return way.Fallback(); }
-
-  // Whether the last locate found a platform that the program knows (the Windows 95
-  // family or NT); on any other it finds nothing.
-  virtual bool PlatformKnown() const { return true; }
+  // Finds the desktop afresh, the platform query included. Every command calls it once,
+  // first.
+  virtual LocatedDesktop Locate() = 0;
 };
 
 }  // namespace pelmora

@@ -11,7 +11,6 @@
 
 #include "desktop/ItemRecord.h"
 #include "desktop/ListViewRequestsWin32.h"
-#include "desktop/ListViewWayWin32.h"
 
 namespace pelmora {
 
@@ -371,11 +370,6 @@ Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
   const Reply reply = ReplyToResult(*moved);
   // Refused moves do not stop the others.
   return reply == Reply::Refused ? Reply::Done : reply;
-}
-
-std::unique_ptr<DesktopIcons> FolderViewWay::Fallback() {
-  // The folder view is reached on the NT family only.
-  return std::make_unique<ListViewWay>(TargetOf(listView_, ExchangeWay::ProcessMemory), codePage_);
 }
 
 }  // namespace pelmora

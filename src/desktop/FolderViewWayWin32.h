@@ -122,9 +122,6 @@ class FolderViewWay final : public DesktopIcons {
   // One SelectAndPositionItems call for all the moves.
   Reply MoveIcons(std::span<const IconMove> moves) override;
 
-  // The list-view way to the same list view.
-  std::unique_ptr<DesktopIcons> Fallback() override;
-
  private:
   // The folder view needs no buffers.
   bool MakeBuffer(IconBuffer) override { return true; }

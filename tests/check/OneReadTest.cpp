@@ -120,7 +120,7 @@ TEST_P(OneRead, GivesTheSameReplyToTheSaveTheLoadAndTheCheck) {
   EXPECT_EQ(loaded.icons.moves.size(), 2 * there) << "load";
 
   AnsweringDesktop checked(c);
-  const std::unique_ptr<DesktopIcons> way = checked.access.LocateIcons();
+  const std::shared_ptr<DesktopIcons> way = checked.access.Locate().way;
   ASSERT_NE(way, nullptr);
   const DesktopRead read = check::ReadWay(*way, true);
   EXPECT_STREQ(NameOf(read.reply), NameOf(c.expected)) << "check";

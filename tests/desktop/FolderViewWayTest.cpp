@@ -362,10 +362,6 @@ TEST(FolderViewReachTest, AListViewThatIsNotTheDesktopsIsNotReachedThroughTheShe
   const OwnListView listView(400, 300);
   FolderViewWay folderView(listView.Get(), true, PlatformCodePage());
   EXPECT_EQ(folderView.Reach(), Reply::Unsupported);
-  // Its other way is the list view itself.
-  std::unique_ptr<DesktopIcons> other = folderView.Fallback();
-  ASSERT_NE(other, nullptr);
-  EXPECT_EQ(other->GetIconCount().reply, Reply::Done);
 }
 
 }  // namespace
