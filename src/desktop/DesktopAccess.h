@@ -96,10 +96,20 @@ struct IconMove {
 // Which of a command's two buffers: the position loop's or the label loop's.
 enum class IconBuffer { Positions, Labels };
 
-class DesktopIcons;
+// The buffers that the list view's requests cross into the shell's process through, one
+// for each loop over the items. Only a way that needs them has them.
+class IconBuffers {
+ public:
+  virtual ~IconBuffers() = default;
+  // Makes the buffer; false when it could not be made.
+  virtual bool MakeBuffer(IconBuffer which) = 0;
+  // Gives the buffer back: once after every MakeBuffer, whatever it answered.
+  virtual void ReleaseBuffer(IconBuffer which) = 0;
+};
 
 // One loop's buffer, open for as long as this owner lives: made when the owner is, given
-// back when it ends, however the loop ends, also when it could not be made.
+// back when it ends, however the loop ends, also when it could not be made. On a way
+// without buffers it holds nothing and is usable.
 class [[nodiscard]] OpenIconBuffer {
  public:
   OpenIconBuffer(OpenIconBuffer&& other) noexcept;
@@ -113,10 +123,10 @@ class [[nodiscard]] OpenIconBuffer {
 
  private:
   friend class DesktopIcons;
-  OpenIconBuffer(DesktopIcons& desktop, IconBuffer which);
+  OpenIconBuffer(IconBuffers* buffers, IconBuffer which);
 
-  // Null once moved from.
-  DesktopIcons* desktop_;
+  // Null once moved from, and on a way without buffers.
+  IconBuffers* buffers_;
   IconBuffer which_;
   bool usable_;
 };
@@ -137,7 +147,7 @@ class DesktopIcons {
 
   // Opens the buffer that the position loop (GetIconPosition) or the label loop
   // (GetIconLabel, GetIconLabelAndName) goes through, until the owner ends.
-  OpenIconBuffer OpenBuffer(IconBuffer which) { return OpenIconBuffer(*this, which); }
+  OpenIconBuffer OpenBuffer(IconBuffer which) { return OpenIconBuffer(Buffers(), which); }
 
   virtual DesktopAnswer<IconPoint> GetIconPosition(int index) = 0;
 
@@ -159,12 +169,8 @@ class DesktopIcons {
   virtual Reply MoveIcons(std::span<const IconMove> moves) = 0;
 
  private:
-  friend class OpenIconBuffer;
-
-  // Makes the buffer; false when it could not be made.
-  virtual bool MakeBuffer(IconBuffer which) = 0;
-  // Gives the buffer back: once after every MakeBuffer, whatever it answered.
-  virtual void ReleaseBuffer(IconBuffer which) = 0;
+  // This way's buffers; null for a way that needs none.
+  virtual IconBuffers* Buffers() { return nullptr; }
 };
 
 // Moves gathered for a desktop and sent to it in order, as many in one MoveIcons call as

@@ -123,10 +123,6 @@ class FolderViewWay final : public DesktopIcons {
   Reply MoveIcons(std::span<const IconMove> moves) override;
 
  private:
-  // The folder view needs no buffers.
-  bool MakeBuffer(IconBuffer) override { return true; }
-  void ReleaseBuffer(IconBuffer) override {}
-
   HWND listView_;
   RoadTaken road_;
   bool viewOrderKnown_;

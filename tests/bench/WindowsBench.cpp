@@ -264,7 +264,7 @@ class TimedDesktop final : public DesktopAccess {
 };
 
 // The located list view, with the time of each part of a command noted on the desktop.
-class TimedDesktop::TimedListView final : public DesktopIcons {
+class TimedDesktop::TimedListView final : public DesktopIcons, private IconBuffers {
  public:
   TimedListView(std::shared_ptr<DesktopIcons> inner, TimedDesktop& timer) : inner_(std::move(inner)), timer_(timer) {}
 
@@ -281,6 +281,7 @@ class TimedDesktop::TimedListView final : public DesktopIcons {
   Reply MoveIcons(std::span<const IconMove> moves) override { return inner_->MoveIcons(moves); }
 
  private:
+  IconBuffers* Buffers() override { return this; }
   bool MakeBuffer(IconBuffer which) override {
     timer_.Mark("-");
     const bool opened = buffers_.Open(*inner_, which);

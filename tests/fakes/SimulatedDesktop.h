@@ -42,7 +42,7 @@ struct SimulatedIcon {
 
 // A desktop list view held in memory. Items past the listed icons (for item counts
 // beyond them) all carry fillerLabel at (0, 0), so that huge counts cost nothing.
-class SimulatedDesktop final : public DesktopIcons {
+class SimulatedDesktop final : public DesktopIcons, private IconBuffers {
  public:
   explicit SimulatedDesktop(Journal& journal) : journal_(journal) {}
 
@@ -141,6 +141,8 @@ class SimulatedDesktop final : public DesktopIcons {
   }
 
  private:
+  // Buffers as the list view's way has them, so that the commands' loops can be followed.
+  IconBuffers* Buffers() override { return this; }
   bool MakeBuffer(IconBuffer which) override {
     if (which == IconBuffer::Positions) {
       journal_.push_back(labelOpen_ ? "open positions while labels open" : "open positions");
@@ -241,7 +243,7 @@ class SimulatedAccess final : public DesktopAccess {
   }
 
  private:
-  class Lent final : public DesktopIcons {
+  class Lent final : public DesktopIcons, private IconBuffers {
    public:
     Lent(SimulatedDesktop& desktop, Journal& journal) : desktop_(desktop), journal_(journal) {}
     DesktopAnswer<std::int64_t> GetIconCount() override { return desktop_.GetIconCount(); }
@@ -253,6 +255,7 @@ class SimulatedAccess final : public DesktopAccess {
     Reply MoveIcons(std::span<const IconMove> moves) override { return desktop_.MoveIcons(moves); }
 
    private:
+    IconBuffers* Buffers() override { return this; }
     bool MakeBuffer(IconBuffer which) override { return buffers_.Open(desktop_, which); }
     void ReleaseBuffer(IconBuffer which) override { buffers_.Close(which); }
 
