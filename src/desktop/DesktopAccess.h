@@ -138,7 +138,6 @@ class DesktopIcons {
  public:
   virtual ~DesktopIcons() = default;
 
-  // The item count as the desktop answers it.
   virtual DesktopAnswer<std::int64_t> GetIconCount() = 0;
 
   // Whether the desktop arranges its icons automatically: it then puts every moved icon
