@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/GridRules.h"
+#include "slots/GridRules.h"
 #include "app/SupportWin32.h"
 
 namespace pelmora {

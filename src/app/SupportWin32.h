@@ -15,7 +15,8 @@
 
 namespace pelmora {
 
-// The application title: the taskbar entry's text and the exception display's caption.
+// The application title: the taskbar entry's text, the main window's caption and the
+// exception display's caption.
 inline constexpr wchar_t kApplicationTitle[] = L"Pelmora";
 
 struct GdiObjectDeleter {

@@ -9,6 +9,7 @@
 
 #include "platform/FilePathWin32.h"
 #include "platform/Utf16Win32.h"
+#include "slots/GridRules.h"
 #include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
 
@@ -17,7 +18,6 @@ namespace pelmora {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TForm1";
-constexpr wchar_t kCaption[] = L"Pelmora";
 constexpr int kWindowWidth = 284;
 constexpr int kWindowHeight = 249;
 
@@ -73,7 +73,7 @@ void TForm1::Create() {
   // Centred on the whole screen, as the screen's width and height give it.
   const int left = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidth) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeight) / 2;
-  CreateWindowExW(0, kClassName, kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, left, top, kWindowWidth,
+  CreateWindowExW(0, kClassName, kApplicationTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, left, top, kWindowWidth,
                   kWindowHeight, nullptr, nullptr, instance_, this);
   if (handle_ == nullptr) throw std::runtime_error("the main window could not be created");
 }

@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-#include "app/GridRules.h"
+#include "app/WindowLayout.h"
 #include "app/SupportWin32.h"
 #include "commands/Commands.h"
 #include "desktop/DesktopAccess.h"

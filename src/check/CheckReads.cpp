@@ -4,7 +4,7 @@
 
 namespace pelmora::check {
 
-Items ReadWay(DesktopIcons& way, bool labels) {
+DesktopRead ReadWay(DesktopIcons& way, bool labels) {
   return ReadIcons(way, labels ? ItemParts{true, true, true} : kPositions);
 }
 

@@ -12,6 +12,6 @@ namespace pelmora::check {
 // Every item's place and, with labels, its label in both forms, the bytes being the way's
 // own 8-bit answer (LVM_GETITEMA on the list view): same-icons compares them with the
 // label that the program makes from the folder view's name.
-Items ReadWay(DesktopIcons& way, bool labels);
+DesktopRead ReadWay(DesktopIcons& way, bool labels);
 
 }  // namespace pelmora::check

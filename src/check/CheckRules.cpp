@@ -33,14 +33,14 @@ bool NotBegunFails(const DesktopHolder& holder, bool testerChoseReadsOnly) {
   return ExplorerOfVistaOrLater(holder) && !testerChoseReadsOnly;
 }
 
-std::vector<Mismatch> CompareWays(const std::vector<Item>& listView, const std::vector<Item>& folderView) {
+std::vector<Mismatch> CompareWays(const std::vector<ReadItem>& listView, const std::vector<ReadItem>& folderView) {
   std::vector<Mismatch> mismatches;
   if (folderView.size() != listView.size()) {
     mismatches.push_back({Difference::Count, 0});
   }
   for (std::size_t i = 0; i < std::min(folderView.size(), listView.size()); ++i) {
-    const Item& listed = listView[i];
-    const Item& viewed = folderView[i];
+    const ReadItem& listed = listView[i];
+    const ReadItem& viewed = folderView[i];
     if (listed.there != viewed.there) {
       mismatches.push_back({listed.there ? Difference::GoneFromSecond : Difference::GoneFromFirst, i});
       continue;
@@ -61,7 +61,7 @@ std::vector<Mismatch> CompareWays(const std::vector<Item>& listView, const std::
   return mismatches;
 }
 
-std::vector<Mismatch> CompareWithStart(const std::vector<Item>& now, const std::vector<Item>& start) {
+std::vector<Mismatch> CompareWithStart(const std::vector<ReadItem>& now, const std::vector<ReadItem>& start) {
   std::vector<Mismatch> mismatches;
   if (now.size() != start.size()) {
     mismatches.push_back({Difference::Count, 0});
@@ -74,7 +74,7 @@ std::vector<Mismatch> CompareWithStart(const std::vector<Item>& now, const std::
   return mismatches;
 }
 
-std::vector<Mismatch> CompareWithSaved(const std::vector<Item>& now, const std::vector<Item>& saved) {
+std::vector<Mismatch> CompareWithSaved(const std::vector<ReadItem>& now, const std::vector<ReadItem>& saved) {
   std::vector<Mismatch> mismatches;
   for (std::size_t i = 0; i < std::min(now.size(), saved.size()); ++i) {
     if (now[i].there && saved[i].there && !SamePlace(now[i].at, saved[i].at)) {
@@ -92,9 +92,9 @@ SlotsCompared CompareSlots(std::string_view first, std::string_view second) {
   return {false, static_cast<std::size_t>(differ.first - first.begin())};
 }
 
-bool SamePlaces(const std::vector<Item>& before, const std::vector<Item>& after) {
+bool SamePlaces(const std::vector<ReadItem>& before, const std::vector<ReadItem>& after) {
   return std::equal(before.begin(), before.end(), after.begin(), after.end(),
-                    [](const Item& x, const Item& y) { return x.there == y.there && SamePlace(x.at, y.at); });
+                    [](const ReadItem& x, const ReadItem& y) { return x.there == y.there && SamePlace(x.at, y.at); });
 }
 
 MoveBlock WhyNotMove(const MoveConditions& conditions) {
@@ -135,7 +135,7 @@ std::optional<IconPoint> FreePlace(std::span<const IconPoint> icons, Area area, 
   return std::nullopt;
 }
 
-std::optional<Settling> SettlingAfter(const Items& before, const Items& after, unsigned elapsedMs) {
+std::optional<Settling> SettlingAfter(const DesktopRead& before, const DesktopRead& after, unsigned elapsedMs) {
   if (after.reply != Reply::Done) {
     return Settling{SettleEnd::Unreadable, after.reply};
   }
@@ -155,14 +155,14 @@ Standing StandingOf(const std::optional<IconPoint>& now, IconPoint place) {
   return SamePlace(*now, place) ? Standing::At : Standing::Elsewhere;
 }
 
-bool RepeatsName(const std::vector<Item>& items, std::size_t i) {
-  const Item& item = items[i];
-  return std::any_of(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(i), [&item](const Item& earlier) {
+bool RepeatsName(const std::vector<ReadItem>& items, std::size_t i) {
+  const ReadItem& item = items[i];
+  return std::any_of(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(i), [&item](const ReadItem& earlier) {
     return earlier.there && earlier.bytes == item.bytes && earlier.utf16 == item.utf16;
   });
 }
 
-std::size_t TargetIcon(const std::vector<Item>& items) {
+std::size_t TargetIcon(const std::vector<ReadItem>& items) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (items[i].there && !RepeatsName(items, i)) {
       return i;
@@ -171,7 +171,7 @@ std::size_t TargetIcon(const std::vector<Item>& items) {
   return 0;
 }
 
-std::vector<IconMove> MovesBack(const std::vector<Item>& now, const std::vector<Item>& start) {
+std::vector<IconMove> MovesBack(const std::vector<ReadItem>& now, const std::vector<ReadItem>& start) {
   std::vector<IconMove> moves;
   for (std::size_t i = 0; i < std::min(now.size(), start.size()); ++i) {
     if (now[i].there && start[i].there && !SamePlace(now[i].at, start[i].at)) {

@@ -20,13 +20,6 @@
 
 namespace pelmora::check {
 
-// One item as a way gave it, through the program's own read; there is false when the way
-// refused it (the item went away).
-using Item = ReadItem;
-
-// Every item of one read, or how the read ended.
-using Items = DesktopRead;
-
 bool SamePlace(IconPoint a, IconPoint b);
 
 // How two reads of the same icons differ, in the order a line lists it: the count first,
@@ -51,16 +44,16 @@ struct Mismatch {
 
 // The list view's read against the folder view's, index by index: whether each item is
 // there on both, and then its 8-bit label, its UTF-16 name and its place.
-std::vector<Mismatch> CompareWays(const std::vector<Item>& listView, const std::vector<Item>& folderView);
+std::vector<Mismatch> CompareWays(const std::vector<ReadItem>& listView, const std::vector<ReadItem>& folderView);
 
 // The icons now against the start, index by index: an icon that is there in one read
 // only, or that stands elsewhere, is a Place mismatch.
-std::vector<Mismatch> CompareWithStart(const std::vector<Item>& now, const std::vector<Item>& start);
+std::vector<Mismatch> CompareWithStart(const std::vector<ReadItem>& now, const std::vector<ReadItem>& start);
 
 // The icons after a load against the read right after the save, index by index: every
 // icon that both reads have stands at its saved place, also one whose name others share,
 // since a load puts each of them back at its own place.
-std::vector<Mismatch> CompareWithSaved(const std::vector<Item>& now, const std::vector<Item>& saved);
+std::vector<Mismatch> CompareWithSaved(const std::vector<ReadItem>& now, const std::vector<ReadItem>& saved);
 
 // Two slot files' bytes: the same, or the offset of the first byte that differs (the
 // shorter one's size where one begins the other).
@@ -71,7 +64,7 @@ struct SlotsCompared {
 SlotsCompared CompareSlots(std::string_view first, std::string_view second);
 
 // Whether two reads put every item in the same state and place: the icons have settled.
-bool SamePlaces(const std::vector<Item>& before, const std::vector<Item>& after);
+bool SamePlaces(const std::vector<ReadItem>& before, const std::vector<ReadItem>& after);
 
 // Where an icon stands against a place: at it, elsewhere, or not readable.
 enum class Standing { At, Elsewhere, Unreadable };
@@ -152,7 +145,7 @@ struct Settling {
 // it agrees with the read before it, as Unreadable when it could not be read, as
 // StillMoving once elapsedMs since the first read reach kSettleLimitMs; or reads again
 // kSettleReadGapMs later (empty).
-std::optional<Settling> SettlingAfter(const Items& before, const Items& after, unsigned elapsedMs);
+std::optional<Settling> SettlingAfter(const DesktopRead& before, const DesktopRead& after, unsigned elapsedMs);
 
 // How a move of the target icon went: it left its place for the one it now stands at, the
 // move was not carried out (reply), the icon could not be read after it, or it stayed.
@@ -165,14 +158,14 @@ struct MoveTaken {
 };
 
 // Whether an earlier item that is there has the same label and name as item i.
-bool RepeatsName(const std::vector<Item>& items, std::size_t i);
+bool RepeatsName(const std::vector<ReadItem>& items, std::size_t i);
 
 // The icon that the moving checks move: the first one that is there and whose name no
 // earlier icon has; the first icon when there is none.
-std::size_t TargetIcon(const std::vector<Item>& items);
+std::size_t TargetIcon(const std::vector<ReadItem>& items);
 
 // The moves that put every icon that is there in both reads back where it stood at the
 // start, in item order.
-std::vector<IconMove> MovesBack(const std::vector<Item>& now, const std::vector<Item>& start);
+std::vector<IconMove> MovesBack(const std::vector<ReadItem>& now, const std::vector<ReadItem>& start);
 
 }  // namespace pelmora::check

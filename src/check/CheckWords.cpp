@@ -34,8 +34,8 @@ std::string MismatchWords(const std::vector<std::string>& listed) {
   return text;
 }
 
-std::string WaysMismatchWords(const std::vector<Mismatch>& mismatches, const std::vector<Item>& listView,
-                              const std::vector<Item>& folderView, const std::vector<std::string>& names) {
+std::string WaysMismatchWords(const std::vector<Mismatch>& mismatches, const std::vector<ReadItem>& listView,
+                              const std::vector<ReadItem>& folderView, const std::vector<std::string>& names) {
   std::vector<std::string> listed;
   for (const Mismatch& mismatch : mismatches) {
     const std::size_t i = mismatch.index;
@@ -63,8 +63,8 @@ std::string WaysMismatchWords(const std::vector<Mismatch>& mismatches, const std
   return MismatchWords(listed);
 }
 
-std::string StartMismatchWords(const std::vector<Mismatch>& mismatches, const std::vector<Item>& now,
-                               const std::vector<Item>& start, const std::vector<std::string>& names) {
+std::string StartMismatchWords(const std::vector<Mismatch>& mismatches, const std::vector<ReadItem>& now,
+                               const std::vector<ReadItem>& start, const std::vector<std::string>& names) {
   std::vector<std::string> listed;
   for (const Mismatch& mismatch : mismatches) {
     const std::size_t i = mismatch.index;
@@ -79,8 +79,8 @@ std::string StartMismatchWords(const std::vector<Mismatch>& mismatches, const st
   return MismatchWords(listed);
 }
 
-std::string SavedMismatchWords(const std::vector<Mismatch>& mismatches, const std::vector<Item>& now,
-                               const std::vector<Item>& saved) {
+std::string SavedMismatchWords(const std::vector<Mismatch>& mismatches, const std::vector<ReadItem>& now,
+                               const std::vector<ReadItem>& saved) {
   std::vector<std::string> listed;
   for (const Mismatch& mismatch : mismatches) {
     const std::size_t i = mismatch.index;

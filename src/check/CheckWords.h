@@ -24,15 +24,15 @@ std::string MismatchWords(const std::vector<std::string>& listed);
 
 // The mismatches of the list view's read against the folder view's (CompareWays). names:
 // each item's label as a tester reads it, by index of the list view's read.
-std::string WaysMismatchWords(const std::vector<Mismatch>& mismatches, const std::vector<Item>& listView,
-                              const std::vector<Item>& folderView, const std::vector<std::string>& names);
+std::string WaysMismatchWords(const std::vector<Mismatch>& mismatches, const std::vector<ReadItem>& listView,
+                              const std::vector<ReadItem>& folderView, const std::vector<std::string>& names);
 // The mismatches of the icons now against the start (CompareWithStart); names as above,
 // by index of the start.
-std::string StartMismatchWords(const std::vector<Mismatch>& mismatches, const std::vector<Item>& now,
-                               const std::vector<Item>& start, const std::vector<std::string>& names);
+std::string StartMismatchWords(const std::vector<Mismatch>& mismatches, const std::vector<ReadItem>& now,
+                               const std::vector<ReadItem>& start, const std::vector<std::string>& names);
 // The mismatches of the icons after a load against the saved ones (CompareWithSaved).
-std::string SavedMismatchWords(const std::vector<Mismatch>& mismatches, const std::vector<Item>& now,
-                               const std::vector<Item>& saved);
+std::string SavedMismatchWords(const std::vector<Mismatch>& mismatches, const std::vector<ReadItem>& now,
+                               const std::vector<ReadItem>& saved);
 // Where two slots first differ (CompareSlots), and the 16 bytes from there of each.
 std::string SlotsDifferWords(const std::string& listView, const std::string& folderView, SlotsCompared compared);
 

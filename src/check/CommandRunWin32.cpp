@@ -5,9 +5,6 @@
 #include <utility>
 
 #include "commands/Commands.h"
-#include "desktop/FolderViewWayWin32.h"
-#include "desktop/ListViewWayWin32.h"
-#include "desktop/LocatorWin32.h"
 #include "slots/SlotListing.h"
 
 namespace pelmora::check {
@@ -35,20 +32,6 @@ class NoGrid final : public SlotGrid {
 };
 
 }  // namespace
-
-std::unique_ptr<DesktopIcons> LocateListViewWay(const CodePage& codePage) {
-  const FoundListView found = LocateDesktop();
-  return ListViewWayTo(found.window, found.platform.PlatformId, codePage);
-}
-
-std::unique_ptr<DesktopIcons> LocateFolderViewWay(const CodePage& codePage) {
-  const FoundListView found = LocateDesktop();
-  std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(found.window, found.platform, codePage);
-  if (!folderView || folderView->Reach() != Reply::Done) {
-    return nullptr;
-  }
-  return folderView;
-}
 
 std::vector<std::string> RunCommand(Command command, DesktopAccess& desktop, const CheckServices& services,
                                     const std::u16string& dataFolder, int slotIndex) {

@@ -5,9 +5,9 @@
 // Data folder, and a user service that writes the messages into the report instead of
 // showing them. Win32 only.
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "check/CheckServices.h"
@@ -24,23 +24,17 @@ enum class Command { Save, Load };
 std::vector<std::string> RunCommand(Command command, DesktopAccess& desktop, const CheckServices& services,
                                     const std::u16string& dataFolder, int slotIndex);
 
-// A desktop that always takes one way: what locate gives, with no other way to fall back
-// to, so that a command that this way cannot serve says so instead of quietly taking the
-// other one.
+// The desktop that the check found, handed to a command on one of its ways with no other
+// to fall back to, so that a command that this way cannot serve says so instead of
+// quietly taking the other one.
 class OneWayDesktop final : public DesktopAccess {
  public:
-  using Locate = std::function<std::unique_ptr<DesktopIcons>()>;
-  explicit OneWayDesktop(Locate locate) : locate_(std::move(locate)) {}
-  std::unique_ptr<DesktopIcons> LocateIcons() override { return locate_(); }
-  std::unique_ptr<DesktopIcons> OtherWay(DesktopIcons&) override { return nullptr; }
+  OneWayDesktop(const LocatedDesktop& found, std::shared_ptr<DesktopIcons> way)
+      : located_{found.platform, found.platformKnown, std::move(way), {}} {}
+  LocatedDesktop Locate() override { return located_; }
 
  private:
-  Locate locate_;
+  LocatedDesktop located_;
 };
-
-// The desktop's list view, on the list-view way only; names become labels in codePage.
-std::unique_ptr<DesktopIcons> LocateListViewWay(const CodePage& codePage);
-// The desktop's folder view, on the folder-view way only; null when it cannot be reached.
-std::unique_ptr<DesktopIcons> LocateFolderViewWay(const CodePage& codePage);
 
 }  // namespace pelmora::check

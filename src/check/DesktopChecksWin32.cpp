@@ -59,7 +59,7 @@ std::string HResultText(HRESULT result) {
 
 // A label as a tester reads it: the UTF-16 name where there is one, else the 8-bit label
 // read in the system code page.
-std::string Readable(const Item& item, const CodePage& codePage) {
+std::string Readable(const ReadItem& item, const CodePage& codePage) {
   return ToUtf8(ToWideUnits(item.utf16 ? *item.utf16 : codePage.ToUtf16(item.bytes)));
 }
 
@@ -114,51 +114,39 @@ class CheckedDesktop {
 
   // ---- Its steps ----
 
-  // Finds the desktop's list view as the program does; false when there is none.
-  bool Find() {
-    const FoundListView found = LocateDesktop();
-    platform_ = found.platform;
-    listView_ = found.window;
-    list_ = ListViewWayTo(listView_, platform_.PlatformId, services_.codePage);
-    if (listView_ != nullptr) {
-      holder_ = {platform_.majorVersion, ProgramOf(listView_)};
+  // Finds the desktop as the program does, its folder view reached where the program
+  // reaches it.
+  void Find() {
+    found_ = LocateShellDesktop(services_.codePage);
+    NoteAnswer(found_.folderViewReached);
+    if (found_.folderViewReached == Reply::Done) {
+      folder_ = found_.folderViewWay.get();
     }
-    return list_ != nullptr;
-  }
-
-  // Takes the road to the folder view where the program takes it, unless the shell has
-  // stopped answering; Folder is set once it led to the desktop's view.
-  void ReachFolderView() {
-    folderViewWay_ = silent_ ? nullptr : FolderViewWayFor(listView_, platform_, services_.codePage);
-    if (folderViewWay_) {
-      reached_ = folderViewWay_->Reach();
-      NoteAnswer(reached_);
-      if (reached_ == Reply::Done) {
-        folder_ = folderViewWay_.get();
-      }
+    if (found_.listView != nullptr) {
+      holder_ = {found_.platform.majorVersion, ProgramOf(found_.listView)};
     }
   }
 
   // Reads every icon through the list view: where each one goes back to.
   void ReadStart() {
     try {
-      start_ = Read(*list_, true);
+      start_ = Read(*found_.listViewWay, true);
     } catch (const std::exception&) {
       // The checks that need the icons say that they could not be read.
-      start_ = Items{Reply::Unsupported, {}};
+      start_ = DesktopRead{Reply::Unsupported, {}};
     }
   }
 
   // Every item through way, as the check reads a way (ReadWay).
-  Items Read(DesktopIcons& way, bool labels) {
-    Items read = ReadWay(way, labels);
+  DesktopRead Read(DesktopIcons& way, bool labels) {
+    DesktopRead read = ReadWay(way, labels);
     NoteAnswer(read.reply);
     return read;
   }
 
   // The list view's item count as it answers it.
   DesktopAnswer<std::int64_t> ListViewCount() {
-    const DesktopAnswer<std::int64_t> count = list_->GetIconCount();
+    const DesktopAnswer<std::int64_t> count = found_.listViewWay->GetIconCount();
     NoteAnswer(count.reply);
     return count;
   }
@@ -171,15 +159,15 @@ class CheckedDesktop {
             silent_,
             start_.reply,
             start_.items.size(),
-            ArrangementOf(*list_) == Reply::ArrangesItself,
+            ArrangementOf(*found_.listViewWay) == Reply::ArrangesItself,
             freePlace_.has_value()};
   }
 
   // Where every item stands now, by the list view.
-  Items Positions() { return Read(*list_, false); }
+  DesktopRead Positions() { return Read(*found_.listViewWay, false); }
 
   std::optional<IconPoint> TargetNow() {
-    const Items now = Positions();
+    const DesktopRead now = Positions();
     const auto index = static_cast<std::size_t>(target_);
     if (now.reply != Reply::Done || index >= now.items.size() || !now.items[index].there) {
       return std::nullopt;
@@ -198,14 +186,14 @@ class CheckedDesktop {
     if (refreshed != Reply::Done) {
       return {SettleEnd::RefreshFailed, refreshed};
     }
-    Items before = Positions();
+    DesktopRead before = Positions();
     if (before.reply != Reply::Done) {
       return {SettleEnd::Unreadable, before.reply};
     }
     const DWORD begun = ::GetTickCount();
     for (;;) {
       ::Sleep(kSettleReadGapMs);
-      Items after = Positions();
+      DesktopRead after = Positions();
       // Unsigned arithmetic: right across the tick count's wrap.
       if (const std::optional<Settling> settling = SettlingAfter(before, after, ::GetTickCount() - begun)) {
         return *settling;
@@ -238,7 +226,7 @@ class CheckedDesktop {
     if (!moved_) {
       return true;
     }
-    const Items now = Positions();
+    const DesktopRead now = Positions();
     if (now.reply != Reply::Done) {
       return false;
     }
@@ -264,28 +252,28 @@ class CheckedDesktop {
 
   // ---- What it found and did ----
 
-  // What the platform query reported when the desktop was found.
-  const SystemPlatform& Platform() const { return platform_; }
+  // The desktop as the locate found it.
+  const FoundDesktop& Found() const { return found_; }
   // Who holds the desktop: where Explorer of Windows Vista or later does, a folder-view or
   // moving check that could not begin failed (NotBegunFails).
   const DesktopHolder& Holder() const { return holder_; }
-  HWND ListView() const { return listView_; }
-  ListViewWay& List() const { return *list_; }
+  HWND ListView() const { return found_.listView; }
+  ListViewWay& List() const { return *found_.listViewWay; }
   // The folder-view way as the program would take it (none before Windows Vista) and how
   // reaching it went; the folder view once it led to the desktop's view: the checks of
   // that way and the refresh take it.
-  const FolderViewWay* FolderViewWayTaken() const { return folderViewWay_.get(); }
-  Reply FolderViewReached() const { return reached_; }
+  const FolderViewWay* FolderViewWayTaken() const { return found_.folderViewWay.get(); }
+  Reply FolderViewReached() const { return found_.folderViewReached; }
   FolderViewWay* Folder() const { return folder_; }
   // The way whose moves the desktop keeps: the folder view where there is one.
-  DesktopIcons& LastingWay() const { return folder_ ? static_cast<DesktopIcons&>(*folder_) : *list_; }
+  DesktopIcons& LastingWay() const { return folder_ ? static_cast<DesktopIcons&>(*folder_) : *found_.listViewWay; }
 
   // Every icon as the list view gave it at the start: where each one goes back to.
-  const Items& Start() const { return start_; }
+  const DesktopRead& Start() const { return start_; }
   // Every start icon's label as a tester reads it, by index.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const Item& item : start_.items) {
+    for (const ReadItem& item : start_.items) {
       names.push_back(Readable(item, services_.codePage));
     }
     return names;
@@ -321,7 +309,7 @@ class CheckedDesktop {
     }
     target_ = static_cast<int>(TargetIcon(start_.items));
     std::vector<IconPoint> icons;
-    for (const Item& item : start_.items) {
+    for (const ReadItem& item : start_.items) {
       icons.push_back(item.at);
     }
     const ScreenSize screen = services_.user.GetScreenSize();
@@ -334,14 +322,11 @@ class CheckedDesktop {
 
   const CheckSettings& settings_;
   const CheckServices& services_;
-  SystemPlatform platform_;
+  FoundDesktop found_;
   DesktopHolder holder_;
-  HWND listView_ = nullptr;
-  std::unique_ptr<ListViewWay> list_;
-  std::unique_ptr<FolderViewWay> folderViewWay_;
-  Reply reached_ = Reply::Unsupported;
+  // The folder view once it led to the desktop's view.
   FolderViewWay* folder_ = nullptr;
-  Items start_{Reply::Unsupported, {}};
+  DesktopRead start_{Reply::Unsupported, {}};
   // The icon that the moving checks move (-1: not chosen yet), and the free place it goes to.
   int target_ = -1;
   std::optional<IconPoint> freePlace_;
@@ -360,8 +345,8 @@ Line NotBegun(const CheckedDesktop& desktop, std::string why, bool testerChoseRe
 
 // desktop-found: where the list view is, through which windows, and how many icons it has.
 Line DesktopFound(CheckedDesktop& desktop) {
-  if (!desktop.Find()) {
-    const std::int32_t platformId = desktop.Platform().PlatformId;
+  if (desktop.ListView() == nullptr) {
+    const std::int32_t platformId = desktop.Found().platform.PlatformId;
     return {Verdict::Fail, KnownPlatform(platformId)
                                ? "no desktop list view under Progman, in a WorkerW or at the top level"
                                : "a platform that the program does not know (" + std::to_string(platformId) + ")"};
@@ -387,9 +372,6 @@ Line DesktopFound(CheckedDesktop& desktop) {
 
 // folder-view: each step of the road to the desktop's folder view, and where it led.
 Line FolderView(CheckedDesktop& desktop) {
-  if (desktop.Silent()) {
-    return {Verdict::Fail, "not tried: the shell did not answer"};
-  }
   const FolderViewWay* folderView = desktop.FolderViewWayTaken();
   if (folderView == nullptr) {
     return NotBegun(desktop, "before Windows Vista: the program takes the list view");
@@ -419,11 +401,11 @@ Line SameIcons(CheckedDesktop& desktop) {
   if (desktop.Folder() == nullptr) {
     return NotBegun(desktop, "no folder view");
   }
-  const Items& start = desktop.Start();
+  const DesktopRead& start = desktop.Start();
   if (start.reply != Reply::Done) {
     return {Verdict::Fail, "the list view could not be read" + NoAnswerSuffix(start.reply)};
   }
-  const Items viewed = desktop.Read(*desktop.Folder(), true);
+  const DesktopRead viewed = desktop.Read(*desktop.Folder(), true);
   if (viewed.reply != Reply::Done) {
     return {Verdict::Fail, "the folder view could not be read" + NoAnswerSuffix(viewed.reply)};
   }
@@ -445,8 +427,8 @@ Line SameSlot(CheckedDesktop& desktop) {
   }
   const CheckServices& services = desktop.Services();
   const std::u16string& slotFolder = desktop.Settings().slotFolder;
-  OneWayDesktop listView([&services] { return LocateListViewWay(services.codePage); });
-  OneWayDesktop folderView([&services] { return LocateFolderViewWay(services.codePage); });
+  OneWayDesktop listView(desktop.Found(), desktop.Found().listViewWay);
+  OneWayDesktop folderView(desktop.Found(), desktop.Found().folderViewWay);
   std::vector<std::string> told = RunCommand(Command::Save, listView, services, slotFolder, kListViewSlot);
   const std::vector<std::string> toldToo = RunCommand(Command::Save, folderView, services, slotFolder, kFolderViewSlot);
   told.insert(told.end(), toldToo.begin(), toldToo.end());
@@ -541,7 +523,7 @@ Line LoadLasts(CheckedDesktop& desktop) {
       !told.empty()) {
     return {Verdict::Fail, "the save said " + Joined(told)};
   }
-  const Items saved = desktop.Positions();
+  const DesktopRead saved = desktop.Positions();
   if (saved.reply != Reply::Done) {
     return {Verdict::Fail, "the icons could not be read after the save" + NoAnswerSuffix(saved.reply)};
   }
@@ -560,7 +542,7 @@ Line LoadLasts(CheckedDesktop& desktop) {
   const std::string done =
       "saved into a temporary slot, " + desktop.TargetText() + " moved to " + PointText(move.at) + ", loaded, " +
       (settling.end != SettleEnd::Settled ? "not refreshed (" + WordsOf(settling) + ")" : "refreshed");
-  const Items now = desktop.Positions();
+  const DesktopRead now = desktop.Positions();
   if (now.reply != Reply::Done) {
     return {Verdict::Fail, done + "; then the icons could not be read" + NoAnswerSuffix(now.reply)};
   }
@@ -575,13 +557,13 @@ Line LoadLasts(CheckedDesktop& desktop) {
 // put-back: every icon that a check moved goes back through the way that lasts, and every
 // icon stands where it stood at the start.
 Line PutBack(CheckedDesktop& desktop) {
-  const Items& start = desktop.Start();
+  const DesktopRead& start = desktop.Start();
   if (start.reply != Reply::Done) {
     return {desktop.Moved() ? Verdict::Fail : Verdict::Skip,
             "the icons could not be read at the start" + NoAnswerSuffix(start.reply)};
   }
   const bool putBack = desktop.PutMovedBack();
-  const Items now = putBack ? desktop.Positions() : Items{Reply::NoAnswer, {}};
+  const DesktopRead now = putBack ? desktop.Positions() : DesktopRead{Reply::NoAnswer, {}};
   if (now.reply != Reply::Done) {
     std::string what = "could not put back";
     if (desktop.Moved()) {
@@ -624,8 +606,9 @@ void Step(Report& report, const char* name, Line (*check)(CheckedDesktop&), Chec
 }  // namespace
 
 bool RunDesktopChecks(Report& report, const CheckSettings& settings, const CheckServices& services) {
-  report.Add(Verdict::Info, "system", SystemReport(services.user));
   CheckedDesktop desktop(settings, services);
+  desktop.Find();
+  report.Add(Verdict::Info, "system", SystemReport(services.user, desktop.ListView()));
   const Line found = DesktopFound(desktop);
   report.Add(found.verdict, "desktop-found", found.details);
   if (desktop.ListView() == nullptr) {
@@ -635,9 +618,6 @@ bool RunDesktopChecks(Report& report, const CheckSettings& settings, const Check
     }
     return false;
   }
-  // Where the program takes the folder view, it serves the checks of its own way and the
-  // refresh.
-  desktop.ReachFolderView();
   const auto stopped = [&settings] { return settings.stop != nullptr && settings.stop->load(); };
   Step(report, "folder-view", FolderView, desktop, stopped());
   if (!stopped()) {

@@ -4,7 +4,6 @@
 
 #include "desktop/Bitness.h"
 #include "desktop/ListViewTargetWin32.h"
-#include "desktop/LocatorWin32.h"
 #include "platform/SystemFunctionsWin32.h"
 #include "platform/Utf16Win32.h"
 #include "platform/Version.h"
@@ -36,8 +35,7 @@ std::string Bits(bool is64) { return is64 ? "64-bit" : "32-bit"; }
 
 // The shell's bitness, by the process that owns the desktop's list view, as the program
 // takes it.
-std::string ShellText(Machine system) {
-  HWND listView = LocateDesktop().window;
+std::string ShellText(Machine system, HWND listView) {
   if (listView == nullptr) {
     return "shell not found";
   }
@@ -53,7 +51,7 @@ std::string ShellText(Machine system) {
 
 }  // namespace
 
-std::string SystemReport(UserServices& screen) {
+std::string SystemReport(UserServices& screen, HWND listView) {
   const Machine system = SystemMachine();
   const ScreenSize physical = screen.GetScreenSize();
   // What this program, which declares no awareness of the display's scale, is told.
@@ -62,8 +60,8 @@ std::string SystemReport(UserServices& screen) {
   const std::string scale =
       logicalWidth > 0 ? std::to_string((physical.width * 100 + logicalWidth / 2) / logicalWidth) + "%" : "not known";
   return "Pelmora check " PELMORA_VERSION_TEXT "; " + WindowsVersion() +
-         "; check: " + ProgramOnSystemText(kThisProgramMachine, system) + "; " + ShellText(system) + "; code page " +
-         std::to_string(::GetACP()) + "; primary display " + std::to_string(physical.width) + "x" +
+         "; check: " + ProgramOnSystemText(kThisProgramMachine, system) + "; " + ShellText(system, listView) +
+         "; code page " + std::to_string(::GetACP()) + "; primary display " + std::to_string(physical.width) + "x" +
          std::to_string(physical.height) + " physical, " + std::to_string(logicalWidth) + "x" +
          std::to_string(logicalHeight) + " as this check sees it (scale " + scale + ")";
 }

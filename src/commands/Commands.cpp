@@ -88,12 +88,12 @@ std::string_view LabelBytes(const std::string& delivered) {
 // both are had.
 struct CountedDesktop {
   Reply read = Reply::Unreadable;
-  std::unique_ptr<DesktopIcons> icons;
+  std::shared_ptr<DesktopIcons> icons;
   std::uint16_t itemCount = 0;
 };
 
-// Asks a desktop that a locate found for its item count.
-CountedDesktop Count(std::unique_ptr<DesktopIcons> icons) {
+// Asks a way to the desktop for its item count; no way: nothing can be read.
+CountedDesktop Count(std::shared_ptr<DesktopIcons> icons) {
   CountedDesktop found;
   found.icons = std::move(icons);
   if (!found.icons) {
@@ -106,30 +106,28 @@ CountedDesktop Count(std::unique_ptr<DesktopIcons> icons) {
 }
 
 // Runs a command's work with the desktop on the way the locate chose and, when that way
-// cannot serve it (before anything was changed), once more on the desktop's other way.
-// Every command's first two steps, finding the desktop and counting its icons, come
-// first.
+// cannot serve it (before anything was changed), once more on the fallback the locate
+// chose with it. Every command's first two steps, finding the desktop and counting its
+// icons, come first.
 template <typename Work>
 Reply WithDesktop(DesktopAccess& access, UserServices& user, Work work) {
-  std::unique_ptr<DesktopIcons> located = access.LocateIcons();
-  if (!access.PlatformKnown()) {
+  const LocatedDesktop located = access.Locate();
+  if (!located.platformKnown) {
     Tell(user, Failure::UnknownPlatform);
   }
-  CountedDesktop found = Count(std::move(located));
-  for (;;) {
-    Reply read = found.read;
-    if (read == Reply::Done) {
-      read = work(*found.icons, found.itemCount);
-    }
-    if (read != Reply::Unsupported) {
-      return read;
-    }
-    std::unique_ptr<DesktopIcons> other = found.icons ? access.OtherWay(*found.icons) : nullptr;
-    if (!other) {
-      return Reply::Unreadable;
-    }
-    found = Count(std::move(other));
+  const auto run = [&work](const CountedDesktop& found) {
+    return found.read == Reply::Done ? work(*found.icons, found.itemCount) : found.read;
+  };
+  const Reply read = run(Count(located.way));
+  if (read != Reply::Unsupported) {
+    return read;
   }
+  std::shared_ptr<DesktopIcons> other = located.fallback ? located.fallback() : nullptr;
+  if (!other) {
+    return Reply::Unreadable;
+  }
+  const Reply again = run(Count(std::move(other)));
+  return again == Reply::Unsupported ? Reply::Unreadable : again;
 }
 
 // Fills the layout with the desktop's icons: positions first, then labels. An icon that

@@ -5,15 +5,15 @@
 
 namespace pelmora {
 
-OpenIconBuffer::OpenIconBuffer(DesktopIcons& desktop, IconBuffer which)
-    : desktop_(&desktop), which_(which), usable_(desktop.MakeBuffer(which)) {}
+OpenIconBuffer::OpenIconBuffer(IconBuffers* buffers, IconBuffer which)
+    : buffers_(buffers), which_(which), usable_(buffers == nullptr || buffers->MakeBuffer(which)) {}
 
 OpenIconBuffer::OpenIconBuffer(OpenIconBuffer&& other) noexcept
-    : desktop_(std::exchange(other.desktop_, nullptr)), which_(other.which_), usable_(other.usable_) {}
+    : buffers_(std::exchange(other.buffers_, nullptr)), which_(other.which_), usable_(other.usable_) {}
 
 OpenIconBuffer::~OpenIconBuffer() {
-  if (desktop_ != nullptr) {
-    desktop_->ReleaseBuffer(which_);
+  if (buffers_ != nullptr) {
+    buffers_->ReleaseBuffer(which_);
   }
 }
 

@@ -6,12 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "desktop/SystemPlatform.h"
 
 namespace pelmora {
 
@@ -60,12 +63,15 @@ enum class Reply {
 // reply: there is no empty answer that silently means one.
 template <typename Value>
 struct DesktopAnswer {
-  DesktopAnswer(Reply answered, Value given = Value{}) : reply(answered), value(std::move(given)) {}
+  // Whatever a failed request is handed is dropped: a failure carries no value.
+  DesktopAnswer(Reply answered, Value given = Value{})
+      : reply(answered), value(answered == Reply::Done ? std::move(given) : Value{}) {}
 
   // No answer came within the time limit.
   static DesktopAnswer Unanswered() { return DesktopAnswer(Reply::NoAnswer); }
 
   Reply reply;
+  // Value{} unless reply is Done.
   Value value;
 };
 
@@ -90,10 +96,20 @@ struct IconMove {
 // Which of a command's two buffers: the position loop's or the label loop's.
 enum class IconBuffer { Positions, Labels };
 
-class DesktopIcons;
+// The buffers that the list view's requests cross into the shell's process through, one
+// for each loop over the items. Only a way that needs them has them.
+class IconBuffers {
+ public:
+  virtual ~IconBuffers() = default;
+  // Makes the buffer; false when it could not be made.
+  virtual bool MakeBuffer(IconBuffer which) = 0;
+  // Gives the buffer back: once after every MakeBuffer, whatever it answered.
+  virtual void ReleaseBuffer(IconBuffer which) = 0;
+};
 
 // One loop's buffer, open for as long as this owner lives: made when the owner is, given
-// back when it ends, however the loop ends, also when it could not be made.
+// back when it ends, however the loop ends, also when it could not be made. On a way
+// without buffers it holds nothing and is usable.
 class [[nodiscard]] OpenIconBuffer {
  public:
   OpenIconBuffer(OpenIconBuffer&& other) noexcept;
@@ -107,10 +123,10 @@ class [[nodiscard]] OpenIconBuffer {
 
  private:
   friend class DesktopIcons;
-  OpenIconBuffer(DesktopIcons& desktop, IconBuffer which);
+  OpenIconBuffer(IconBuffers* buffers, IconBuffer which);
 
-  // Null once moved from.
-  DesktopIcons* desktop_;
+  // Null once moved from, and on a way without buffers.
+  IconBuffers* buffers_;
   IconBuffer which_;
   bool usable_;
 };
@@ -122,7 +138,6 @@ class DesktopIcons {
  public:
   virtual ~DesktopIcons() = default;
 
-  // The item count as the desktop answers it.
   virtual DesktopAnswer<std::int64_t> GetIconCount() = 0;
 
   // Whether the desktop arranges its icons automatically: it then puts every moved icon
@@ -131,7 +146,7 @@ class DesktopIcons {
 
   // Opens the buffer that the position loop (GetIconPosition) or the label loop
   // (GetIconLabel, GetIconLabelAndName) goes through, until the owner ends.
-  OpenIconBuffer OpenBuffer(IconBuffer which) { return OpenIconBuffer(*this, which); }
+  OpenIconBuffer OpenBuffer(IconBuffer which) { return OpenIconBuffer(Buffers(), which); }
 
   virtual DesktopAnswer<IconPoint> GetIconPosition(int index) = 0;
 
@@ -152,17 +167,9 @@ class DesktopIcons {
   // at the move that was not answered; Unsupported: nothing was moved.
   virtual Reply MoveIcons(std::span<const IconMove> moves) = 0;
 
-  // The other way to the same desktop, for a command that this way cannot serve (it
-  // answered Unsupported); null when there is none.
-  virtual std::unique_ptr<DesktopIcons> Fallback() { return nullptr; }
-
  private:
-  friend class OpenIconBuffer;
-
-  // Makes the buffer; false when it could not be made.
-  virtual bool MakeBuffer(IconBuffer which) = 0;
-  // Gives the buffer back: once after every MakeBuffer, whatever it answered.
-  virtual void ReleaseBuffer(IconBuffer which) = 0;
+  // This way's buffers; null for a way that needs none.
+  virtual IconBuffers* Buffers() { return nullptr; }
 };
 
 // Moves gathered for a desktop and sent to it in order, as many in one MoveIcons call as
@@ -188,22 +195,27 @@ class MoveBatch {
   std::size_t requests_ = 0;
 };
 
+// The desktop as one locate found it: the one value that every user of the desktop takes,
+// so that the platform and the way to the icons, with its fallback, are decided once.
+struct LocatedDesktop {
+  // What the platform query reported.
+  SystemPlatform platform;
+  // Whether the program knows the platform; on any other nothing was searched.
+  bool platformKnown = false;
+  // The way to the icons; null when no desktop was found.
+  std::shared_ptr<DesktopIcons> way;
+  // The way to take when `way` cannot serve a command (it answered Unsupported before
+  // anything was changed), handed over when asked for; empty when there is none.
+  std::function<std::shared_ptr<DesktopIcons>()> fallback;
+};
+
 class DesktopAccess {
  public:
   virtual ~DesktopAccess() = default;
 
-  // Finds the desktop afresh (the platform query included) and chooses the way to its
-  // icons. Every command calls it once, first. Null when no desktop was found.
-  virtual std::unique_ptr<DesktopIcons> LocateIcons() = 0;
-
-  // The other way to the desktop, for a command that way could not serve (it answered
-  // Unsupported before anything was changed); null when there is none. The way's own
-  // Fallback, unless this access keeps to one way.
-  virtual std::unique_ptr<DesktopIcons> OtherWay(DesktopIcons& way) { return way.Fallback(); }
-
-  // Whether the last locate found a platform that the program knows (the Windows 95
-  // family or NT); on any other it finds nothing.
-  virtual bool PlatformKnown() const { return true; }
+  // Finds the desktop afresh, the platform query included. Every command calls it once,
+  // first.
+  virtual LocatedDesktop Locate() = 0;
 };
 
 }  // namespace pelmora

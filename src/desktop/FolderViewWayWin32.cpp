@@ -11,7 +11,6 @@
 
 #include "desktop/ItemRecord.h"
 #include "desktop/ListViewRequestsWin32.h"
-#include "desktop/ListViewWayWin32.h"
 
 namespace pelmora {
 
@@ -53,13 +52,6 @@ const ITEMIDLIST* ItemId(FolderViewObjects& objects, int index, HRESULT& result)
   return objects.items[slot].get();
 }
 
-// The result of a call that hands out an object, as a step of the road: S_FALSE where it
-// succeeded without handing one out (it found nothing), its own result otherwise.
-template <typename Object>
-HRESULT Handed(HRESULT result, const Object& object) {
-  return SUCCEEDED(result) && object == nullptr ? S_FALSE : result;
-}
-
 }  // namespace
 
 Reply ReplyToResult(HRESULT result) {
@@ -79,7 +71,10 @@ Reply ReplyToResult(HRESULT result) {
   return Reply::Refused;
 }
 
-HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road) {
+namespace {
+
+// The road's steps as a chain of calls: S_FALSE where it led to another view or to none.
+HRESULT FollowRoad(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road) {
   // Notes each step's result where a road is kept, and hands the result on.
   const auto step = [road](const char* call, HRESULT result) {
     if (road != nullptr) {
@@ -88,8 +83,8 @@ HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken*
     return result;
   };
   ComPtr<IShellWindows> windows;
-  RETURN_IF_FAILED(step("CoCreateInstance(CLSID_ShellWindows)",
-                        ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows))));
+  PELMORA_RETURN_IF_FAILED(step("CoCreateInstance(CLSID_ShellWindows)",
+                                ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows))));
   // The desktop, by its folder: a plain number in a VARIANT needs nothing to be freed.
   VARIANT location{};
   location.vt = VT_I4;
@@ -98,21 +93,22 @@ HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken*
   root.vt = VT_EMPTY;
   long desktopWindow = 0;
   ComPtr<IDispatch> dispatch;
-  RETURN_IF_FAILED(
+  PELMORA_RETURN_IF_FAILED(
       step("IShellWindows::FindWindowSW",
            Handed(windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, &dispatch),
                   dispatch)));
-  RETURN_HR_IF_NULL(S_FALSE, dispatch);
+  PELMORA_RETURN_HR_IF_NULL(S_FALSE, dispatch);
   ComPtr<IServiceProvider> services;
-  RETURN_IF_FAILED(step("IDispatch -> IServiceProvider", dispatch.As(&services)));
+  PELMORA_RETURN_IF_FAILED(step("IDispatch -> IServiceProvider", dispatch.As(&services)));
   ComPtr<IShellBrowser> browser;
-  RETURN_IF_FAILED(step("IServiceProvider::QueryService(SID_STopLevelBrowser)",
-                        services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser))));
+  PELMORA_RETURN_IF_FAILED(step("IServiceProvider::QueryService(SID_STopLevelBrowser)",
+                                services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser))));
   ComPtr<IShellView> view;
-  RETURN_IF_FAILED(step("IShellBrowser::QueryActiveShellView", Handed(browser->QueryActiveShellView(&view), view)));
-  RETURN_HR_IF_NULL(S_FALSE, view);
+  PELMORA_RETURN_IF_FAILED(
+      step("IShellBrowser::QueryActiveShellView", Handed(browser->QueryActiveShellView(&view), view)));
+  PELMORA_RETURN_HR_IF_NULL(S_FALSE, view);
   HWND window = nullptr;
-  RETURN_IF_FAILED(step("IShellView::GetWindow", Handed(view->GetWindow(&window), window)));
+  PELMORA_RETURN_IF_FAILED(step("IShellView::GetWindow", Handed(view->GetWindow(&window), window)));
   if (road != nullptr) {
     road->viewWindow = window;
   }
@@ -120,8 +116,18 @@ HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken*
   if (window == nullptr || window != viewWindow) {
     return S_FALSE;
   }
-  RETURN_IF_FAILED(step("IShellView -> IFolderView", view.As(&objects.view)));
+  PELMORA_RETURN_IF_FAILED(step("IShellView -> IFolderView", view.As(&objects.view)));
   return step("IFolderView::GetFolder(IShellFolder)", objects.view->GetFolder(IID_PPV_ARGS(&objects.folder)));
+}
+
+}  // namespace
+
+RoadEnd ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road) {
+  const HRESULT result = FollowRoad(objects, viewWindow, road);
+  if (FAILED(result)) {
+    return RoadEnd::StepFailed;
+  }
+  return result == S_OK ? RoadEnd::DesktopView : RoadEnd::OtherView;
 }
 
 HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>& ids) {
@@ -130,8 +136,8 @@ HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>&
     return E_INVALIDARG;
   }
   ComPtr<IEnumIDList> enumerator;
-  RETURN_IF_FAILED(view.Items(SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, IID_PPV_ARGS(&enumerator)));
-  RETURN_HR_IF_NULL(E_NOINTERFACE, enumerator);
+  PELMORA_RETURN_IF_FAILED(view.Items(SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, IID_PPV_ARGS(&enumerator)));
+  PELMORA_RETURN_HR_IF_NULL(E_NOINTERFACE, enumerator);
   // One more than the count is asked for, so that the answer that ends the enumeration
   // (S_FALSE) also shows that no item came after the count: a view that keeps to the
   // rules gives them all in one call.
@@ -197,19 +203,23 @@ Reply FolderViewWay::Reach() {
   }
   HWND viewWindow = ::GetAncestor(listView_, GA_PARENT);
   road_ = {};
-  const std::optional<CallResult<RoadTaken>> reached = calls_.Call(
+  struct Reached {
+    RoadEnd end = RoadEnd::StepFailed;
+    RoadTaken road;
+  };
+  const std::optional<Reached> reached = calls_.Call(
       [viewWindow](FolderViewObjects& objects) {
-        CallResult<RoadTaken> call;
-        call.result = ReachDesktopView(objects, viewWindow, &call.value);
+        Reached call;
+        call.end = ReachDesktopView(objects, viewWindow, &call.road);
         return call;
       },
       kRequestTimeoutMs);
   if (!reached) {
     return Reply::NoAnswer;
   }
-  road_ = reached->value;
+  road_ = reached->road;
   // Whatever failed on the way, the list view is still there to be asked.
-  return reached->result == S_OK ? Reply::Done : Reply::Unsupported;
+  return reached->end == RoadEnd::DesktopView ? Reply::Done : Reply::Unsupported;
 }
 
 Reply FolderViewWay::Refresh() {
@@ -220,7 +230,7 @@ Reply FolderViewWay::Refresh() {
         }
         // The folder view and the shell view are one object of the shell's.
         ComPtr<IShellView> view;
-        RETURN_IF_FAILED(objects.view.As(&view));
+        PELMORA_RETURN_IF_FAILED(objects.view.As(&view));
         return view->Refresh();
       },
       kRequestTimeoutMs);
@@ -244,7 +254,7 @@ DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
     return DesktopAnswer<std::int64_t>::Unanswered();
   }
   if (const Reply reply = ReplyToResult(count->result); reply != Reply::Done) {
-    return {reply, count->value};
+    return {reply};
   }
   // Before Windows 7 the view knows no view order, and its own order need not be the
   // list view's: every ID is then asked for by its index, as where the view refuses.
@@ -360,11 +370,6 @@ Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
   const Reply reply = ReplyToResult(*moved);
   // Refused moves do not stop the others.
   return reply == Reply::Refused ? Reply::Done : reply;
-}
-
-std::unique_ptr<DesktopIcons> FolderViewWay::Fallback() {
-  // The folder view is reached on the NT family only.
-  return std::make_unique<ListViewWay>(TargetOf(listView_, ExchangeWay::ProcessMemory), codePage_);
 }
 
 }  // namespace pelmora

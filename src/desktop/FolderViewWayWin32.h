@@ -67,12 +67,21 @@ struct RoadTaken {
   HWND viewWindow = nullptr;
 };
 
+// Where the road to the desktop's folder view ended.
+enum class RoadEnd {
+  // At the view whose window holds the desktop that was found.
+  DesktopView,
+  // At another view, or at none: every step succeeded.
+  OtherView,
+  // At a step that failed; road says which, with its result.
+  StepFailed,
+};
+
 // Follows the shell's own road from its window list to the desktop's folder view and
-// keeps the view and its folder in objects: S_OK when it leads to a view whose window is
-// viewWindow, S_FALSE when it leads to another one (or to none), a failure when a step
-// failed. Each step goes into road when one is given, so that a check can show where the
-// road ended. Makes calls across processes: on the call thread only.
-HRESULT ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road = nullptr);
+// keeps the view and its folder in objects; the view counts as the desktop's when its
+// window is viewWindow. Each step goes into road when one is given, so that a check can
+// show where the road ended. Makes calls across processes: on the call thread only.
+RoadEnd ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road = nullptr);
 
 class FolderViewWay final : public DesktopIcons {
  public:
@@ -113,14 +122,7 @@ class FolderViewWay final : public DesktopIcons {
   // One SelectAndPositionItems call for all the moves.
   Reply MoveIcons(std::span<const IconMove> moves) override;
 
-  // The list-view way to the same list view.
-  std::unique_ptr<DesktopIcons> Fallback() override;
-
  private:
-  // The folder view needs no buffers.
-  bool MakeBuffer(IconBuffer) override { return true; }
-  void ReleaseBuffer(IconBuffer) override {}
-
   HWND listView_;
   RoadTaken road_;
   bool viewOrderKnown_;

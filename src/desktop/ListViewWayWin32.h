@@ -20,7 +20,7 @@ namespace pelmora {
 // The list view that a locate found: its window, process, record layout and way of
 // sharing memory travel together, and its buffers are opened for exactly that target.
 // Names given in UTF-16 become labels in codePage, the system code page.
-class ListViewWay final : public DesktopIcons {
+class ListViewWay final : public DesktopIcons, private IconBuffers {
  public:
   ListViewWay(const ListViewTarget& target, const CodePage& codePage) : target_(target), codePage_(codePage) {}
 
@@ -45,6 +45,7 @@ class ListViewWay final : public DesktopIcons {
   const RequestBuffer& LabelBufferForTesting() const { return label_; }
 
  private:
+  IconBuffers* Buffers() override { return this; }
   // The label buffer, where the list view answers in UTF-16 too, is large enough for a
   // UTF-16 answer.
   bool MakeBuffer(IconBuffer which) override;

@@ -21,8 +21,7 @@ struct FoundListView {
   HWND window = nullptr;
 };
 
-// Every locate's first two steps: the platform query, then the search for the desktop's
-// list view on that platform (LocateDesktopListView).
+// The locate's first two steps: the platform query, then the search on that platform.
 FoundListView LocateDesktop();
 
 // The desktop list view on the platform with that id, or null: the family's three window

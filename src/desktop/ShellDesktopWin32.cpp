@@ -1,26 +1,32 @@
 #include "desktop/ShellDesktopWin32.h"
 
-#include "desktop/FolderViewWayWin32.h"
-#include "desktop/ListViewWayWin32.h"
 #include "desktop/LocatorWin32.h"
 
 namespace pelmora {
 
-bool ShellDesktop::PlatformKnown() const { return KnownPlatform(platform_.PlatformId); }
-
-std::unique_ptr<DesktopIcons> ShellDesktop::LocateIcons() {
+FoundDesktop LocateShellDesktop(const CodePage& codePage) {
   const FoundListView found = LocateDesktop();
-  platform_ = found.platform;
+  FoundDesktop desktop;
+  desktop.platform = found.platform;
+  desktop.platformKnown = KnownPlatform(found.platform.PlatformId);
+  desktop.listView = found.window;
   if (found.window == nullptr) {
-    return nullptr;
+    return desktop;
   }
-  if (std::unique_ptr<FolderViewWay> folderView = FolderViewWayFor(found.window, platform_, codePage_)) {
-    // A shell that does not answer is not asked again on another way: the command says so.
-    if (folderView->Reach() != Reply::Unsupported) {
-      return folderView;
+  desktop.listViewWay = ListViewWayTo(found.window, found.platform.PlatformId, codePage);
+  desktop.way = desktop.listViewWay;
+  desktop.folderViewWay = FolderViewWayFor(found.window, found.platform, codePage);
+  if (desktop.folderViewWay) {
+    desktop.folderViewReached = desktop.folderViewWay->Reach();
+    if (desktop.folderViewReached == Reply::Done) {
+      desktop.way = desktop.folderViewWay;
+      desktop.fallback = [listViewWay = desktop.listViewWay] { return listViewWay; };
+    } else if (desktop.folderViewReached == Reply::NoAnswer) {
+      // A shell that does not answer is not asked again on another way: the command says so.
+      desktop.way = desktop.folderViewWay;
     }
   }
-  return ListViewWayTo(found.window, platform_.PlatformId, codePage_);
+  return desktop;
 }
 
 }  // namespace pelmora

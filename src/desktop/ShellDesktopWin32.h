@@ -4,29 +4,45 @@
 // desktop's folder view where the system has one, or through its list view. The program
 // makes one at start-up and hands it to its window. Win32 only.
 
+#include <windows.h>
+
 #include <memory>
 
 #include "desktop/DesktopAccess.h"
-#include "desktop/SystemPlatform.h"
+#include "desktop/FolderViewWayWin32.h"
+#include "desktop/ListViewWayWin32.h"
 #include "platform/Services.h"
 
 namespace pelmora {
 
+// The shell's desktop as one locate found it: what a command takes, and beside it the list
+// view's window and both ways, as the testers' check looks at them.
+struct FoundDesktop : LocatedDesktop {
+  // Not owned: the shell's. Null when no desktop list view was found.
+  HWND listView = nullptr;
+  // Null without a list view.
+  std::shared_ptr<ListViewWay> listViewWay;
+  // Where the platform serves the desktop's folder view, reached or not (its Road says how
+  // far); null elsewhere.
+  std::shared_ptr<FolderViewWay> folderViewWay;
+  // How reaching the folder view went: Done only when it is the way.
+  Reply folderViewReached = Reply::Unsupported;
+};
+
+// Finds the desktop's list view, then chooses the way: on the NT family from Windows Vista
+// on, the folder view of that very desktop when it can be reached, with the list view to
+// fall back to; otherwise the list view itself. Names given in UTF-16 become labels in
+// codePage, the system code page.
+FoundDesktop LocateShellDesktop(const CodePage& codePage);
+
 class ShellDesktop final : public DesktopAccess {
  public:
-  // codePage: the system code page, in which names given in UTF-16 become labels.
   explicit ShellDesktop(const CodePage& codePage) : codePage_(codePage) {}
 
-  // Finds the desktop's list view, then chooses the way: on the NT family from Windows
-  // Vista on, the folder view of that very desktop when it can be reached; otherwise the
-  // list view itself.
-  std::unique_ptr<DesktopIcons> LocateIcons() override;
-  bool PlatformKnown() const override;
+  LocatedDesktop Locate() override { return LocateShellDesktop(codePage_); }
 
  private:
   const CodePage& codePage_;
-  // What the last locate's platform query reported; nothing before the first locate.
-  SystemPlatform platform_;
 };
 
 }  // namespace pelmora

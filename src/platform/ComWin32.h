@@ -1,6 +1,6 @@
 #pragma once
 
-// Owners for COM on a thread and for the memory that COM hands out, and the two steps of a
+// Owners for COM on a thread and for the memory that COM hands out, and the steps of a
 // chain of COM calls, shared by the program, its Windows tests and the stand-in desktop.
 // Win32 only, header only.
 
@@ -8,9 +8,22 @@
 
 #include <objbase.h>
 
+#include <concepts>
 #include <memory>
+#include <type_traits>
 
 namespace pelmora {
+
+// What the chain macros below take: an HRESULT and nothing that merely converts to one.
+template <typename T>
+concept IsHresult = std::same_as<std::remove_cvref_t<T>, HRESULT>;
+
+// A call that hands out an object, as a step of a chain: S_FALSE where it succeeded
+// without handing one out (it found nothing), its own result otherwise.
+template <typename Object>
+HRESULT Handed(HRESULT result, const Object& object) {
+  return SUCCEEDED(result) && object == nullptr ? S_FALSE : result;
+}
 
 // COM on this thread, in the given apartment (COINIT_MULTITHREADED or
 // COINIT_APARTMENTTHREADED), for as long as the object lives.
@@ -40,20 +53,22 @@ using UniqueCoTaskMem = std::unique_ptr<T, CoTaskMemFreer>;
 
 }  // namespace pelmora
 
-// Ends the enclosing function with the HRESULT of a call that failed, in the manner of
-// WIL's RETURN_IF_FAILED, so that a chain of calls that each may fail reads as its steps.
-#define RETURN_IF_FAILED(call)                                           \
-  do {                                                                   \
-    if (const HRESULT returnIfFailed = (call); FAILED(returnIfFailed)) { \
-      return returnIfFailed;                                             \
-    }                                                                    \
+// Ends the enclosing function with the HRESULT of a call that failed, as WIL's
+// RETURN_IF_FAILED does, so that a chain of calls reads as its steps. Only an HRESULT is
+// taken: a BOOL or a DWORD would never count as failed.
+#define PELMORA_RETURN_IF_FAILED(call)                                                                \
+  do {                                                                                                \
+    static_assert(::pelmora::IsHresult<decltype(call)>, "PELMORA_RETURN_IF_FAILED takes an HRESULT"); \
+    if (const HRESULT pelmoraFailed = (call); FAILED(pelmoraFailed)) {                                \
+      return pelmoraFailed;                                                                           \
+    }                                                                                                 \
   } while (false)
 
-// Ends the enclosing function with result when a call handed out no object (WIL's
-// RETURN_HR_IF_NULL).
-#define RETURN_HR_IF_NULL(result, object) \
-  do {                                    \
-    if ((object) == nullptr) {            \
-      return (result);                    \
-    }                                     \
+// Ends the enclosing function with result when a call handed out no object.
+#define PELMORA_RETURN_HR_IF_NULL(result, object)                                                          \
+  do {                                                                                                     \
+    static_assert(::pelmora::IsHresult<decltype(result)>, "PELMORA_RETURN_HR_IF_NULL returns an HRESULT"); \
+    if ((object) == nullptr) {                                                                             \
+      return (result);                                                                                     \
+    }                                                                                                      \
   } while (false)

@@ -25,7 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "standin-desktop/WholeFile.h"
+#include "standin/WholeFile.h"
 #include "support/RemoteWindow.h"
 #include "support/WindowsProcess.h"
 

@@ -72,7 +72,7 @@
 #include "slots/IconLayout.h"
 #include "slots/SlotFolder.h"
 #include "slots/SlotListing.h"
-#include "standin-desktop/StandInProtocol.h"
+#include "standin/StandInProtocol.h"
 #include "support/StandInDesktop.h"
 #include "support/WindowsProcess.h"
 
@@ -212,9 +212,13 @@ const char* WayName(Way way) { return way == Way::ListView ? "list view" : "fold
 // The list-view way, also where the desktop serves a folder view.
 class ListViewOnly final : public DesktopAccess {
  public:
-  std::unique_ptr<DesktopIcons> LocateIcons() override {
-    const SystemPlatform platform = CheckPlatform();
-    return ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId, PlatformCodePage());
+  LocatedDesktop Locate() override {
+    LocatedDesktop located;
+    located.platform = CheckPlatform();
+    located.platformKnown = KnownPlatform(located.platform.PlatformId);
+    located.way = ListViewWayTo(LocateDesktopListView(located.platform.PlatformId), located.platform.PlatformId,
+                                PlatformCodePage());
+    return located;
   }
 };
 
@@ -249,7 +253,7 @@ class TimedDesktop final : public DesktopAccess {
     }
   }
 
-  std::unique_ptr<DesktopIcons> LocateIcons() override;
+  LocatedDesktop Locate() override;
 
  private:
   DesktopAccess& inner_;
@@ -260,9 +264,9 @@ class TimedDesktop final : public DesktopAccess {
 };
 
 // The located list view, with the time of each part of a command noted on the desktop.
-class TimedDesktop::TimedListView final : public DesktopIcons {
+class TimedDesktop::TimedListView final : public DesktopIcons, private IconBuffers {
  public:
-  TimedListView(std::unique_ptr<DesktopIcons> inner, TimedDesktop& timer) : inner_(std::move(inner)), timer_(timer) {}
+  TimedListView(std::shared_ptr<DesktopIcons> inner, TimedDesktop& timer) : inner_(std::move(inner)), timer_(timer) {}
 
   DesktopAnswer<std::int64_t> GetIconCount() override {
     const DesktopAnswer<std::int64_t> count = inner_->GetIconCount();
@@ -275,16 +279,9 @@ class TimedDesktop::TimedListView final : public DesktopIcons {
   DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override { return inner_->GetIconLabelAndName(index); }
   std::size_t MovesPerRequest() const override { return inner_->MovesPerRequest(); }
   Reply MoveIcons(std::span<const IconMove> moves) override { return inner_->MoveIcons(moves); }
-  std::unique_ptr<DesktopIcons> Fallback() override {
-    std::unique_ptr<DesktopIcons> other = inner_->Fallback();
-    if (!other) {
-      return nullptr;
-    }
-    ++timer_.otherWay;
-    return std::make_unique<TimedListView>(std::move(other), timer_);
-  }
 
  private:
+  IconBuffers* Buffers() override { return this; }
   bool MakeBuffer(IconBuffer which) override {
     timer_.Mark("-");
     const bool opened = buffers_.Open(*inner_, which);
@@ -297,22 +294,33 @@ class TimedDesktop::TimedListView final : public DesktopIcons {
     timer_.Mark("buffers");
   }
 
-  std::unique_ptr<DesktopIcons> inner_;
+  std::shared_ptr<DesktopIcons> inner_;
   TimedDesktop& timer_;
   HeldBuffers buffers_;
 };
 
-std::unique_ptr<DesktopIcons> TimedDesktop::LocateIcons() {
+LocatedDesktop TimedDesktop::Locate() {
   Mark("until locate");
-  std::unique_ptr<DesktopIcons> found = inner_.LocateIcons();
+  LocatedDesktop found = inner_.Locate();
   Mark("locate");
-  if (!found) {
-    return nullptr;
+  if (!found.way) {
+    return found;
   }
-  if ((dynamic_cast<FolderViewWay*>(found.get()) != nullptr) != (way_ == Way::FolderView)) {
+  if ((dynamic_cast<FolderViewWay*>(found.way.get()) != nullptr) != (way_ == Way::FolderView)) {
     ++otherWay;
   }
-  return std::make_unique<TimedListView>(std::move(found), *this);
+  found.way = std::make_shared<TimedListView>(std::move(found.way), *this);
+  if (found.fallback) {
+    found.fallback = [this, inner = std::move(found.fallback)]() -> std::shared_ptr<DesktopIcons> {
+      std::shared_ptr<DesktopIcons> other = inner();
+      if (!other) {
+        return nullptr;
+      }
+      ++otherWay;
+      return std::make_shared<TimedListView>(std::move(other), *this);
+    };
+  }
+  return found;
 }
 
 // The stand-in desktop, quiet: it neither counts nor logs the requests it answers. It
@@ -536,11 +544,14 @@ class BareFolderViewCalls final : public Floor {
     const Clock::time_point start = Clock::now();
     // The program's own road to the view, once; the floor must talk to the desktop whose
     // list view the program finds.
-    const HRESULT reached = Make([viewWindow = GetAncestor(listView, GA_PARENT)](FolderViewObjects& objects) {
-      return ReachDesktopView(objects, viewWindow);
+    const auto [end, road] = Make([viewWindow = GetAncestor(listView, GA_PARENT)](FolderViewObjects& objects) {
+      RoadTaken taken;
+      const RoadEnd reached = ReachDesktopView(objects, viewWindow, &taken);
+      return std::pair(reached, std::move(taken));
     });
-    if (reached != S_OK) {
-      throw std::runtime_error("the road to the stand-in's folder view ended in " + std::to_string(reached));
+    if (end != RoadEnd::DesktopView) {
+      const std::string last = road.steps.empty() ? "no step" : road.steps.back().call;
+      throw std::runtime_error("the road to the stand-in's folder view ended after " + last);
     }
     reachMs_ = MillisecondsSince(start);
   }

@@ -38,12 +38,12 @@ namespace pelmora::check {
 namespace {
 
 // An icon that is there, with its place and its label in both forms.
-Item Icon(int x, int y, std::string bytes = "A", std::optional<std::u16string> utf16 = u"A") {
+ReadItem Icon(int x, int y, std::string bytes = "A", std::optional<std::u16string> utf16 = u"A") {
   return {true, {x, y}, std::move(bytes), std::move(utf16)};
 }
 
 // An item that the way refused: it went away.
-Item Gone() { return {}; }
+ReadItem Gone() { return {}; }
 
 template <typename Case>
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
@@ -54,8 +54,8 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 
 struct WaysCase {
   const char* name;
-  std::vector<Item> listView;
-  std::vector<Item> folderView;
+  std::vector<ReadItem> listView;
+  std::vector<ReadItem> folderView;
   std::vector<Mismatch> expected;
 };
 
@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct StartCase {
   const char* name;
-  std::vector<Item> now;
-  std::vector<Item> start;
+  std::vector<ReadItem> now;
+  std::vector<ReadItem> start;
   std::vector<Mismatch> expected;
   std::vector<IconMove> movesBack;
 };
@@ -135,8 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct LoadCase {
   const char* name;
-  std::vector<Item> now;
-  std::vector<Item> saved;
+  std::vector<ReadItem> now;
+  std::vector<ReadItem> saved;
   std::vector<Mismatch> expected;
 };
 
@@ -235,8 +235,8 @@ INSTANTIATE_TEST_SUITE_P(Places, IconStanding,
 
 struct SettleCase {
   const char* name;
-  std::vector<Item> before;
-  std::vector<Item> after;
+  std::vector<ReadItem> before;
+  std::vector<ReadItem> after;
   bool settled;
 };
 
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct SettlingCase {
   const char* name;
-  Items after;
+  DesktopRead after;
   unsigned elapsedMs;
   // How the wait ends, or nothing when it reads again.
   std::optional<SettleEnd> end;
@@ -272,7 +272,7 @@ void PrintTo(const SettlingCase& c, std::ostream* out) { *out << c.name; }
 class SettleWait : public ::testing::TestWithParam<SettlingCase> {};
 
 TEST_P(SettleWait, EndsWhenTwoReadsAgreeOrOneFailsOrTimeIsUp) {
-  const Items before{Reply::Done, {Icon(1, 2), Icon(3, 4)}};
+  const DesktopRead before{Reply::Done, {Icon(1, 2), Icon(3, 4)}};
   const std::optional<Settling> settling = SettlingAfter(before, GetParam().after, GetParam().elapsedMs);
   ASSERT_EQ(settling.has_value(), GetParam().end.has_value());
   if (settling) {
@@ -358,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct TargetCase {
   const char* name;
-  std::vector<Item> items;
+  std::vector<ReadItem> items;
   std::size_t target;
 };
 
@@ -380,9 +380,9 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName<TargetCase>);
 
 TEST(RepeatedNames, NeedTheSameBytesAndTheSameUtf16NameOfAnEarlierIconThatIsThere) {
-  const std::vector<Item> items = {Icon(0, 0, "?", u"\u4e02"),   Icon(0, 0, "?", u"\u4e03"),
-                                   Icon(0, 0, "?", u"\u4e02"),   Gone(),
-                                   Icon(0, 0, "", std::nullopt), Icon(0, 0, "", std::nullopt)};
+  const std::vector<ReadItem> items = {Icon(0, 0, "?", u"\u4e02"),   Icon(0, 0, "?", u"\u4e03"),
+                                       Icon(0, 0, "?", u"\u4e02"),   Gone(),
+                                       Icon(0, 0, "", std::nullopt), Icon(0, 0, "", std::nullopt)};
   const std::vector<bool> expected = {false, false, true, false, false, true};
   for (std::size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(RepeatsName(items, i), expected[i]) << "item " << i;
@@ -420,14 +420,14 @@ TEST(MismatchWords, ListTheFirstFiveAndCountTheRest) {
 }
 
 TEST(MismatchWords, NameEachDifferenceWithWhatBothReadsGave) {
-  const std::vector<Item> listView = {Icon(1, 2, "\x82\xb2", u"\u3054"), Icon(3, 4)};
-  const std::vector<Item> folderView = {Icon(1, 3, "\x82\xb2 2", u"\u3054 2")};
+  const std::vector<ReadItem> listView = {Icon(1, 2, "\x82\xb2", u"\u3054"), Icon(3, 4)};
+  const std::vector<ReadItem> folderView = {Icon(1, 3, "\x82\xb2 2", u"\u3054 2")};
   EXPECT_EQ(WaysMismatchWords(CompareWays(listView, folderView), listView, folderView, {"\u3054", "A"}),
             "4 mismatches: count: list view 2, folder view 1; #0 8-bit label: LVM_GETITEMA [82 b2], folder view "
             "[82 b2 20 32]; #0 UTF-16 name: LVM_GETITEMW [3054], folder view [3054 0020 0032]; #0 \"\u3054\" "
             "position: list view (1,2), folder view (1,3)");
-  const std::vector<Item> start = {Icon(1, 2), Icon(3, 4)};
-  const std::vector<Item> now = {Icon(1, 2), Icon(5, 6), Icon(7, 8)};
+  const std::vector<ReadItem> start = {Icon(1, 2), Icon(3, 4)};
+  const std::vector<ReadItem> now = {Icon(1, 2), Icon(5, 6), Icon(7, 8)};
   EXPECT_EQ(StartMismatchWords(CompareWithStart(now, start), now, start, {"A", "B"}),
             "2 mismatches: count: 2 at the start, 3 now; #1 \"B\" at (5,6), stood at (3,4)");
   EXPECT_EQ(SlotsDifferWords("abc", "abd", CompareSlots("abc", "abd")),

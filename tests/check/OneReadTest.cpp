@@ -120,12 +120,12 @@ TEST_P(OneRead, GivesTheSameReplyToTheSaveTheLoadAndTheCheck) {
   EXPECT_EQ(loaded.icons.moves.size(), 2 * there) << "load";
 
   AnsweringDesktop checked(c);
-  const std::unique_ptr<DesktopIcons> way = checked.access.LocateIcons();
+  const std::shared_ptr<DesktopIcons> way = checked.access.Locate().way;
   ASSERT_NE(way, nullptr);
-  const check::Items read = check::ReadWay(*way, true);
+  const DesktopRead read = check::ReadWay(*way, true);
   EXPECT_STREQ(NameOf(read.reply), NameOf(c.expected)) << "check";
-  EXPECT_EQ(static_cast<std::size_t>(std::count_if(read.items.begin(), read.items.end(),
-                                                   [](const check::Item& item) { return item.there; })),
+  EXPECT_EQ(static_cast<std::size_t>(
+                std::count_if(read.items.begin(), read.items.end(), [](const ReadItem& item) { return item.there; })),
             there)
       << "check";
 }

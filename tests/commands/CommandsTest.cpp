@@ -111,11 +111,15 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
 const std::vector<std::string> kDesktopRequests = {"locate", "count", "open", "position",
                                                    "label",  "close", "move", "fallback"};
 
+// Which command a row of a table runs.
+enum class Command { Save, Load };
+
 class CommandsTest : public ::testing::Test {
  protected:
   // Runs a command on the fixture's context.
   void Save(int slotIndex) { SaveLayout(context_, slotIndex); }
   void Restore(int slotIndex) { RestoreLayout(context_, slotIndex); }
+  void Run(Command command, int slotIndex) { command == Command::Save ? Save(slotIndex) : Restore(slotIndex); }
 
   std::u16string PathOf(int slotIndex) const {
     return SlotFilePath(DataFolder{PlatformFileServices(), context_.DataFolderPath}, slotIndex);
@@ -257,6 +261,7 @@ TEST_F(CommandsTest, SaveWithoutListViewCreatesNoSlotFile) {
 
 struct UnreadableCase {
   const char* name;
+  Command command;
   bool listViewFound;
   bool positionBufferFails;
   bool labelBufferFails;
@@ -265,40 +270,57 @@ struct UnreadableCase {
 
 class UnreadableDesktopTest : public CommandsTest, public ::testing::WithParamInterface<UnreadableCase> {};
 
-TEST_P(UnreadableDesktopTest, SaveKeepsTheOldSlotAndSaysSo) {
-  const Bytes old = SlotFileBytes({Saved("Kept", 7, 8)});
+TEST_P(UnreadableDesktopTest, KeepsTheSlotMovesNothingAndSaysSo) {
+  // Unread labels would all look empty; an empty saved label must not catch them.
+  const Bytes old = SlotFileBytes({Saved("", 5, 5), Saved("A", 1, 2)});
   PutFile(4, old);
   desktop_.icons = {{"A", {1, 2}}, {"B", {3, 4}}};
   desktop_.listViewFound = GetParam().listViewFound;
   desktop_.positionBufferFails = GetParam().positionBufferFails;
   desktop_.labelBufferFails = GetParam().labelBufferFails;
 
-  Save(4);
+  Run(GetParam().command, 4);
 
   EXPECT_EQ(DesktopRequests(), GetParam().requests);
   EXPECT_EQ(FileBytes(4), old);
   EXPECT_EQ(First(journal_, "write"), std::string::npos);
+  EXPECT_TRUE(desktop_.moves.empty());
   EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kUnreadableDesktop, kErrorCaption, MessageButtons::Ok}}));
-  // The listing is refreshed all the same, and still shows the old file.
-  EXPECT_LT(First(journal_, "message"), First(journal_, "grid"));
-  EXPECT_EQ(grid_.Cell(2, 5), " 800\u00d7 600");
+  if (GetParam().command == Command::Save) {
+    // The listing is refreshed all the same, and still shows the old file.
+    EXPECT_LT(First(journal_, "message"), First(journal_, "grid"));
+    EXPECT_EQ(grid_.Cell(2, 5), " 800\u00d7 600");
+  } else {
+    EXPECT_LT(First(journal_, "read"), First(journal_, "locate"));
+    EXPECT_EQ(First(journal_, "grid"), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Buffers, UnreadableDesktopTest,
+    Desktops, UnreadableDesktopTest,
     ::testing::Values(
-        UnreadableCase{"NoListView", false, false, false, {"locate"}},
-        UnreadableCase{"PositionBuffer", true, true, false, {"locate", "count", "open positions", "close positions"}},
-        UnreadableCase{"LabelBuffer",
+        UnreadableCase{"SaveNoListView", Command::Save, false, false, false, {"locate"}},
+        UnreadableCase{"SavePositionBuffer",
+                       Command::Save,
+                       true,
+                       true,
+                       false,
+                       {"locate", "count", "open positions", "close positions"}},
+        UnreadableCase{"SaveLabelBuffer",
+                       Command::Save,
                        true,
                        false,
                        true,
                        {"locate", "count", "open positions", "position 0", "position 1", "close positions",
-                        "open labels", "close labels"}}),
+                        "open labels", "close labels"}},
+        UnreadableCase{"LoadNoListView", Command::Load, false, false, true, {"locate"}},
+        UnreadableCase{
+            "LoadLabelBuffer", Command::Load, true, false, true, {"locate", "count", "open labels", "close labels"}}),
     CaseName<UnreadableCase>);
 
 struct HangCase {
   const char* name;
+  Command command;
   // Requests answered before the list view stops answering.
   int answered;
   // Every desktop request of the command; nothing follows the unanswered one but the
@@ -306,34 +328,55 @@ struct HangCase {
   std::vector<std::string> requests;
 };
 
-class SaveHangTest : public CommandsTest, public ::testing::WithParamInterface<HangCase> {};
+class HangTest : public CommandsTest, public ::testing::WithParamInterface<HangCase> {};
 
-TEST_P(SaveHangTest, StopsAtTheUnansweredRequestAndKeepsTheSlot) {
-  const Bytes old = SlotFileBytes({Saved("Kept", 7, 8)});
+TEST_P(HangTest, StopsAtTheUnansweredRequestAndKeepsTheSlot) {
+  const Bytes old = SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)});
   PutFile(0, old);
-  desktop_.icons = {{"A", {1, 2}}, {"B", {3, 4}}};
+  desktop_.icons = {{"B", {0, 0}}, {"A", {0, 0}}};
   desktop_.answersBeforeHanging = GetParam().answered;
 
-  Save(0);
+  Run(GetParam().command, 0);
 
   EXPECT_EQ(DesktopRequests(), GetParam().requests);
   EXPECT_EQ(FileBytes(0), old);
   EXPECT_EQ(First(journal_, "write"), std::string::npos);
   EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kNotAnswering, kErrorCaption, MessageButtons::Ok}}));
-  EXPECT_LT(First(journal_, "message"), First(journal_, "grid"));
+  if (GetParam().command == Command::Save) {
+    EXPECT_LT(First(journal_, "message"), First(journal_, "grid"));
+  } else {
+    EXPECT_EQ(First(journal_, "grid"), std::string::npos);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, SaveHangTest,
-                         ::testing::Values(HangCase{"Count", 0, {"locate", "count"}},
-                                           HangCase{"SecondPosition",
-                                                    2,
-                                                    {"locate", "count", "open positions", "position 0", "position 1",
-                                                     "close positions"}},
-                                           HangCase{"FirstLabel",
-                                                    3,
-                                                    {"locate", "count", "open positions", "position 0", "position 1",
-                                                     "close positions", "open labels", "label 0", "close labels"}}),
-                         CaseName<HangCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Requests, HangTest,
+    ::testing::Values(HangCase{"SaveCount", Command::Save, 0, {"locate", "count"}},
+                      HangCase{"SaveSecondPosition",
+                               Command::Save,
+                               2,
+                               {"locate", "count", "open positions", "position 0", "position 1", "close positions"}},
+                      HangCase{"SaveFirstLabel",
+                               Command::Save,
+                               3,
+                               {"locate", "count", "open positions", "position 0", "position 1", "close positions",
+                                "open labels", "label 0", "close labels"}},
+                      HangCase{"LoadCount", Command::Load, 0, {"locate", "count"}},
+                      HangCase{"LoadSecondLabel",
+                               Command::Load,
+                               2,
+                               {"locate", "count", "open labels", "label 0", "label 1", "close labels"}},
+                      HangCase{
+                          "LoadFirstPassMove",
+                          Command::Load,
+                          4,
+                          {"locate", "count", "open labels", "label 0", "label 1", "close labels", "move 0", "move 1"}},
+                      HangCase{"LoadSecondPassMove",
+                               Command::Load,
+                               5,
+                               {"locate", "count", "open labels", "label 0", "label 1", "close labels", "move 0",
+                                "move 1", "move 0"}}),
+    CaseName<HangCase>);
 
 struct GoneCase {
   const char* name;
@@ -498,35 +541,6 @@ INSTANTIATE_TEST_SUITE_P(Slots, NothingToRestoreTest,
                                            NothingToRestoreCase{"WrongHeader", WrongHeader(), kHeaderCaption}),
                          CaseName<NothingToRestoreCase>);
 
-struct UnreadableRestoreCase {
-  const char* name;
-  bool listViewFound;
-  std::vector<std::string> requests;
-};
-
-class UnreadableRestoreTest : public CommandsTest, public ::testing::WithParamInterface<UnreadableRestoreCase> {};
-
-TEST_P(UnreadableRestoreTest, MovesNothingAndSaysSo) {
-  // Unread labels would all look empty; an empty saved label must not catch them.
-  PutFile(0, SlotFileBytes({Saved("", 5, 5), Saved("A", 1, 2)}));
-  desktop_.icons = {{"A", {}}, {"B", {}}};
-  desktop_.listViewFound = GetParam().listViewFound;
-  desktop_.labelBufferFails = true;
-
-  Restore(0);
-
-  EXPECT_EQ(DesktopRequests(), GetParam().requests);
-  EXPECT_LT(First(journal_, "read"), First(journal_, "locate"));
-  EXPECT_TRUE(desktop_.moves.empty());
-  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kUnreadableDesktop, kErrorCaption, MessageButtons::Ok}}));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Desktops, UnreadableRestoreTest,
-    ::testing::Values(UnreadableRestoreCase{"NoListView", false, {"locate"}},
-                      UnreadableRestoreCase{"LabelBuffer", true, {"locate", "count", "open labels", "close labels"}}),
-    CaseName<UnreadableRestoreCase>);
-
 TEST_F(CommandsTest, RestoreOfADesktopThatGaveNoneOfItsLabelsMovesNothingAndSaysSo) {
   PutFile(0, SlotFileBytes({Saved("", 5, 5), Saved("A", 1, 2)}));
   desktop_.icons = {{"A", {}}, {"B", {}}};
@@ -540,34 +554,6 @@ TEST_F(CommandsTest, RestoreOfADesktopThatGaveNoneOfItsLabelsMovesNothingAndSays
   EXPECT_TRUE(desktop_.moves.empty());
   EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kUnreadableDesktop, kErrorCaption, MessageButtons::Ok}}));
 }
-
-class RestoreHangTest : public CommandsTest, public ::testing::WithParamInterface<HangCase> {};
-
-TEST_P(RestoreHangTest, StopsAtTheUnansweredRequest) {
-  PutFile(0, SlotFileBytes({Saved("A", 10, 20), Saved("B", 30, 40)}));
-  desktop_.icons = {{"B", {0, 0}}, {"A", {0, 0}}};
-  desktop_.answersBeforeHanging = GetParam().answered;
-
-  Restore(0);
-
-  EXPECT_EQ(DesktopRequests(), GetParam().requests);
-  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{{kNotAnswering, kErrorCaption, MessageButtons::Ok}}));
-  EXPECT_EQ(First(journal_, "grid"), std::string::npos);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Requests, RestoreHangTest,
-    ::testing::Values(
-        HangCase{"Count", 0, {"locate", "count"}},
-        HangCase{"SecondLabel", 2, {"locate", "count", "open labels", "label 0", "label 1", "close labels"}},
-        HangCase{"FirstPassMove",
-                 4,
-                 {"locate", "count", "open labels", "label 0", "label 1", "close labels", "move 0", "move 1"}},
-        HangCase{
-            "SecondPassMove",
-            5,
-            {"locate", "count", "open labels", "label 0", "label 1", "close labels", "move 0", "move 1", "move 0"}}),
-    CaseName<HangCase>);
 
 TEST_F(CommandsTest, RestoreSkipsItemsThatAreGone) {
   // A refused label must not pair with the saved empty label; a refused move does not

@@ -20,9 +20,10 @@
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/LabelConversionWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
+#include "platform/ComWin32.h"
 #include "fakes/FakeCodePage.h"
 #include "platform/Services.h"
-#include "standin-desktop/HexCodec.h"
+#include "standin/HexCodec.h"
 #include "support/WindowsProcess.h"
 
 namespace pelmora {
@@ -31,6 +32,14 @@ namespace {
 
 using test_support::OwnListView;
 using test_support::UniqueWindow;
+
+// The chain macros take an HRESULT only: a BOOL (SetEvent's) or a DWORD would never count
+// as failed, so that a chain would go on past a call that failed.
+static_assert(IsHresult<HRESULT>);
+static_assert(IsHresult<const HRESULT&>);
+static_assert(!IsHresult<BOOL>);
+static_assert(!IsHresult<DWORD>);
+static_assert(!IsHresult<bool>);
 
 struct NameCase {
   const char* name;
@@ -353,10 +362,6 @@ TEST(FolderViewReachTest, AListViewThatIsNotTheDesktopsIsNotReachedThroughTheShe
   const OwnListView listView(400, 300);
   FolderViewWay folderView(listView.Get(), true, PlatformCodePage());
   EXPECT_EQ(folderView.Reach(), Reply::Unsupported);
-  // Its other way is the list view itself.
-  std::unique_ptr<DesktopIcons> other = folderView.Fallback();
-  ASSERT_NE(other, nullptr);
-  EXPECT_EQ(other->GetIconCount().reply, Reply::Done);
 }
 
 }  // namespace

@@ -49,9 +49,6 @@ class RecordingDesktop final : public DesktopIcons {
   std::vector<IconPoint> places;
 
  private:
-  bool MakeBuffer(IconBuffer) override { return true; }
-  void ReleaseBuffer(IconBuffer) override {}
-
   std::size_t perRequest_;
   std::vector<Reply> replies_;
 };

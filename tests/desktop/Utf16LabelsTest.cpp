@@ -19,7 +19,7 @@
 #include "platform/Services.h"
 #include "platform/Utf16Win32.h"
 #include "slots/Utf16LabelBlock.h"
-#include "standin-desktop/HexCodec.h"
+#include "standin/HexCodec.h"
 #include "support/StandInDesktop.h"
 
 namespace pelmora {

@@ -14,19 +14,11 @@
 #include <vector>
 
 #include "e2e/EndToEnd.h"
+#include "e2e/IconSets.h"
 #include "support/StandsAt.h"
 
 namespace e2e {
 namespace {
-
-std::vector<DesktopIcon> Icons() {
-  return {
-      {40, 20, "\u3054\u307f\u7bb1"},  // ごみ箱
-      {40, 110, "Documents"},
-      {150, 20, "\u30e1\u30e2.txt"},  // メモ.txt
-      {150, 110, "readme"},
-  };
-}
 
 // A slot file of the stand-in's items, in item order, each at the place that place(i)
 // gives, with their UTF-16 labels where the system code page cannot spell one.
@@ -53,14 +45,14 @@ class AutoArrange : public ::testing::TestWithParam<Way> {
 
 TEST_P(AutoArrange, LoadMovesNothingAndSaysWhyWhileASaveRecordsEveryIcon) {
   TemporaryFolder folder;
-  StandInOptions options = StandInOptions::Icons(Icons()).WithAutoArrange();
+  StandInOptions options = StandInOptions::Icons(FewIcons()).WithAutoArrange();
   if (!GetParam().folderView) {
     options.WithoutFolderView();
   }
   StandInDesktop desktop(options);
   ASSERT_NE(GetWindowLongPtrW(desktop.ListView(), GWL_STYLE) & LVS_AUTOARRANGE, 0);
   const StandInDump before = desktop.Dump();
-  ASSERT_EQ(before.items.size(), Icons().size());
+  ASSERT_EQ(before.items.size(), FewIcons().size());
 
   // Slot 2 holds every icon's label, each at a place of its own away from where it is.
   CreateDirectoryW((folder.Path() + L"\\Data").c_str(), nullptr);

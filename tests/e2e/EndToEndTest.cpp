@@ -16,23 +16,11 @@
 #include <vector>
 
 #include "e2e/EndToEnd.h"
+#include "e2e/IconSets.h"
 #include "support/StandsAt.h"
 
 namespace e2e {
 namespace {
-
-// ASCII and Japanese labels, a duplicate pair, per-cent signs and a backslash.
-std::vector<DesktopIcon> MixedIcons() {
-  return {
-      {40, 20, "\u3054\u307f\u7bb1"},  // ごみ箱
-      {40, 110, "Documents"},
-      {40, 200, "100% \u5b8c\u4e86 %d%s"},  // 100% 完了 %d%s
-      {150, 20, "\u30e1\u30e2.txt"},        // メモ.txt
-      {150, 110, "\u30e1\u30e2.txt"},
-      {150, 200, "C:\\Tools"},
-      {260, 20, "readme"},
-  };
-}
 
 // Saves the whole screen as a BMP when PELMORA_SCREENSHOTS names a folder.
 void Screenshot(const char* name) {

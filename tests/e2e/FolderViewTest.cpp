@@ -16,28 +16,11 @@
 #include <vector>
 
 #include "e2e/EndToEnd.h"
+#include "e2e/IconSets.h"
 #include "support/StandsAt.h"
 
 namespace e2e {
 namespace {
-
-// Names as a desktop of today holds them: Japanese, names that code page 932 cannot
-// spell, a duplicate pair, per-cent signs and a backslash, and one longer than the 220
-// bytes that a label keeps.
-std::vector<DesktopIcon> TodaysIcons() {
-  std::string longName;
-  for (int i = 0; i < 120; ++i) longName += "\u3042";  // あ × 120: 240 bytes in code page 932
-  return {
-      {40, 20, "\u3054\u307f\u7bb1"},       // ごみ箱
-      {40, 110, "\U0001f363\u30e1\u30e2"},  // 🍣メモ
-      {40, 200, "Caf\xc3\xa9"},             // Café
-      {150, 20, "\u30e1\u30e2.txt"},        // メモ.txt
-      {150, 110, "\u30e1\u30e2.txt"},
-      {150, 200, "100% \\ %d"},
-      {260, 20, longName},
-      {260, 110, "readme"},
-  };
-}
 
 // Moves every icon somewhere else, as the user would by dragging it.
 void Scramble(const StandInDesktop& desktop, std::size_t icons) {

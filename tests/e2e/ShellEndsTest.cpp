@@ -12,18 +12,16 @@
 #include <vector>
 
 #include "e2e/EndToEnd.h"
+#include "e2e/IconSets.h"
 #include "support/StandsAt.h"
 
 namespace e2e {
 namespace {
 
-// Plain ASCII names: the slot that the test writes holds the same bytes in any code page.
-std::vector<DesktopIcon> Icons() { return {{40, 20, "Documents"}, {40, 110, "readme"}, {150, 20, "Tools"}}; }
-
 // The slot that the crash must not touch: every icon somewhere else than now.
 std::string HeldSlot() {
-  SlotBytes held(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(Icons().size()));
-  for (const DesktopIcon& icon : Icons()) held.Entry(icon.label, icon.x + 400, icon.y + 300);
+  SlotBytes held(kScreenWidth, kScreenHeight, static_cast<std::uint16_t>(AsciiIcons().size()));
+  for (const DesktopIcon& icon : AsciiIcons()) held.Entry(icon.label, icon.x + 400, icon.y + 300);
   return held.Bytes();
 }
 
@@ -38,7 +36,7 @@ class ShellEnds : public ::testing::TestWithParam<ShellEndCase> {
   void SetUp() override { PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP(); }
 
   StandInOptions Desktop() const {
-    StandInOptions options = StandInOptions::Icons(Icons());
+    StandInOptions options = StandInOptions::Icons(AsciiIcons());
     if (!GetParam().folderView) options.WithoutFolderView();
     return options;
   }
@@ -47,7 +45,7 @@ class ShellEnds : public ::testing::TestWithParam<ShellEndCase> {
   // ends: a save ends while it reads the positions; a load at its first move, once every
   // label was read and paired.
   int AnsweredBeforeTheEnd(const PelmoraProcess& app) const {
-    const auto icons = static_cast<int>(Icons().size());
+    const auto icons = static_cast<int>(AsciiIcons().size());
     if (!GetParam().folderView) {
       // The count, then two positions; or the count and every label.
       return GetParam().save ? 1 + 2 : 1 + icons;
@@ -58,7 +56,7 @@ class ShellEnds : public ::testing::TestWithParam<ShellEndCase> {
     StandInDesktop healthy(Desktop());
     EXPECT_TRUE(app.Press(app.LoadButton()).empty());
     const StandInDump dump = healthy.Dump();
-    EXPECT_EQ(dump.folderViewMoves.size(), 2 * Icons().size());
+    EXPECT_EQ(dump.folderViewMoves.size(), 2 * AsciiIcons().size());
     return dump.folderViewCalls - 2;
   }
 
@@ -99,10 +97,10 @@ TEST_P(ShellEnds, TheCommandSaysSoOnceKeepsTheSlotAndTheNextCommandFindsTheNewSh
     for (const auto& item : now.items) expected.Entry(item.label, item.x, item.y);
     EXPECT_EQ(ReadFileBytes(app.SlotFile(1)), expected.Bytes());
   } else {
-    ASSERT_EQ(now.items.size(), Icons().size());
+    ASSERT_EQ(now.items.size(), AsciiIcons().size());
     for (std::size_t i = 0; i < now.items.size(); ++i) {
       SCOPED_TRACE(now.items[i].utf8);
-      EXPECT_TRUE(test_support::StandsAt(now.items[i], Icons()[i].x + 400, Icons()[i].y + 300));
+      EXPECT_TRUE(test_support::StandsAt(now.items[i], AsciiIcons()[i].x + 400, AsciiIcons()[i].y + 300));
     }
   }
 }

@@ -16,15 +16,12 @@
 #include <vector>
 
 #include "e2e/EndToEnd.h"
+#include "e2e/IconSets.h"
 #include "support/StandsAt.h"
 
 namespace e2e {
 namespace {
 
-const std::string kSushiMemo = "\U0001f363\u30e1\u30e2";  // 🍣メモ
-const std::string kRamenMemo = "\U0001f35c\u30e1\u30e2";  // 🍜メモ
-const std::string kTrash = "\u3054\u307f\u7bb1";          // ごみ箱
-const std::string kCafe = "Caf\xc3\xa9";                  // Café
 const std::string kBlockMagic("ZTUTF16\0", 8);
 
 // A name in the system code page, as the list view's 8-bit answer gives it.
@@ -46,8 +43,6 @@ const std::string kDishesInCodePage = InCodePage(kSushiMemo);
 const std::string kTrashInCodePage = InCodePage(kTrash);
 // A name that the system code page spells: ごみ箱 in code page 932, Café in 1252.
 const std::string kSpelled = Spells(kTrash) ? kTrash : kCafe;
-
-std::vector<DesktopIcon> Dishes() { return {{40, 20, kSushiMemo}, {40, 110, kRamenMemo}, {150, 20, kTrash}}; }
 
 struct StoredEntry {
   std::string label;

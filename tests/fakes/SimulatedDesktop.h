@@ -42,7 +42,7 @@ struct SimulatedIcon {
 
 // A desktop list view held in memory. Items past the listed icons (for item counts
 // beyond them) all carry fillerLabel at (0, 0), so that huge counts cost nothing.
-class SimulatedDesktop final : public DesktopIcons {
+class SimulatedDesktop final : public DesktopIcons, private IconBuffers {
  public:
   explicit SimulatedDesktop(Journal& journal) : journal_(journal) {}
 
@@ -141,6 +141,8 @@ class SimulatedDesktop final : public DesktopIcons {
   }
 
  private:
+  // Buffers as the list view's way has them, so that the commands' loops can be followed.
+  IconBuffers* Buffers() override { return this; }
   bool MakeBuffer(IconBuffer which) override {
     if (which == IconBuffer::Positions) {
       journal_.push_back(labelOpen_ ? "open positions while labels open" : "open positions");
@@ -222,21 +224,28 @@ class SimulatedAccess final : public DesktopAccess {
   // What the locate finds the platform to be: one the program knows, or another.
   bool platformKnown = true;
 
-  bool PlatformKnown() const override { return platformKnown; }
-
-  std::unique_ptr<DesktopIcons> LocateIcons() override {
+  LocatedDesktop Locate() override {
     journal_.push_back("locate");
+    LocatedDesktop located;
+    located.platformKnown = platformKnown;
     if (!desktop_.listViewFound) {
-      return nullptr;
+      return located;
     }
-    return std::make_unique<Lent>(desktop_, otherWay, journal_);
+    located.way = std::make_shared<Lent>(desktop_, journal_);
+    located.fallback = [this]() -> std::shared_ptr<DesktopIcons> {
+      journal_.push_back("fallback");
+      if (otherWay == nullptr) {
+        return nullptr;
+      }
+      return std::make_shared<Lent>(*otherWay, journal_);
+    };
+    return located;
   }
 
  private:
-  class Lent final : public DesktopIcons {
+  class Lent final : public DesktopIcons, private IconBuffers {
    public:
-    Lent(SimulatedDesktop& desktop, SimulatedDesktop* otherWay, Journal& journal)
-        : desktop_(desktop), otherWay_(otherWay), journal_(journal) {}
+    Lent(SimulatedDesktop& desktop, Journal& journal) : desktop_(desktop), journal_(journal) {}
     DesktopAnswer<std::int64_t> GetIconCount() override { return desktop_.GetIconCount(); }
     DesktopAnswer<bool> ArrangesAutomatically() override { return desktop_.ArrangesAutomatically(); }
     DesktopAnswer<IconPoint> GetIconPosition(int index) override { return desktop_.GetIconPosition(index); }
@@ -244,20 +253,13 @@ class SimulatedAccess final : public DesktopAccess {
     DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override { return desktop_.GetIconLabelAndName(index); }
     std::size_t MovesPerRequest() const override { return desktop_.MovesPerRequest(); }
     Reply MoveIcons(std::span<const IconMove> moves) override { return desktop_.MoveIcons(moves); }
-    std::unique_ptr<DesktopIcons> Fallback() override {
-      journal_.push_back("fallback");
-      if (otherWay_ == nullptr) {
-        return nullptr;
-      }
-      return std::make_unique<Lent>(*otherWay_, nullptr, journal_);
-    }
 
    private:
+    IconBuffers* Buffers() override { return this; }
     bool MakeBuffer(IconBuffer which) override { return buffers_.Open(desktop_, which); }
     void ReleaseBuffer(IconBuffer which) override { buffers_.Close(which); }
 
     SimulatedDesktop& desktop_;
-    SimulatedDesktop* otherWay_;
     Journal& journal_;
     HeldBuffers buffers_;
   };

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "standin-desktop/CommandLine.h"
+#include "standin/CommandLine.h"
 #include "support/StandInDesktop.h"
 #include "support/WindowsProcess.h"
 

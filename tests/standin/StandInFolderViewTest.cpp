@@ -25,7 +25,7 @@
 #include <wrl/client.h>
 
 #include "platform/ComWin32.h"
-#include "standin-desktop/StandInProtocol.h"
+#include "standin/StandInProtocol.h"
 #include "support/DesktopFolderView.h"
 #include "support/StandInDesktop.h"
 #include "support/StandsAt.h"

@@ -40,15 +40,19 @@ std::string HresultText(HRESULT result) {
 }
 
 HRESULT ReachDesktopFolderView(DesktopFolderView& reached, std::string& failedStep) {
-  const auto fail = [&failedStep](const char* step, HRESULT result) {
-    failedStep = step;
-    return FAILED(result) ? result : E_FAIL;
+  // Names the step that failed; one that succeeded without handing out its object (S_FALSE
+  // from pelmora::Handed) fails with E_FAIL.
+  const auto step = [&failedStep](const char* call, HRESULT result) {
+    const HRESULT taken = result == S_FALSE ? E_FAIL : result;
+    if (FAILED(taken)) {
+      failedStep = call;
+    }
+    return taken;
   };
+  using pelmora::Handed;
   ComPtr<IShellWindows> windows;
-  HRESULT result = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows));
-  if (FAILED(result)) {
-    return fail("CoCreateInstance(CLSID_ShellWindows)", result);
-  }
+  PELMORA_RETURN_IF_FAILED(step("CoCreateInstance(CLSID_ShellWindows)",
+                                CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows))));
   VARIANT location;
   VariantInit(&location);
   location.vt = VT_I4;
@@ -57,30 +61,20 @@ HRESULT ReachDesktopFolderView(DesktopFolderView& reached, std::string& failedSt
   VariantInit(&root);
   LONG window = 0;
   ComPtr<IDispatch> dispatch;
-  result = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch);
-  if (result != S_OK || dispatch == nullptr) {
-    return fail("FindWindowSW", result);
-  }
+  PELMORA_RETURN_IF_FAILED(step(
+      "FindWindowSW",
+      Handed(windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch), dispatch)));
   ComPtr<IServiceProvider> services;
-  if (FAILED(result = dispatch.As(&services))) {
-    return fail("IServiceProvider", result);
-  }
+  PELMORA_RETURN_IF_FAILED(step("IServiceProvider", dispatch.As(&services)));
   ComPtr<IShellBrowser> browser;
-  if (FAILED(result = services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)))) {
-    return fail("QueryService(SID_STopLevelBrowser)", result);
-  }
-  if (FAILED(result = browser->QueryActiveShellView(&reached.view))) {
-    return fail("QueryActiveShellView", result);
-  }
-  if (FAILED(result = reached.view->GetWindow(&reached.viewWindow))) {
-    return fail("IShellView::GetWindow", result);
-  }
-  if (FAILED(result = reached.view.As(&reached.folderView))) {
-    return fail("IFolderView", result);
-  }
-  if (FAILED(result = reached.folderView->GetFolder(IID_PPV_ARGS(&reached.folder)))) {
-    return fail("GetFolder(IShellFolder)", result);
-  }
+  PELMORA_RETURN_IF_FAILED(step("QueryService(SID_STopLevelBrowser)",
+                                Handed(services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)), browser)));
+  PELMORA_RETURN_IF_FAILED(
+      step("QueryActiveShellView", Handed(browser->QueryActiveShellView(&reached.view), reached.view)));
+  PELMORA_RETURN_IF_FAILED(step("IShellView::GetWindow", reached.view->GetWindow(&reached.viewWindow)));
+  PELMORA_RETURN_IF_FAILED(step("IFolderView", reached.view.As(&reached.folderView)));
+  PELMORA_RETURN_IF_FAILED(
+      step("GetFolder(IShellFolder)", reached.folderView->GetFolder(IID_PPV_ARGS(&reached.folder))));
   return S_OK;
 }
 

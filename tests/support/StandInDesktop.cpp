@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "platform/Bytes.h"
-#include "standin-desktop/HexCodec.h"
-#include "standin-desktop/StandInProtocol.h"
+#include "standin/HexCodec.h"
+#include "standin/StandInProtocol.h"
 #include "support/RemoteWindow.h"
 
 namespace test_support {

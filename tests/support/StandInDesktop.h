@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "standin-desktop/StandInProtocol.h"
+#include "standin/StandInProtocol.h"
 #include "support/WindowsProcess.h"
 
 namespace test_support {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/FilePathWin32.h"
-#include "standin-desktop/WholeFile.h"
+#include "standin/WholeFile.h"
 
 namespace test_support {
 

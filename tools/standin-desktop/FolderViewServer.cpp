@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/Bytes.h"
-#include "standin-desktop/StandInProtocol.h"
+#include "standin/StandInProtocol.h"
 
 namespace {
 

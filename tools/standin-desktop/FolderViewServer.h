@@ -26,7 +26,7 @@
 
 #include <wrl/client.h>
 
-#include "standin-desktop/StandInProtocol.h"
+#include "standin/StandInProtocol.h"
 
 // What the folder view asks of the desktop it serves.
 class FolderViewHost {

@@ -95,12 +95,12 @@
 #include "platform/ComWin32.h"
 #include "platform/UniqueHandleWin32.h"
 #include "platform/Utf16Win32.h"
-#include "standin-desktop/CommandLine.h"
+#include "standin/CommandLine.h"
 #include "standin-desktop/FolderViewServer.h"
-#include "standin-desktop/HexCodec.h"
+#include "standin/HexCodec.h"
 #include "standin-desktop/IconFile.h"
-#include "standin-desktop/StandInProtocol.h"
-#include "standin-desktop/WholeFile.h"
+#include "standin/StandInProtocol.h"
+#include "standin/WholeFile.h"
 
 namespace {
 
