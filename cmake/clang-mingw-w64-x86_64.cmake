@@ -18,8 +18,4 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT -pthread)
 # The IDL compiler that would sit beside MinGW's GCC.
 find_program(PELMORA_WIDL ${pelmora_mingw_triplet}-widl)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${pelmora_mingw_triplet})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-find-root.cmake)

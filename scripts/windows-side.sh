@@ -324,13 +324,19 @@ saves_and_loads_in() {  # saves_and_loads_in FOLDER (a Windows path)
   run_limited 300 "$build/tests/package/unpacked_zip_test.exe" "$1" || return
   run_limited 900 "$build/tests/package/user_save_load_test.exe" "$1"
 }
-long_folder() {
-  local zip folder prefix
+# The users' zip unpacked into FOLDER, made afresh.
+fresh_unpack() {  # fresh_unpack FOLDER
+  local zip
   zip=$(zip_of "win$bits") || true
   [ -n "$zip" ] || { echo "no Pelmora-<version>-win$bits.zip in build/release or $build"; return 1; }
+  rm -rf "$1"
+  mkdir -p "$1"
+  unpack "$zip" "$1"
+}
+long_folder() {
+  local folder prefix
   folder="$(dirname "$reports")/long folder $(basename "$reports")"
   rm -rf "$folder"
-  mkdir -p "$folder"
   prefix=$(windows_path "$folder")
   # 245 characters: pelmora.exe at 257 still starts on every Windows; its Data folder (250)
   # is past what CreateDirectory takes without the long form (248), the slot files (260 and
@@ -341,8 +347,7 @@ long_folder() {
     folder="$folder/$part"
     prefix="$prefix\\$part"
   done
-  mkdir -p "$folder"
-  unpack "$zip" "$folder" || return 1
+  fresh_unpack "$folder" || return 1
   echo "unpacked into a folder of ${#prefix} characters; the slot files' paths: $((${#prefix} + 15))"
   saves_and_loads_in "$(windows_path "$folder")"
 }
@@ -352,13 +357,9 @@ judge "long folder" "$reports/long-folder.log" $?
 
 drive_letter=""
 drive_root() {
-  local zip folder letter
-  zip=$(zip_of "win$bits") || true
-  [ -n "$zip" ] || { echo "no Pelmora-<version>-win$bits.zip in build/release or $build"; return 1; }
+  local folder letter
   folder="$(dirname "$reports")/drive root $(basename "$reports")"
-  rm -rf "$folder"
-  mkdir -p "$folder"
-  unpack "$zip" "$folder" || return 1
+  fresh_unpack "$folder" || return 1
   for letter in p q r s t u v w x y; do
     if $on_windows; then
       subst "$letter:" "$(windows_path "$folder")" >/dev/null 2>&1 || continue

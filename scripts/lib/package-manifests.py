@@ -105,6 +105,26 @@ def main(argv):
     winget = os.path.join(out, "winget")
     os.makedirs(winget, exist_ok=True)
     common = {"PackageIdentifier": IDENTIFIER, "PackageVersion": version}
+
+    def locale(tag, kind, short, description, extra):
+        return {
+            **common,
+            "PackageLocale": tag,
+            "Publisher": "The Pelmora developers",
+            "PublisherUrl": page,
+            "PublisherSupportUrl": f"{page}/issues",
+            "PackageName": "Pelmora",
+            "PackageUrl": page,
+            "License": "MIT",
+            "LicenseUrl": f"{page}/blob/v{version}/LICENSE",
+            "ShortDescription": short,
+            "Description": description,
+            **extra,
+            "ReleaseNotesUrl": f"{page}/releases/tag/v{version}",
+            "ManifestType": kind,
+            "ManifestVersion": SCHEMA,
+        }
+
     manifests = {
         f"{IDENTIFIER}.yaml": ("version", {**common, "DefaultLocale": "en-US", "ManifestType": "version",
                                            "ManifestVersion": SCHEMA}),
@@ -125,40 +145,9 @@ def main(argv):
             "ManifestType": "installer",
             "ManifestVersion": SCHEMA,
         }),
-        f"{IDENTIFIER}.locale.en-US.yaml": ("defaultLocale", {
-            **common,
-            "PackageLocale": "en-US",
-            "Publisher": "The Pelmora developers",
-            "PublisherUrl": page,
-            "PublisherSupportUrl": f"{page}/issues",
-            "PackageName": "Pelmora",
-            "PackageUrl": page,
-            "License": "MIT",
-            "LicenseUrl": f"{page}/blob/v{version}/LICENSE",
-            "ShortDescription": EN_SHORT,
-            "Description": EN_LONG,
-            "Moniker": "pelmora",
-            "Tags": TAGS,
-            "ReleaseNotesUrl": f"{page}/releases/tag/v{version}",
-            "ManifestType": "defaultLocale",
-            "ManifestVersion": SCHEMA,
-        }),
-        f"{IDENTIFIER}.locale.ja-JP.yaml": ("locale", {
-            **common,
-            "PackageLocale": "ja-JP",
-            "Publisher": "The Pelmora developers",
-            "PublisherUrl": page,
-            "PublisherSupportUrl": f"{page}/issues",
-            "PackageName": "Pelmora",
-            "PackageUrl": page,
-            "License": "MIT",
-            "LicenseUrl": f"{page}/blob/v{version}/LICENSE",
-            "ShortDescription": JA_SHORT,
-            "Description": JA_LONG,
-            "ReleaseNotesUrl": f"{page}/releases/tag/v{version}",
-            "ManifestType": "locale",
-            "ManifestVersion": SCHEMA,
-        }),
+        f"{IDENTIFIER}.locale.en-US.yaml": ("defaultLocale", locale("en-US", "defaultLocale", EN_SHORT, EN_LONG,
+                                                                   {"Moniker": "pelmora", "Tags": TAGS})),
+        f"{IDENTIFIER}.locale.ja-JP.yaml": ("locale", locale("ja-JP", "locale", JA_SHORT, JA_LONG, {})),
     }
     for name, (kind, fields) in manifests.items():
         with open(os.path.join(winget, name), "w", encoding="utf-8", newline="\n") as target:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "standin/CommandLine.h"
+#include "support/PelmoraProcess.h"
 #include "support/StandInDesktop.h"
 #include "support/WindowsProcess.h"
 
@@ -41,6 +42,14 @@ inline std::optional<std::string> SpelledInSystemCodePage(const std::wstring& te
     return std::nullopt;
   }
   return bytes;
+}
+
+// Presses the program's exit button: the program must end, with exit code 0.
+inline void ExpectEndsWithZeroOnItsExitButton(test_support::PelmoraProcess& pelmora) {
+  pelmora.Press(pelmora.EndButton());
+  const std::optional<DWORD> exitCode = pelmora.WaitForExit();
+  ASSERT_TRUE(exitCode.has_value()) << "the exit button ends the program";
+  EXPECT_EQ(*exitCode, 0u);
 }
 
 // The main function of such a program: `PROGRAM FOLDER`, the unpacked zip's folder as a Unix

@@ -41,16 +41,12 @@ TEST(UnpackedZip, StartsInPlaceFromAnotherFolderAndEndsWithZero) {
   ASSERT_FALSE(FileExists(dataFolder)) << "a fresh unpack has no Data folder yet";
 
   const TemporaryFolder elsewhere;
-  std::optional<DWORD> exitCode;
   {
     PelmoraProcess pelmora(PelmoraProcess::InPlace{executable, elsewhere.Path()});
     EXPECT_EQ(pelmora.SelectedRow(), 1) << "slot 1 is selected at the start";
     EXPECT_EQ(pelmora.CellText(1, 1), kNone) << "no slot is in use yet";
-    pelmora.Press(pelmora.EndButton());
-    exitCode = pelmora.WaitForExit();
+    ExpectEndsWithZeroOnItsExitButton(pelmora);
   }
-  ASSERT_TRUE(exitCode.has_value()) << "the exit button ends the program";
-  EXPECT_EQ(*exitCode, 0u);
   EXPECT_FALSE(FileExists(dataFolder)) << "starting and ending make no Data folder";
   EXPECT_FALSE(FileExists(elsewhere.File(L"Data"))) << "nothing goes to the current folder";
 }
@@ -66,7 +62,6 @@ TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
   StandInDesktop desktop(StandInOptions::Icons(icons));
   // Started from another folder, so that a Data folder made in the current folder shows.
   const TemporaryFolder elsewhere;
-  std::optional<DWORD> exitCode;
   {
     PelmoraProcess pelmora(PelmoraProcess::InPlace{executable, elsewhere.Path()});
     ASSERT_EQ(pelmora.SelectedRow(), 1) << "slot 1 is selected at the start";
@@ -96,11 +91,8 @@ TEST(UnpackedZip, SavesIntoTheDataFolderBesideItsExecutableAndEndsWithZero) {
     EXPECT_NE(pelmora.CellText(1, 1), kNone) << "the listing shows the new slot";
     EXPECT_FALSE(FileExists(elsewhere.File(L"Data"))) << "nothing goes to the current folder";
 
-    pelmora.Press(pelmora.EndButton());
-    exitCode = pelmora.WaitForExit();
+    ExpectEndsWithZeroOnItsExitButton(pelmora);
   }
-  ASSERT_TRUE(exitCode.has_value()) << "the exit button ends the program";
-  EXPECT_EQ(*exitCode, 0u);
 }
 
 }  // namespace

@@ -36,7 +36,6 @@ TEST(Upgrade, TheOldVersionsSlotIsListedAndLoadsAfterTheNewZipWasUnpackedOverIt)
   }
   StandInDesktop desktop(StandInOptions::Icons(icons));
   const TemporaryFolder elsewhere;
-  std::optional<DWORD> exitCode;
   {
     PelmoraProcess pelmora(PelmoraProcess::InPlace{executable, elsewhere.Path()});
     ASSERT_EQ(pelmora.SelectedRow(), 1);
@@ -54,11 +53,8 @@ TEST(Upgrade, TheOldVersionsSlotIsListedAndLoadsAfterTheNewZipWasUnpackedOverIt)
       SCOPED_TRACE(loaded.items[i].utf8);
       EXPECT_TRUE(test_support::StandsAt(loaded.items[i], UnpackedZipIcons()[i].x, UnpackedZipIcons()[i].y));
     }
-    pelmora.Press(pelmora.EndButton());
-    exitCode = pelmora.WaitForExit();
+    ExpectEndsWithZeroOnItsExitButton(pelmora);
   }
-  ASSERT_TRUE(exitCode.has_value()) << "the exit button ends the program";
-  EXPECT_EQ(*exitCode, 0u);
 }
 
 }  // namespace

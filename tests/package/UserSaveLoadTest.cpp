@@ -552,10 +552,7 @@ void SaveAndLoadThroughTheWindow(const TestDesktop& desktop) {
   Say("loaded from slot " + std::to_string(kSlot) + " and refreshed: " + std::to_string(loaded.size()) +
       " items read back");
 
-  pelmora.Press(pelmora.EndButton());
-  const std::optional<DWORD> exitCode = pelmora.WaitForExit();
-  ASSERT_TRUE(exitCode.has_value()) << "the exit button ends the program";
-  EXPECT_EQ(*exitCode, 0u);
+  ExpectEndsWithZeroOnItsExitButton(pelmora);
 }
 
 TEST(UserSaveLoad, TheUnpackedProgramSavesAndLoadsEveryIconThroughItsWindow) {

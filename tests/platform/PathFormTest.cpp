@@ -25,17 +25,14 @@ TEST(ExtendedLengthForm, PutsDrivePathsAndSharesIntoTheFormOfAnyLength) {
       {u"\\\\server\\share\\Data", u"\\\\?\\UNC\\server\\share\\Data"},
       {u"C:\\\uD55C\uAE00\\\U0001F600\\Data", u"\\\\?\\C:\\\uD55C\uAE00\\\U0001F600\\Data"},
       {deep, u"\\\\?\\" + deep},
-      // Already in that form, a device path, or not a full path: as they are.
-      {u"\\\\?\\C:\\Apps\\Data", u"\\\\?\\C:\\Apps\\Data"},
-      {u"\\\\?\\UNC\\server\\share\\Data", u"\\\\?\\UNC\\server\\share\\Data"},
-      {u"\\\\.\\COM1", u"\\\\.\\COM1"},
-      {u"Data", u"Data"},
-      {u"\\Data", u"\\Data"},
-      {u"C:Data", u"C:Data"},
-      {u"", u""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ExtendedLengthForm(c.path), c.expected) << ::testing::PrintToString(c.path);
+  }
+  // Already in that form, a device path, or not a full path: as they are.
+  for (const std::u16string path : {u"\\\\?\\C:\\Apps\\Data", u"\\\\?\\UNC\\server\\share\\Data", u"\\\\.\\COM1",
+                                    u"Data", u"\\Data", u"C:Data", u""}) {
+    EXPECT_EQ(ExtendedLengthForm(path), path) << ::testing::PrintToString(path);
   }
 }
 

@@ -12,16 +12,9 @@
 # Ends with "N skipped" and "N passed, N failed".
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
-source scripts/lib/deps.sh
-pelmora_ensure_deps || exit 1
-source scripts/lib/wine-env.sh
+source tests/scripts/windows-prelude.sh
 source scripts/lib/unpacked-zip.sh
 source scripts/lib/pack.sh
-source tests/scripts/counts.sh
-pelmora_stop_started_at_exit
-preset=${1:-win64}
-runner=scripts/wine-run.sh
-[ "$preset" = win32 ] && runner=scripts/wine32-run.sh
 logs=build/upgrade/$preset
 folder="$logs/ソフト 置き場"
 
