@@ -171,7 +171,8 @@ part_windows_side() {
 # manifests against the published schemas (from both builds' zips). Each counts its steps.
 part_release() {
   build win64 && build win32 || return
-  pelmora_wine_prepare
+  # The Windows side's check kills the stand-in it started: a server of its own.
+  pelmora_fresh_wineserver
   script_counts "upgrade over an unpacked zip" tests/scripts/upgrade-over-zip.sh win64
   script_counts "signed program" tests/scripts/signed-program.sh win64
   script_counts "package manifests" tests/scripts/manifests-valid.sh

@@ -187,6 +187,16 @@ pelmora_wine_prepare() {
   ) 9>"$WINEPREFIX.lock"
 }
 
+# Ends the prefix's Wine server, and every program of the prefix with it, then prepares the
+# prefix again: what earlier steps left in the server goes too, such as the folder view's
+# class of a stand-in desktop that was killed, which Wine would hand out dead.
+pelmora_fresh_wineserver() {
+  local _
+  "$pelmora_wineserver" -k >/dev/null 2>&1 </dev/null || true
+  for _ in $(seq 100); do pelmora_wineserver_pid >/dev/null || break; sleep 0.1; done
+  pelmora_wine_prepare
+}
+
 # Sets the Windows version that Wine reports to one executable (win98, win31, win10, ...).
 pelmora_wine_version() {
   local exe=$1 version=$2
