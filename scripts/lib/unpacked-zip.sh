@@ -50,7 +50,8 @@ pelmora_unpacked_zip_run() {
 }
 
 pelmora_unpacked_save_load_run() {
-  local preset=$1 runner=$2 test_preset=${3:-$1} top="build/unpacked zip/$preset/한글 폴더/ソフト 置き場"
+  local preset=$1 runner=$2 test_preset=${3:-$1}
+  local top="build/unpacked zip/$preset/한글 폴더/ソフト 置き場"
   [ -f "$top/pelmora.exe" ] || { echo "no unpacked $preset zip: pelmora_unpacked_zip_run $preset comes first"; return 1; }
   "$runner" "build/$test_preset/tests/package/user_save_load_test.exe" "$PWD/$top"
 }
