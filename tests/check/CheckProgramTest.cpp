@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FilePathWin32.h"
 #include "support/StandInDesktop.h"
 #include "support/WindowsProcess.h"
 
@@ -339,6 +340,25 @@ TEST(CheckProgramReport, AReportThatCannotBeWrittenWholeFailsTheRunAndSaysSo) {
   EXPECT_NE(errors.find("pelmora-check: the report file Z:\\dev\\full could not be written whole (Windows error "),
             std::string::npos)
       << errors;
+}
+
+TEST(CheckProgramReport, WritesItsReportIntoAFolderOfAnyNameAndLength) {
+  PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
+  StandInDesktop desktop(StandInOptions::DefaultIcons());
+  // Hangul, which neither code page 932 nor 1252 spells, in folders past MAX_PATH.
+  const TemporaryFolder folder;
+  std::wstring deep = folder.File(L"\uD55C\uAE00 \uD3F4\uB354");
+  ASSERT_TRUE(CreateDirectoryW(pelmora::FileSystemPath(deep).c_str(), nullptr));
+  while (deep.size() <= 300) {
+    deep += L"\\" + std::wstring(100, L'a');
+    ASSERT_TRUE(CreateDirectoryW(pelmora::FileSystemPath(deep).c_str(), nullptr));
+  }
+  const std::wstring reportFile = deep + L"\\\u5831\u544A.txt";
+  const auto [exitCode, errors] = RunCheckKeepingErrors(L"--yes --read-only --report \"" + reportFile + L"\"");
+  EXPECT_EQ(exitCode, 0u) << errors;
+  const std::vector<std::string> lines = LinesOf(ReadFileBytes(reportFile));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(" 0 FAIL"), std::string::npos) << lines.back();
 }
 
 // The check as a runner runs it on a desktop that arranges its icons by itself: through
