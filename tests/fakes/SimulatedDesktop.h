@@ -231,13 +231,13 @@ class SimulatedAccess final : public DesktopAccess {
     if (!desktop_.listViewFound) {
       return located;
     }
-    located.way = std::make_shared<Lent>(desktop_, journal_);
+    located.way = std::make_shared<Lent>(desktop_);
     located.fallback = [this]() -> std::shared_ptr<DesktopIcons> {
       journal_.push_back("fallback");
       if (otherWay == nullptr) {
         return nullptr;
       }
-      return std::make_shared<Lent>(*otherWay, journal_);
+      return std::make_shared<Lent>(*otherWay);
     };
     return located;
   }
@@ -245,7 +245,7 @@ class SimulatedAccess final : public DesktopAccess {
  private:
   class Lent final : public DesktopIcons, private IconBuffers {
    public:
-    Lent(SimulatedDesktop& desktop, Journal& journal) : desktop_(desktop), journal_(journal) {}
+    explicit Lent(SimulatedDesktop& desktop) : desktop_(desktop) {}
     DesktopAnswer<std::int64_t> GetIconCount() override { return desktop_.GetIconCount(); }
     DesktopAnswer<bool> ArrangesAutomatically() override { return desktop_.ArrangesAutomatically(); }
     DesktopAnswer<IconPoint> GetIconPosition(int index) override { return desktop_.GetIconPosition(index); }
@@ -260,7 +260,6 @@ class SimulatedAccess final : public DesktopAccess {
     void ReleaseBuffer(IconBuffer which) override { buffers_.Close(which); }
 
     SimulatedDesktop& desktop_;
-    Journal& journal_;
     HeldBuffers buffers_;
   };
 
