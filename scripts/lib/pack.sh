@@ -12,6 +12,8 @@
 #   name replaced by PROGRAM (the signed one), packed the same way; fails unless ZIP holds
 #   a program of that name at its root.
 #
+#   pelmora_test_release OUT: a release folder from the build folders (below).
+#
 # Run as a program, it packs: scripts/lib/pack.sh BUILD-FOLDER COMPONENT ZIP [EPOCH]
 # (EPOCH: SOURCE_DATE_EPOCH, else the time of the commit checked out, else 1980).
 pelmora_pack_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -42,6 +44,29 @@ pelmora_repack() {
   local code=$?
   rm -rf "$stage"
   return $code
+}
+
+# pelmora_test_release OUT: a release folder as scripts/release.sh lays one out (the four
+# zips, the four programs beside them, BUILDINFO, SHA256SUMS), from the build folders
+# build/win64 and build/win32 as they stand (one build each, not two), for the tests of
+# what follows a release.
+pelmora_test_release() {
+  local out=$1 root version preset name component exe zip
+  root=$(cd "$pelmora_pack_dir/../.." && pwd)
+  version=$(cmake -P "$root/scripts/lib/version.cmake") || return 1
+  rm -rf "$out" && mkdir -p "$out" || return 1
+  for preset in win64 win32; do
+    [ -f "$root/build/$preset/pelmora.exe" ] && [ -f "$root/build/$preset/pelmora-check.exe" ] ||
+      { echo "build/$preset is not built: build the $preset preset first"; return 1; }
+    for kind in "$preset:program:pelmora.exe" "check-$preset:check:pelmora-check.exe"; do
+      IFS=: read -r name component exe <<<"$kind"
+      zip=Pelmora-$version-$name.zip
+      pelmora_pack "$root/build/$preset" "$component" "$out/$zip" "$(git -C "$root" log -1 --format=%ct)" || return 1
+      cp "$root/build/$preset/stage-$component/$exe" "$out/Pelmora-$version-$name-$exe" || return 1
+    done
+  done
+  (source "$pelmora_pack_dir/buildinfo.sh" && cd "$root" && pelmora_buildinfo "$(git rev-parse HEAD)" "$version") >"$out/BUILDINFO" || return 1
+  (cd "$out" && LC_ALL=C ls -- *.zip *.exe BUILDINFO | LC_ALL=C sort | xargs sha256sum -- >SHA256SUMS)
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
