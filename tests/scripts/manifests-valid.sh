@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The package managers' manifests, as the release job fills them: a release folder (the
 # one given, or one packed here from the win64 and win32 builds as scripts/release.sh
-# packs them), scripts/package-manifests.sh on it, then tests/scripts/validate-manifests.py
-# (Debian's python3-jsonschema and python3-yaml) against the published schemas in
-# ../shared/schemas (PELMORA_SCHEMAS elsewhere): winget's 1.12.0 and Scoop's, winget's rules
-# beyond its schema, and every hash against SHA256SUMS. Also that the committed manifests
-# in packaging/ are those of a release of this version (the same text but the hashes), and
+# lays one out), scripts/package-manifests.sh on it, then tests/scripts/validate-manifests.py
+# (Debian's python3-jsonschema and python3-yaml) against the published schemas
+# (scripts/lib/schemas.sh: PELMORA_SCHEMAS, else ../shared/schemas beside the repository,
+# else downloaded at pinned commits with their sums checked; a clone without a network
+# and without either folder fails, saying so): winget's and Scoop's, winget's rules beyond
+# its schema, and every hash against SHA256SUMS. Also that the committed manifests in
+# packaging/ are those of a release of this version (the same text but the hashes), and
 # that the readme and README name the project of packaging/repository.
 #
 #   tests/scripts/manifests-valid.sh [RELEASE-FOLDER]
@@ -18,29 +20,23 @@ pelmora_ensure_packages python3 python3-jsonschema python3-yaml unzip || exit 1
 source tests/scripts/counts.sh
 source scripts/lib/pack.sh
 source scripts/lib/repository.sh
+source scripts/lib/schemas.sh
 python=/usr/bin/python3
-schemas=${PELMORA_SCHEMAS:-$PWD/../shared/schemas}
 work=build/manifests-test
 release=${1:-}
 
-pack_release() {  # a release folder from the builds, as scripts/release.sh packs one
-  local version preset
-  version=$(cmake -P scripts/lib/version.cmake) || return 1
+pack_release() {  # a release folder from the builds, as scripts/release.sh lays one out
   release=$work/release
-  rm -rf "$release" && mkdir -p "$release"
-  for preset in win64 win32; do
-    [ -f "build/$preset/pelmora.exe" ] || { echo "build/$preset/pelmora.exe is missing: build the $preset preset first"; return 1; }
-    pelmora_pack "build/$preset" program "$release/Pelmora-$version-$preset.zip" "$(git log -1 --format=%ct)" || return 1
-  done
-  (cd "$release" && sha256sum -- *.zip >SHA256SUMS)
+  pelmora_test_release "$release"
 }
 
 mkdir -p "$work"
-if [ ! -d "$schemas/winget-1.12.0" ] || [ ! -f "$schemas/scoop/schema.json" ]; then
-  pelmora_fail "no published schemas in $schemas (winget-1.12.0/, scoop/schema.json): set PELMORA_SCHEMAS"
+if ! schemas=$(pelmora_schemas "$PWD/build/schemas" 2>"$work/schemas.log"); then
+  cat "$work/schemas.log"; pelmora_fail "the published schemas: $(tail -n 1 "$work/schemas.log")"
 elif [ -z "$release" ] && ! pack_release >"$work/pack.log" 2>&1; then
   cat "$work/pack.log"; pelmora_fail "a release folder packed from the builds"
 else
+  cat "$work/schemas.log"
   [ -n "${1:-}" ] || pelmora_pass "a release folder packed from the builds: $(cd "$release" && ls *.zip | tr '\n' ' ')"
   rm -rf "$work/out"
   if ! scripts/package-manifests.sh "$release" "$work/out"; then
