@@ -13,12 +13,17 @@
 # Without --signed, osslsigncode signs with the key that the environment names
 # (scripts/lib/signing.sh: a PKCS#11 token or remote signer, or a PFX); with --signed, the
 # programs of the same names in FOLDER are the signed ones (SignPath's, in the workflow).
-# The unsigned release is kept in RELEASE-FOLDER.unsigned. A key written to disk lives in
-# a folder of its own, removed however the script ends.
+# The signature is verified against the system's CA bundle (PELMORA_SIGN_CAFILE in its
+# place; PELMORA_SIGNING_CA_PEM, a private CA's certificate as text, added to it). The
+# unsigned release is kept in RELEASE-FOLDER.unsigned. A key written to disk lives in a
+# folder of its own, removed however the script ends.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+source scripts/lib/deps.sh
 source scripts/lib/signing.sh
 source scripts/lib/pack.sh
+pelmora_ensure_packages python3 unzip openssl ca-certificates
+pelmora_ensure_osslsigncode
 signed_from=""
 if [ "${1:-}" = --signed ]; then
   signed_from=$(realpath "$2"); shift 2
@@ -31,6 +36,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/pelmora-signing.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT TERM HUP
 
+# A private certificate's CA (PELMORA_SIGNING_CA_PEM, text), trusted beside the system's.
+if [ -n "${PELMORA_SIGNING_CA_PEM:-}" ] && [ -z "${PELMORA_SIGN_CAFILE:-}" ]; then
+  { cat /etc/ssl/certs/ca-certificates.crt; printf '%s\n' "$PELMORA_SIGNING_CA_PEM"; } >"$work/ca.pem"
+  export PELMORA_SIGN_CAFILE=$work/ca.pem
+fi
 (cd "$release" && sha256sum --quiet -c SHA256SUMS) ||
   { echo "error: $release/SHA256SUMS does not hold: not the release that was tested" >&2; exit 1; }
 grep -q '^signed: ' "$release/BUILDINFO" && { echo "error: $release is signed already" >&2; exit 1; }

@@ -53,8 +53,9 @@ signed_release() {
   export PELMORA_SIGN_CAFILE=$work/keys/cert.pem PELMORA_SIGN_TSA_CAFILE=$work/tsa/cert.pem
   export PELMORA_TSA_CERTS=$work/tsa/cert.pem PELMORA_TSA_KEY=$work/tsa/key.pem
 
-  # The workflow's way: the PFX as text in the environment, written to disk for the run.
+  # The workflow's way: the PFX and its private CA as text in the environment.
   if PELMORA_SIGNING_PFX_BASE64=$(base64 -w0 "$work/keys/cert.pfx") PELMORA_SIGNING_PASSWORD=$(cat "$work/keys/password") \
+     PELMORA_SIGN_CAFILE="" PELMORA_SIGNING_CA_PEM=$(cat "$work/keys/cert.pem") \
      TMPDIR=$work/tmp scripts/sign-release.sh "$release" >"$work/sign.log" 2>&1; then
     pelmora_pass "scripts/sign-release.sh signed the release ($(grep -c '^verified, signature and time stamp' "$work/sign.log") programs, each with a verified time stamp)"
   else
