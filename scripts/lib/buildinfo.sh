@@ -34,6 +34,13 @@ pelmora_buildinfo() {
     "") echo "osslsigncode: not installed" ;;
     *) echo "osslsigncode: $osslsigncode, Debian's own" ;;
   esac
+  # The dates of the archive's indexes that apt last read: a time of Debian's snapshot
+  # archive (snapshot.debian.org) that serves those versions.
+  echo "apt indexes (the archive's Date):"
+  for line in /var/lib/apt/lists/*_InRelease; do
+    [ -f "$line" ] || continue
+    echo "  $(basename "$line" _InRelease | sed 's/_dists_/ /; s/_/\//g') $(date -u -d "$(sed -n 's/^Date: //p' "$line" | head -n 1)" +%Y%m%dT%H%M%SZ 2>/dev/null || echo unknown)"
+  done
   echo "packages (dpkg-query -W):"
   for package in "${pelmora_buildinfo_packages[@]}"; do
     line=$(dpkg-query -W -f='${Package} ${Version} ${Architecture}' "$package" 2>/dev/null) || line="$package not installed"
