@@ -12,6 +12,8 @@
 #     signed);
 #   - the signed program, unpacked from its zip into a folder whose name holds a space and
 #     ソ, starts under Wine and saves (unpacked_zip_test);
+#   - the same release signs through a PKCS#11 token too (SoftHSM's, holding a throw-away
+#     key), as a hardware token or a remote signer signs;
 #   - a release whose sums do not hold, and a "signed" program that is not the tested one,
 #     are refused; the PFX that the environment holds as text is written to disk and gone
 #     again after the run, also after a run that fails.
@@ -26,6 +28,8 @@ source scripts/lib/deps.sh
 source scripts/lib/signing.sh
 source scripts/lib/pack.sh
 pelmora_ensure_osslsigncode >/dev/null || pelmora_fail "osslsigncode of backports"
+# A PKCS#11 token that lives in files, and the OpenSSL engine that osslsigncode reaches it by.
+pelmora_ensure_packages softhsm2 libengine-pkcs11-openssl >/dev/null || pelmora_fail "SoftHSM and OpenSSL's PKCS#11 engine"
 work=$PWD/build/signed-program/$preset
 
 # A self-signed certificate for PURPOSE (codeSigning or timeStamping) in FOLDER.
@@ -93,6 +97,33 @@ signed_release() {
   "$runner" "build/$preset/tests/package/unpacked_zip_test.exe" "$folder" >"$work/run.log" 2>&1
   code=$?
   pelmora_judge_gtest "the signed program from its zip starts under Wine and saves (unpacked_zip_test)" "$work/run.log" $code
+
+  # The route of a hardware token or remote signer: a PKCS#11 module, here SoftHSM's, whose
+  # token holds the key (imported from a throw-away one, which is then removed).
+  local hsm=$work/hsm
+  mkdir -p "$hsm/tokens" && printf 'directories.tokendir = %s\nobjectstore.backend = file\n' "$hsm/tokens" >"$hsm/softhsm2.conf"
+  printf '%s' "$RANDOM$RANDOM" >"$hsm/pin"
+  rm -rf "$work/token-release" && cp -a "$unsigned" "$work/token-release"
+  if ! certificate "$hsm" codeSigning "Pelmora throw-away token signer" ||
+     ! openssl pkcs8 -topk8 -nocrypt -in "$hsm/key.pem" -out "$hsm/key.p8" ||
+     ! SOFTHSM2_CONF=$hsm/softhsm2.conf softhsm2-util --init-token --free --label pelmora --pin "$(cat "$hsm/pin")" \
+         --so-pin "$RANDOM$RANDOM" >"$hsm/init.log" 2>&1 ||
+     ! SOFTHSM2_CONF=$hsm/softhsm2.conf softhsm2-util --import "$hsm/key.p8" --token pelmora --label signer --id 01 \
+         --pin "$(cat "$hsm/pin")" >>"$hsm/init.log" 2>&1; then
+    cat "$hsm/init.log"; pelmora_fail "a SoftHSM token with a throw-away key"
+  else
+    rm -f "$hsm/key.pem" "$hsm/key.p8"
+    if SOFTHSM2_CONF=$hsm/softhsm2.conf PELMORA_SIGN_PKCS11_MODULE=/usr/lib/softhsm/libsofthsm2.so \
+       PELMORA_SIGN_PKCS11_KEY="pkcs11:token=pelmora;object=signer;type=private" PELMORA_SIGN_CERTS=$hsm/cert.pem \
+       PELMORA_SIGN_PASSWORD_FILE=$hsm/pin PELMORA_SIGN_CAFILE=$hsm/cert.pem \
+       scripts/sign-release.sh "$work/token-release" >"$work/token.log" 2>&1 &&
+       grep -q '^signed: osslsigncode .*, pkcs11$' "$work/token-release/BUILDINFO" &&
+       PELMORA_SIGN_CAFILE=$hsm/cert.pem pelmora_verify_signed "$work/token-release/Pelmora-$version-win32-pelmora.exe" "$work/token-verify.log" >/dev/null; then
+      pelmora_pass "signed through a PKCS#11 token (SoftHSM), verified with its time stamp, the tested programs unsigned"
+    else
+      cat "$work/token.log"; pelmora_fail "scripts/sign-release.sh through a PKCS#11 token"
+    fi
+  fi
 
   # What is refused: sums that do not hold; a signed program that is not the tested one
   # (the 64-bit one, signed, handed in as the 32-bit one); and a failing run leaves no key.
