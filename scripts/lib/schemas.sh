@@ -9,6 +9,8 @@
 #   repository, where it exists (its files must have the pinned sums); CACHE, where the
 #   files are downloaded at the pinned commits once (and kept), each checked against its
 #   sum. Fails saying why and what to do where none of them can be had.
+#
+#   pelmora_schemas_download CACHE: that download alone.
 pelmora_schemas_winget=https://raw.githubusercontent.com/microsoft/winget-cli/fa3d9e511d1bd9bed2f1b72e9f0fa25323e7f3eb
 pelmora_schemas_scoop=https://raw.githubusercontent.com/ScoopInstaller/Scoop/b588a06e41d920d2123ec70aee682bae14935939
 # FILE (in the layout), its address, its SHA-256.
@@ -42,7 +44,7 @@ pelmora_schemas_check() {
 }
 
 pelmora_schemas() {
-  local cache=$1 shared pin file url sum said
+  local cache=$1 shared said
   if [ -n "${PELMORA_SCHEMAS:-}" ]; then
     [ -d "$PELMORA_SCHEMAS/winget-1.12.0" ] && [ -f "$PELMORA_SCHEMAS/scoop/schema.json" ] ||
       { echo "error: PELMORA_SCHEMAS=$PELMORA_SCHEMAS holds no winget-1.12.0/ and scoop/schema.json" >&2; return 1; }
@@ -58,6 +60,15 @@ pelmora_schemas() {
     echo "$shared"
     return 0
   fi
+  pelmora_schemas_download "$cache" || return 1
+  echo "schemas: $cache (downloaded at the pinned commits, the sums checked)" >&2
+  echo "$cache"
+}
+
+# pelmora_schemas_download CACHE: the pinned files into CACHE, those not there yet with
+# their sums; each download is checked against its sum before it takes its place.
+pelmora_schemas_download() {
+  local cache=$1 pin file url sum
   if ! pelmora_schemas_check "$cache" >/dev/null 2>&1; then
     echo "schemas: downloading them at the pinned commits into $cache" >&2
     for pin in "${pelmora_schemas_pins[@]}"; do
@@ -77,6 +88,4 @@ pelmora_schemas() {
       mv "$cache/$file.part" "$cache/$file"
     done
   fi
-  echo "schemas: $cache (downloaded at the pinned commits, the sums checked)" >&2
-  echo "$cache"
 }

@@ -65,6 +65,33 @@ else
     fi
   fi
 fi
+# The download of the schemas, from a copy of the schemas that stands in for the network
+# (file:// addresses): each file is checked against its pinned sum, and a file that is not
+# the pinned one is refused and kept out of the cache.
+schemas_download() {
+  local copy=$PWD/$work/schemas-source i pin file url sum
+  rm -rf "$copy" "$work/schemas-cache" "$work/schemas-refused" && mkdir -p "$copy" || return 1
+  cp -r "$schemas"/. "$copy/" || return 1
+  for i in "${!pelmora_schemas_pins[@]}"; do
+    read -r file url sum <<<"${pelmora_schemas_pins[$i]}"
+    pelmora_schemas_pins[$i]="$file file://$copy/$file $sum"
+  done
+  pelmora_schemas_download "$work/schemas-cache" 2>"$work/schemas-download.log" &&
+    pelmora_schemas_check "$work/schemas-cache" || { cat "$work/schemas-download.log"; return 1; }
+  printf ' ' >>"$copy/scoop/schema.json"
+  if pelmora_schemas_download "$work/schemas-refused" 2>>"$work/schemas-download.log" ||
+     [ -e "$work/schemas-refused/scoop/schema.json" ] ||
+     ! grep -q "is not the pinned file" "$work/schemas-download.log"; then
+    echo "a changed scoop/schema.json was not refused"; return 1
+  fi
+}
+if [ -z "${schemas:-}" ]; then
+  pelmora_fail "the schemas' download (no schemas to stand in for the network)"
+elif (schemas_download); then
+  pelmora_pass "the schemas' download checks each file against its pinned sum and refuses a changed one"
+else
+  pelmora_fail "the schemas' download"
+fi
 # The readme's contact address and README's commands name the same project as the manifests.
 page="https://github.com/$(pelmora_repository)"
 if grep -q "$page/issues"$'\r' docs/readme.txt && grep -q -- "--repo $(pelmora_repository)\$" README.md &&
