@@ -4,7 +4,7 @@
 # unpacked over an old one replaces the program and leaves the Data folder beside it alone,
 # and a package manager that records each item at the zip's root never records Data. Both
 # texts go in with Windows line ends, so that Notepad on every Windows the builds start on
-# shows them. scripts/release.sh packs the same files into reproducible zips.
+# shows them.
 set(pelmora_package_texts "${CMAKE_BINARY_DIR}/package-texts")
 
 # The licence with Windows line ends, under a name that Windows opens in Notepad.
@@ -19,38 +19,28 @@ install(TARGETS pelmora RUNTIME DESTINATION . COMPONENT program)
 install(FILES "${PROJECT_SOURCE_DIR}/docs/readme.txt" "${pelmora_package_texts}/LICENSE.txt"
         DESTINATION . COMPONENT program)
 
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME Pelmora)
-set(CPACK_PACKAGE_VENDOR "The Pelmora developers")
-set(CPACK_PACKAGE_VERSION "${PELMORA_VERSION}")
-set(CPACK_PACKAGE_FILE_NAME "Pelmora-${PELMORA_VERSION}-${PELMORA_WINDOWS_ARCH}")
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-# Only the program's own files: nothing that the test libraries might install.
-set(CPACK_COMPONENTS_ALL program)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-# One zip of one component: the build folder's install of the program's files alone (the
-# check's zip names its own component instead).
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Pelmora;program;/")
-set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}")
-include(CPack)
+# Both zips come from the release's own packer (scripts/lib/pack.sh): the build folder's
+# zips are the release's, the programs finished alike, the entries in the same order and
+# with the commit's time.
+set(pelmora_packer "${PROJECT_SOURCE_DIR}/scripts/lib/pack.sh")
+# A build folder configured when CPack made the zips keeps CPack's settings, and CMake
+# then keeps the name "package" for CPack's target.
+file(REMOVE "${CMAKE_BINARY_DIR}/CPackConfig.cmake" "${CMAKE_BINARY_DIR}/CPackSourceConfig.cmake"
+     "${CMAKE_BINARY_DIR}/CPackCheckConfig.cmake")
+add_custom_target(package
+  COMMAND bash "${pelmora_packer}" "${CMAKE_BINARY_DIR}" program
+          "${CMAKE_BINARY_DIR}/Pelmora-${PELMORA_VERSION}-${PELMORA_WINDOWS_ARCH}.zip"
+  DEPENDS pelmora
+  VERBATIM)
 
 # The check for testers, apart from the users' zips: Pelmora-<version>-check-win64.zip (or
 # -check-win32.zip) holds pelmora-check.exe, its short readme in Japanese and English and
-# the licence, at its root as well. `cmake --build --preset win64 --target check-package`;
-# the same CPack settings, with the check's component and name in place of the program's.
+# the licence, at its root as well. `cmake --build --preset win64 --target check-package`.
 install(TARGETS pelmora-check RUNTIME DESTINATION . COMPONENT check)
 install(FILES "${PROJECT_SOURCE_DIR}/docs/check-readme.txt" "${pelmora_package_texts}/LICENSE.txt"
         DESTINATION . COMPONENT check)
-# The check's settings: CPack's own for the program, read first, then the check's
-# component and name over them.
-file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/CPackCheckConfig.cmake" CONTENT [=[
-include("@CMAKE_BINARY_DIR@/CPackConfig.cmake")
-set(CPACK_INSTALL_CMAKE_PROJECTS "@CMAKE_BINARY_DIR@;Pelmora;check;/")
-set(CPACK_COMPONENTS_ALL check)
-set(CPACK_PACKAGE_FILE_NAME "Pelmora-@PELMORA_VERSION@-check-@PELMORA_WINDOWS_ARCH@")
-]=] @ONLY)
 add_custom_target(check-package
-  COMMAND "${CMAKE_CPACK_COMMAND}" -G ZIP --config "${CMAKE_BINARY_DIR}/CPackCheckConfig.cmake"
-  WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+  COMMAND bash "${pelmora_packer}" "${CMAKE_BINARY_DIR}" check
+          "${CMAKE_BINARY_DIR}/Pelmora-${PELMORA_VERSION}-check-${PELMORA_WINDOWS_ARCH}.zip"
   DEPENDS pelmora-check
   VERBATIM)

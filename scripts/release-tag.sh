@@ -6,8 +6,8 @@
 # A release is made from the tag v<version> only, the version as src/platform/Version.h
 # has it (read by cmake/Version.cmake, as the build reads it); any other tag fails, saying
 # so. With FOLDER (the build's release folder, build/release), also that it holds exactly
-# that version's users' and testers' zips, the four programs named after them and
-# SHA256SUMS, and that SHA256SUMS holds the right sums of those eight files.
+# that version's users' and testers' zips, the four programs named after them, BUILDINFO
+# and SHA256SUMS, and that SHA256SUMS holds the right sums of those nine files.
 # Prints the version; otherwise exit code 1 and, on standard error, a line that says why.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
@@ -27,7 +27,7 @@ if [ "$tag" != "v$version" ]; then
 fi
 if (($# == 2)); then
   folder=$2
-  expected="Pelmora-$version-check-win32-pelmora-check.exe Pelmora-$version-check-win32.zip"
+  expected="BUILDINFO Pelmora-$version-check-win32-pelmora-check.exe Pelmora-$version-check-win32.zip"
   expected+=" Pelmora-$version-check-win64-pelmora-check.exe Pelmora-$version-check-win64.zip"
   expected+=" Pelmora-$version-win32-pelmora.exe Pelmora-$version-win32.zip"
   expected+=" Pelmora-$version-win64-pelmora.exe Pelmora-$version-win64.zip SHA256SUMS"
@@ -36,8 +36,8 @@ if (($# == 2)); then
     echo "error: $folder holds \"$found\", not the release of $version: \"$expected\"" >&2
     exit 1
   fi
-  if ! (cd "$folder" && sha256sum --quiet -c SHA256SUMS) || [ "$(wc -l <"$folder/SHA256SUMS")" != 8 ]; then
-    echo "error: $folder/SHA256SUMS does not hold the right sums of the four zips and the four programs" >&2
+  if ! (cd "$folder" && sha256sum --quiet -c SHA256SUMS) || [ "$(wc -l <"$folder/SHA256SUMS")" != 9 ]; then
+    echo "error: $folder/SHA256SUMS does not hold the right sums of the four zips, the four programs and BUILDINFO" >&2
     exit 1
   fi
 fi

@@ -3,21 +3,24 @@
 # zips Pelmora-<version>-win64.zip and -win32.zip, the testers' Pelmora-<version>-check-
 # win64.zip and -check-win32.zip, each program beside them under a name that says which zip
 # holds it (Pelmora-<version>-win64-pelmora.exe, Pelmora-<version>-check-win64-pelmora-
-# check.exe, and so on), and SHA256SUMS of those eight files.
+# check.exe, and so on), BUILDINFO (the toolchain that built them: scripts/lib/buildinfo.sh)
+# and SHA256SUMS of those nine files. The version is the archived commit's.
 #
 # Builds each target twice, from two clean copies of the commit in two different folders,
 # and fails unless both builds give byte-identical programs and each passes the import
 # check. Each program is finished (scripts/lib/pe-finish.py: its PE checksum, its length a
-# multiple of 8) and, when the environment holds a code-signing certificate, signed
-# (scripts/lib/signing.sh); then each build's files are packed into zips whose bytes
-# depend on the files alone (scripts/lib/reproducible-zip.py: a fixed order, the commit's
-# time, fixed attributes), and the two builds' zips must be byte-identical too. Without a
-# certificate, anyone who builds the same tag on Debian 12 gets the same sums.
+# multiple of 8); then each build's files are packed by the one packer of every zip
+# (scripts/lib/pack.sh: zips whose bytes depend on the files alone), and the two builds'
+# zips must be byte-identical too. Anyone who builds the same tag with the toolchain that
+# BUILDINFO names gets the same sums (docs/releasing.md).
+#
+# The release made here is unsigned: it is what the tests take. scripts/sign-release.sh
+# signs such a folder's programs, verifies them and packs the signed ones.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/deps.sh
-source scripts/lib/signing.sh
 source scripts/lib/pack.sh
+source scripts/lib/buildinfo.sh
 pelmora_ensure_deps
 root=$PWD
 python=/usr/bin/python3
@@ -25,7 +28,6 @@ python=/usr/bin/python3
 commit=$(git rev-parse HEAD)
 # Every file in the zips carries the commit's time.
 epoch=$(git log -1 --format=%ct "$commit")
-version=$(cmake -P scripts/lib/version.cmake)
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   echo "note: changes that are not committed stay out of the release, which is built from $commit"
 fi
@@ -35,6 +37,7 @@ rm -rf "$out"
 mkdir -p "$out"
 work=$(mktemp -d "${TMPDIR:-/tmp}/pelmora-release.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM HUP
 
 # Two clean trees of the commit, at paths of different depth and length.
 trees=("$work/one/pelmora" "$work/second-build/sources/pelmora-$commit")
@@ -42,6 +45,8 @@ for tree in "${trees[@]}"; do
   mkdir -p "$tree"
   git archive --format=tar "$commit" | tar -x -C "$tree"
 done
+# The version of the tree that is built, not of the working tree's files.
+version=$(cmake -P "${trees[0]}/scripts/lib/version.cmake")
 
 jobs=$(nproc)
 for preset in win64 win32; do
@@ -64,13 +69,9 @@ for preset in win64 win32; do
     fi
     "$python" scripts/lib/pe-finish.py "$first" "$second"
     cmp "$first" "$second"
-    echo "$preset: both builds give the same $exe, SHA-256 $(sha256sum "$first" | cut -d' ' -f1) (unsigned)"
+    echo "$preset: both builds give the same $exe, SHA-256 $(sha256sum "$first" | cut -d' ' -f1)"
     scripts/check-imports.sh "$first"
   done
-  # Signed once, the same signed files in both trees: a signature's time stamp differs
-  # from one signing to the next.
-  pelmora_sign_release "${trees[0]}/build/$preset/pelmora.exe" "${trees[0]}/build/$preset/pelmora-check.exe"
-  cp "${trees[0]}/build/$preset/pelmora.exe" "${trees[0]}/build/$preset/pelmora-check.exe" "${trees[1]}/build/$preset/"
   for kind in "$preset:program:pelmora.exe" "check-$preset:check:pelmora-check.exe"; do
     IFS=: read -r name component exe <<<"$kind"
     zip=Pelmora-$version-$name.zip
@@ -84,15 +85,21 @@ for preset in win64 win32; do
     echo "$preset: both builds give the same $zip"
     cp "${trees[0]}/build/$preset/$zip" "$out/"
     cp "${trees[0]}/build/$preset/$exe" "$out/Pelmora-$version-$name-$exe"
+    # The packer finishes its own copy: the zip's program is the one beside it.
+    if ! cmp "$out/Pelmora-$version-$name-$exe" <(unzip -p "$out/$zip" "$exe"); then
+      echo "error: $zip does not hold the finished $exe" >&2
+      exit 1
+    fi
   done
 done
 
+pelmora_buildinfo "$commit" "$version" >"$out/BUILDINFO"
 cd "$out"
-LC_ALL=C ls -- *.zip *.exe | LC_ALL=C sort | xargs sha256sum -- >SHA256SUMS
+LC_ALL=C ls -- *.zip *.exe BUILDINFO | LC_ALL=C sort | xargs sha256sum -- >SHA256SUMS
 echo
 echo "Release of $commit:"
 while read -r sum name; do
   echo "  $out/$name"
   echo "    SHA-256 $sum"
 done <SHA256SUMS
-echo "Sums: $out/SHA256SUMS"
+echo "Sums: $out/SHA256SUMS (unsigned; scripts/sign-release.sh signs)"

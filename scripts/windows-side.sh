@@ -38,7 +38,8 @@
 #   screenshot     pelmora.exe from that folder, the picture that its window renders of
 #                  itself, whatever stands in front of it (window_picture), checked to be
 #                  the window's size, into the reports folder; then the program is closed.
-#   check          pelmora-check.exe --yes --report on a desktop that holds a few items
+#   check          pelmora-check.exe, unpacked from the testers' zip beside the users'
+#                  one, --yes --report on a desktop that holds a few items
 #                  whose names hold Japanese, accented Latin letters and an emoji, with
 #                  the desktop's own arrangement off for its run (with_arrangement_off). On
 #                  Windows that is the runner's real desktop, served by Explorer: the
@@ -429,7 +430,8 @@ check_on_desktop() {
   # With the desktop's own arrangement off for its run, and back on after it, so that a
   # desktop that arranges itself gets its icons moved, not skipped (the check runs only
   # where it may move them).
-  check=("$build/tests/package/with_arrangement_off.exe" 600 "$(windows_path "$build/pelmora-check.exe")")
+  local exe; exe=$(pelmora_unpacked_check_zip "$build" "$(dirname "$unpacked")/check $(basename "$unpacked")") || return 1
+  check=("$build/tests/package/with_arrangement_off.exe" 600 "$(windows_path "$exe")")
   if $on_windows; then
     # The runner's real desktop, as Explorer serves it.
     local desktop

@@ -11,7 +11,8 @@ pelmora_packages=(
   unzip
   # The release: its zips and the programs' checksums (scripts/lib/*.py), the signing,
   # and the package manifests' validation against the published JSON schemas.
-  python3 osslsigncode openssl python3-jsonschema python3-yaml
+  # osslsigncode comes from backports (pelmora_ensure_osslsigncode).
+  python3 openssl python3-jsonschema python3-yaml
 )
 
 # Installs the named packages that are missing.
@@ -31,8 +32,29 @@ pelmora_ensure_packages() {
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# osslsigncode of Debian 12's backports (2.9; Debian 12 itself has 2.5, and no Debian
+# release has 2.13 yet): what signs and verifies the release's programs. Adds the
+# backports suite to apt's sources when it is not there.
+pelmora_osslsigncode_suite=bookworm-backports
+pelmora_ensure_osslsigncode() {
+  [[ $(dpkg-query -W -f='${Status} ${Version}' osslsigncode 2>/dev/null) == "install ok installed "*"~bpo"* ]] &&
+    return 0
+  echo "Installing: osslsigncode from $pelmora_osslsigncode_suite"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "error: osslsigncode of $pelmora_osslsigncode_suite is missing and only root can install it" >&2
+    return 1
+  fi
+  local sources=/etc/apt/sources.list.d/$pelmora_osslsigncode_suite.list
+  grep -rqs "$pelmora_osslsigncode_suite" /etc/apt/sources.list /etc/apt/sources.list.d/ ||
+    echo "deb http://deb.debian.org/debian $pelmora_osslsigncode_suite main" >"$sources"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null
+  apt-get install -y -qq --no-install-recommends -t "$pelmora_osslsigncode_suite" osslsigncode >/dev/null
+}
+
 pelmora_ensure_deps() {
   pelmora_ensure_packages "${pelmora_packages[@]}" || return 1
+  pelmora_ensure_osslsigncode || return 1
   # Wine takes code page 932 from the Japanese locale, 1252 from the American one (the
   # Windows tests run under both).
   local language

@@ -12,6 +12,9 @@
 #   program that pelmora_unpacked_zip_run unpacked for PRESET: its save and load through
 #   the window, against the stand-in desktop.
 #
+#   pelmora_unpacked_check_zip BUILD FOLDER: the testers' zip unpacked, for the check
+#   (below).
+#
 #   pelmora_users_zip_holds ZIP FOLDER: whether ZIP, unpacked into FOLDER, holds the
 #   program, the readme and the licence at its root and nothing else, the texts with the
 #   byte-order mark and line ends that Notepad needs, and the readme of the zip's version;
@@ -33,6 +36,36 @@ pelmora_users_zip_holds() {
   if ! head -n 3 "$2/readme.txt" | grep -q "バージョン $version"$'\r'; then
     echo "the readme's first lines do not say バージョン $version:"; head -n 3 "$2/readme.txt"; return 1
   fi
+}
+
+# pelmora_unzip ZIP FOLDER: unzip where there is one, else Windows' own Expand-Archive.
+pelmora_unzip() {
+  if command -v unzip >/dev/null; then
+    unzip -q "$1" -d "$2"
+  else
+    powershell -NoProfile -Command "Expand-Archive -LiteralPath '$(cygpath -w "$1")' -DestinationPath '$(cygpath -w "$2")'"
+  fi
+}
+
+# pelmora_unpacked_check_zip BUILD FOLDER: the testers' zip of BUILD's bitness
+# (Pelmora-<version>-check-win64.zip of build/win64; the newer of build/release's and
+# BUILD's own), unpacked into FOLDER, made afresh; it must hold pelmora-check.exe, its readme
+# and the licence at its root and nothing else. Prints the unpacked program's path, or says
+# on standard error what is wrong.
+pelmora_unpacked_check_zip() {
+  local build=$1 folder=$2 kind zip found
+  kind=check-$(basename "$build")
+  zip=$(ls -t build/release/Pelmora-*-"$kind".zip "$build"/Pelmora-*-"$kind".zip 2>/dev/null |
+        grep -E "/Pelmora-[0-9.]+-$kind\.zip\$" | head -n 1)
+  [ -n "$zip" ] || { echo "no Pelmora-<version>-$kind.zip in build/release or $build" >&2; return 1; }
+  rm -rf "$folder" && mkdir -p "$folder" || return 1
+  pelmora_unzip "$zip" "$folder" >&2 || { echo "$zip does not unpack" >&2; return 1; }
+  found=$(cd "$folder" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+  if [ "$found" != "./LICENSE.txt ./check-readme.txt ./pelmora-check.exe " ]; then
+    echo "unexpected contents of $zip: $found" >&2; return 1
+  fi
+  echo "the testers' check, unpacked from $zip" >&2
+  echo "$folder/pelmora-check.exe"
 }
 
 pelmora_unpacked_zip_run() {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The package managers' manifests, as the release job fills them: a release folder (the
 # one given, or one packed here from the win64 and win32 builds as scripts/release.sh
-# packs them), scripts/package-manifests.sh on it, then tests/scripts/validate-manifests.py
-# (Debian's python3-jsonschema and python3-yaml) against the published schemas in
-# ../shared/schemas (PELMORA_SCHEMAS elsewhere): winget's 1.12.0 and Scoop's, winget's rules
-# beyond its schema, and every hash against SHA256SUMS. Also that the committed manifests
-# in packaging/ are those of a release of this version (the same text but the hashes), and
+# lays one out), scripts/package-manifests.sh on it, then tests/scripts/validate-manifests.py
+# (Debian's python3-jsonschema and python3-yaml) against the published schemas
+# (scripts/lib/schemas.sh: PELMORA_SCHEMAS, else ../shared/schemas beside the repository,
+# else downloaded at pinned commits with their sums checked; a clone without a network
+# and without either folder fails, saying so): winget's and Scoop's, winget's rules beyond
+# its schema, and every hash against SHA256SUMS. Also that the committed manifests in
+# packaging/ are those of a release of this version (the same text but the hashes), and
 # that the readme and README name the project of packaging/repository.
 #
 #   tests/scripts/manifests-valid.sh [RELEASE-FOLDER]
@@ -18,29 +20,23 @@ pelmora_ensure_packages python3 python3-jsonschema python3-yaml unzip || exit 1
 source tests/scripts/counts.sh
 source scripts/lib/pack.sh
 source scripts/lib/repository.sh
+source scripts/lib/schemas.sh
 python=/usr/bin/python3
-schemas=${PELMORA_SCHEMAS:-$PWD/../shared/schemas}
 work=build/manifests-test
 release=${1:-}
 
-pack_release() {  # a release folder from the builds, as scripts/release.sh packs one
-  local version preset
-  version=$(cmake -P scripts/lib/version.cmake) || return 1
+pack_release() {  # a release folder from the builds, as scripts/release.sh lays one out
   release=$work/release
-  rm -rf "$release" && mkdir -p "$release"
-  for preset in win64 win32; do
-    [ -f "build/$preset/pelmora.exe" ] || { echo "build/$preset/pelmora.exe is missing: build the $preset preset first"; return 1; }
-    pelmora_pack "build/$preset" program "$release/Pelmora-$version-$preset.zip" "$(git log -1 --format=%ct)" || return 1
-  done
-  (cd "$release" && sha256sum -- *.zip >SHA256SUMS)
+  pelmora_test_release "$release"
 }
 
 mkdir -p "$work"
-if [ ! -d "$schemas/winget-1.12.0" ] || [ ! -f "$schemas/scoop/schema.json" ]; then
-  pelmora_fail "no published schemas in $schemas (winget-1.12.0/, scoop/schema.json): set PELMORA_SCHEMAS"
+if ! schemas=$(pelmora_schemas "$PWD/build/schemas" 2>"$work/schemas.log"); then
+  cat "$work/schemas.log"; pelmora_fail "the published schemas: $(tail -n 1 "$work/schemas.log")"
 elif [ -z "$release" ] && ! pack_release >"$work/pack.log" 2>&1; then
   cat "$work/pack.log"; pelmora_fail "a release folder packed from the builds"
 else
+  cat "$work/schemas.log"
   [ -n "${1:-}" ] || pelmora_pass "a release folder packed from the builds: $(cd "$release" && ls *.zip | tr '\n' ' ')"
   rm -rf "$work/out"
   if ! scripts/package-manifests.sh "$release" "$work/out"; then
@@ -68,6 +64,33 @@ else
       pelmora_pass "packaging/ holds this version's manifests"
     fi
   fi
+fi
+# The download of the schemas, from a copy of the schemas that stands in for the network
+# (file:// addresses): each file is checked against its pinned sum, and a file that is not
+# the pinned one is refused and kept out of the cache.
+schemas_download() {
+  local copy=$PWD/$work/schemas-source i pin file url sum
+  rm -rf "$copy" "$work/schemas-cache" "$work/schemas-refused" && mkdir -p "$copy" || return 1
+  cp -r "$schemas"/. "$copy/" || return 1
+  for i in "${!pelmora_schemas_pins[@]}"; do
+    read -r file url sum <<<"${pelmora_schemas_pins[$i]}"
+    pelmora_schemas_pins[$i]="$file file://$copy/$file $sum"
+  done
+  pelmora_schemas_download "$work/schemas-cache" 2>"$work/schemas-download.log" &&
+    pelmora_schemas_check "$work/schemas-cache" || { cat "$work/schemas-download.log"; return 1; }
+  printf ' ' >>"$copy/scoop/schema.json"
+  if pelmora_schemas_download "$work/schemas-refused" 2>>"$work/schemas-download.log" ||
+     [ -e "$work/schemas-refused/scoop/schema.json" ] ||
+     ! grep -q "is not the pinned file" "$work/schemas-download.log"; then
+    echo "a changed scoop/schema.json was not refused"; return 1
+  fi
+}
+if [ -z "${schemas:-}" ]; then
+  pelmora_fail "the schemas' download (no schemas to stand in for the network)"
+elif (schemas_download); then
+  pelmora_pass "the schemas' download checks each file against its pinned sum and refuses a changed one"
+else
+  pelmora_fail "the schemas' download"
 fi
 # The readme's contact address and README's commands name the same project as the manifests.
 page="https://github.com/$(pelmora_repository)"
