@@ -3,7 +3,7 @@
 # one given, or one packed here from the win64 and win32 builds as scripts/release.sh
 # packs them), scripts/package-manifests.sh on it, then tests/scripts/validate-manifests.py
 # (Debian's python3-jsonschema and python3-yaml) against the published schemas in
-# ../shared/schemas (PELMORA_SCHEMAS elsewhere): winget's 1.12.0 and Scoop's, winget's rules
+# ../shared/schemas (PELMORA_SCHEMAS elsewhere): winget's 1.28.0 and Scoop's, winget's rules
 # beyond its schema, and every hash against SHA256SUMS. Also that the committed manifests
 # in packaging/ are those of a release of this version (the same text but the hashes), and
 # that the readme and README name the project of packaging/repository.
@@ -36,8 +36,8 @@ pack_release() {  # a release folder from the builds, as scripts/release.sh pack
 }
 
 mkdir -p "$work"
-if [ ! -d "$schemas/winget-1.12.0" ] || [ ! -f "$schemas/scoop/schema.json" ]; then
-  pelmora_fail "no published schemas in $schemas (winget-1.12.0/, scoop/schema.json): set PELMORA_SCHEMAS"
+if [ ! -d "$schemas/winget-1.28.0" ] || [ ! -f "$schemas/scoop/schema.json" ]; then
+  pelmora_fail "no published schemas in $schemas (winget-1.28.0/, scoop/schema.json): set PELMORA_SCHEMAS"
 elif [ -z "$release" ] && ! pack_release >"$work/pack.log" 2>&1; then
   cat "$work/pack.log"; pelmora_fail "a release folder packed from the builds"
 else
