@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the package managers' manifests of a release from its folder.
 
-    package-manifests.py RELEASE-FOLDER REPOSITORY OUT-FOLDER
+    package-manifests.py RELEASE-FOLDER REPOSITORY OUT-FOLDER [DOWNLOAD-BASE]
 
 RELEASE-FOLDER is what scripts/release.sh made (build/release): the users' zips
 Pelmora-<version>-win64.zip and -win32.zip and SHA256SUMS, whose sums go into the
@@ -9,6 +9,8 @@ manifests. REPOSITORY is the project's owner/name on GitHub, whose release of th
 v<version> holds the zips. Writes into OUT-FOLDER winget/ (a multi-file manifest of schema
 1.28.0: version, installer, the default locale en-US and ja-JP) and scoop/pelmora.json.
 The release date comes from src/platform/Version.h, where the version is written too.
+DOWNLOAD-BASE is the address the zips are downloaded from, the GitHub release's by
+default; the package managers' own trial serves them from a local address instead.
 """
 import json
 import os
@@ -126,15 +128,15 @@ def yaml_text(kind, fields):
 
 
 def main(argv):
-    if len(argv) != 4:
-        sys.stderr.write("usage: package-manifests.py RELEASE-FOLDER REPOSITORY OUT-FOLDER\n")
+    if len(argv) not in (4, 5):
+        sys.stderr.write("usage: package-manifests.py RELEASE-FOLDER REPOSITORY OUT-FOLDER [DOWNLOAD-BASE]\n")
         return 2
-    folder, repository, out = argv[1:]
+    folder, repository, out = argv[1:4]
     version = version_of(folder)
     released = release_date()
     sums = sums_of(folder)
     page = f"https://github.com/{repository}"
-    download = f"{page}/releases/download/v{version}"
+    download = argv[4].rstrip("/") if len(argv) == 5 else f"{page}/releases/download/v{version}"
     zips = {bits: f"Pelmora-{version}-win{bits}.zip" for bits in ("64", "32")}
     for name in zips.values():
         if name not in sums:
