@@ -206,4 +206,6 @@ if ps "scoop install $base/scoop/pelmora.json" >"$reports/scoop-install.log" 2>&
 else
   cat "$reports/scoop-install.log"; pelmora_fail "scoop install, $this_version"
 fi
+# Every step must run on the runner: none may skip (scripts/may-skip.tsv lists none of these).
+((pelmora_skipped == 0)) || pelmora_fail "$pelmora_skipped steps skipped on the runner, where each must run"
 pelmora_counts_summary
