@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fills the package managers' manifests from a release folder (what scripts/release.sh
-# made): packaging/winget/ (winget's multi-file manifest, schema 1.12.0) and
+# made): packaging/winget/ (winget's multi-file manifest, schema 1.28.0) and
 # packaging/scoop/pelmora.json, with the release's version, its download addresses on the
 # project's GitHub page (packaging/repository) and the zips' SHA-256 from SHA256SUMS.
 #

@@ -35,6 +35,9 @@
 #   drive root     the same zip unpacked into a folder that a drive letter of its own
 #                  stands for (subst on Windows, a drive of the prefix under Wine), so that
 #                  the program stands in a drive's root, then the same two tests.
+#   linked Data    the same zip unpacked afresh, its Data a link to a folder elsewhere (a
+#                  junction on Windows, as Scoop makes it; a symbolic link under Wine),
+#                  then user_save_load_test there (scripts/lib/linked-data.sh).
 #   screenshot     pelmora.exe from that folder, the picture that its window renders of
 #                  itself, whatever stands in front of it (window_picture), checked to be
 #                  the window's size, into the reports folder; then the program is closed.
@@ -64,6 +67,7 @@ set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 root=$PWD
 source scripts/lib/unpacked-zip.sh
+source scripts/lib/linked-data.sh
 
 bits=64
 reports=""
@@ -139,7 +143,8 @@ step() { printf '\n=== %s ===\n' "$*"; }
 pass() { passed=$((passed + 1)); echo "ok: $1"; }
 fail() { failed=$((failed + 1)); failures+=("$1"); echo "FAILED: $1"; }
 # The steps that must run on a throw-away desktop (and here).
-must_run_steps=("desktop" "save and load through the window" "long folder" "drive root" "screenshot" "check")
+must_run_steps=("desktop" "save and load through the window" "long folder" "drive root" "linked Data" "screenshot"
+                "check")
 must_run() {
   local name
   $throwaway || return 1
@@ -389,6 +394,10 @@ drive_root >"$reports/drive-root.log" 2>&1 </dev/null
 code=$?
 remove_drive_letter
 judge "drive root" "$reports/drive-root.log" $code
+
+step "linked Data"
+pelmora_linked_data_run >"$reports/linked-data.log" 2>&1 </dev/null
+judge "linked Data" "$reports/linked-data.log" $?
 
 # --- a picture of pelmora.exe's window ---
 # The window's own picture (PrintWindow), not the screen where it stands: on a runner's

@@ -46,8 +46,8 @@ pelmora_schemas_check() {
 pelmora_schemas() {
   local cache=$1 shared said
   if [ -n "${PELMORA_SCHEMAS:-}" ]; then
-    [ -d "$PELMORA_SCHEMAS/winget-1.12.0" ] && [ -f "$PELMORA_SCHEMAS/scoop/schema.json" ] ||
-      { echo "error: PELMORA_SCHEMAS=$PELMORA_SCHEMAS holds no winget-1.12.0/ and scoop/schema.json" >&2; return 1; }
+    [ -d "$PELMORA_SCHEMAS/winget-1.28.0" ] && [ -f "$PELMORA_SCHEMAS/scoop/schema.json" ] ||
+      { echo "error: PELMORA_SCHEMAS=$PELMORA_SCHEMAS holds no winget-1.28.0/ and scoop/schema.json" >&2; return 1; }
     echo "schemas: PELMORA_SCHEMAS, $PELMORA_SCHEMAS (taken as it is)" >&2
     echo "$PELMORA_SCHEMAS"
     return 0

@@ -2,6 +2,9 @@
 
 #include "commands/Messages.h"
 
+#include <iterator>
+#include <string_view>
+
 namespace pelmora {
 
 FontHandle MakeFont(const wchar_t* face, int characterHeight, BYTE charset, BYTE pitchAndFamily) {
@@ -13,7 +16,8 @@ FontHandle MakeFont(const wchar_t* face, int characterHeight, BYTE charset, BYTE
 void ShowException(HWND owner, const std::exception& error) noexcept {
   try {
     const std::wstring message = ToWide(ErrorDisplayText(error.what()));
-    MessageBoxW(owner, message.c_str(), kApplicationTitle, MB_ICONERROR | MB_OK);
+    const std::wstring caption = ToWide(ErrorDisplayMessage().caption);
+    MessageBoxW(owner, message.c_str(), caption.c_str(), MB_ICONERROR | MB_OK);
   } catch (...) {
     // Not even the message could be built (out of memory).
     ShowUnknownException(owner);
@@ -21,9 +25,17 @@ void ShowException(HWND owner, const std::exception& error) noexcept {
 }
 
 void ShowUnknownException(HWND owner) noexcept {
-  // An error that carries no message of its own.
-  MessageBoxW(owner, L"\u4e0d\u660e\u306a\u30a8\u30e9\u30fc\u3067\u3059\u3002", kApplicationTitle,
-              MB_ICONERROR | MB_OK);
+  // An error that carries no message of its own. The table's texts are short enough to
+  // widen on the stack, so that this box still shows when the heap is exhausted.
+  const UserMessage& unknown = UnknownErrorMessage();
+  wchar_t text[64]{};
+  wchar_t caption[16]{};
+  const auto widen = [](std::string_view from, wchar_t* to, int room) {
+    MultiByteToWideChar(CP_UTF8, 0, from.data(), static_cast<int>(from.size()), to, room - 1);
+  };
+  widen(unknown.text, text, static_cast<int>(std::size(text)));
+  widen(unknown.caption, caption, static_cast<int>(std::size(caption)));
+  MessageBoxW(owner, text, caption, MB_ICONERROR | MB_OK);
 }
 
 }  // namespace pelmora

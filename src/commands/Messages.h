@@ -4,6 +4,7 @@
 // table that says how: text, caption and buttons. The layers that meet a failure return
 // what happened; the commands decide what is shown, in the order it happened.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,16 @@ struct UserMessage {
 
 // The message for a failure.
 const UserMessage& MessageFor(Failure failure);
+
+// The exception display's two boxes, captioned with the application title: the first line
+// of every error that reached the window (ErrorDisplayText puts the error's own text after
+// it), and the text of an error that carries none, not even one that says what happened.
+const UserMessage& ErrorDisplayMessage();
+const UserMessage& UnknownErrorMessage();
+
+// Every message box the program can show: the failures' messages, in the order of Failure,
+// then the exception display's two.
+std::span<const UserMessage> EveryMessage();
 
 // Shows the message for a failure and waits until the user has closed it.
 void Tell(UserServices& user, Failure failure);

@@ -5,7 +5,7 @@
 # (Debian's python3-jsonschema and python3-yaml) against the published schemas
 # (scripts/lib/schemas.sh: PELMORA_SCHEMAS, else ../shared/schemas beside the repository,
 # else downloaded at pinned commits with their sums checked; a clone without a network
-# and without either folder fails, saying so): winget's and Scoop's, winget's rules beyond
+# and without either folder fails, saying so): winget's 1.28.0 and Scoop's, winget's rules beyond
 # its schema, and every hash against SHA256SUMS. Also that the committed manifests in
 # packaging/ are those of a release of this version (the same text but the hashes), and
 # that the readme and README name the project of packaging/repository.

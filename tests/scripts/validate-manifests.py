@@ -5,21 +5,27 @@
 
 MANIFESTS holds winget/ and scoop/pelmora.json (scripts/package-manifests.sh);
 RELEASE-FOLDER holds the zips and SHA256SUMS they were filled from; SCHEMAS holds the
-published schemas (winget-1.12.0/, scoop/schema.json). Each manifest must pass its JSON
+published schemas (winget-1.28.0/, scoop/schema.json). Each manifest must pass its JSON
 schema (draft-07) and the rules winget checks beyond it: a zip names its nested installer
 type; a portable nested installer names one .exe that the zip holds at that path; no
 Scope; one identifier, version and manifest version across the files, and the default
-locale's file. Every hash must be the one SHA256SUMS gives its zip. Prints one line per
+locale's file. Every hash must be the one SHA256SUMS gives its zip. And what this
+program needs of them: no UpgradeBehavior uninstallPrevious (an upgrade that uninstalls
+first deletes the slots wherever purging is the user's setting), a command alias that is
+the program's own name, a ReleaseDate, InstallationNotes in every locale, and Scoop's
+notes on where the slots are. Prints one line per
 finding ("FAIL: ...") and "ok: ..." per check; exit code 1 on any finding.
 """
 import json
 import os
+import re
 import sys
 import zipfile
 
 import jsonschema
 import yaml
 
+SCHEMA = "1.28.0"
 failures = []
 
 
@@ -60,10 +66,12 @@ def main(argv):
         kind = document.get("ManifestType")
         kinds.setdefault(kind, []).append((name, document))
         version = document.get("ManifestVersion")
-        if version != "1.12.0":
-            fail(f"{name}: ManifestVersion {version!r}, not 1.12.0")
+        if version != SCHEMA:
+            fail(f"{name}: ManifestVersion {version!r}, not {SCHEMA}")
             continue
-        schema_errors(document, os.path.join(schemas, "winget-1.12.0", f"manifest.{kind}.1.12.0.json"), name)
+        schema_errors(document, os.path.join(schemas, f"winget-{SCHEMA}", f"manifest.{kind}.{SCHEMA}.json"), name)
+        if kind in ("defaultLocale", "locale") and not str(document.get("InstallationNotes") or "").strip():
+            fail(f"{name}: no InstallationNotes (how to start it, where the slots are, what deletes them)")
     for kind in ("version", "installer", "defaultLocale"):
         if len(kinds.get(kind, [])) != 1:
             fail(f"winget: {len(kinds.get(kind, []))} manifests of type {kind}, not one")
@@ -81,6 +89,8 @@ def main(argv):
         fail("winget: no ja-JP locale")
 
     installer_name, installer = kinds["installer"][0]
+    if not re.fullmatch(r"\d{4}-\d{2}-\d{2}", str(installer.get("ReleaseDate", ""))):
+        fail(f"{installer_name}: no ReleaseDate YYYY-MM-DD, but {installer.get('ReleaseDate')!r}")
     if "Scope" in installer:
         fail(f"{installer_name}: a portable installer takes no Scope")
     architectures = []
@@ -97,6 +107,13 @@ def main(argv):
         nested = merged.get("NestedInstallerFiles") or []
         if len(nested) != 1:
             fail(f"{where}: a portable nested installer names one file, not {len(nested)}")
+        if merged.get("UpgradeBehavior") == "uninstallPrevious":
+            fail(f"{where}: UpgradeBehavior uninstallPrevious: with purgePortablePackage set, an upgrade deletes Data")
+        for item in nested:
+            program = item.get("RelativeFilePath", "").replace("\\", "/").rsplit("/", 1)[-1]
+            alias = item.get("PortableCommandAlias")
+            if alias is not None and alias.lower() != program.lower().removesuffix(".exe"):
+                fail(f"{where}: PortableCommandAlias {alias!r} is not the program's own name {program!r}")
         if merged.get("ArchiveBinariesDependOnPath") is not True:
             fail(f"{where}: ArchiveBinariesDependOnPath must be true: the program writes Data beside itself")
         zip_name = str(merged.get("InstallerUrl", "")).rsplit("/", 1)[-1]
@@ -134,6 +151,10 @@ def main(argv):
             print(f"ok: scoop/pelmora.json {bits}: {zip_name} and its sum")
     if scoop.get("persist") != "Data":
         fail("scoop/pelmora.json: persist must be Data, where the slots are")
+    notes = scoop.get("notes") or []
+    notes = " ".join([notes] if isinstance(notes, str) else notes)
+    if "$persist_dir" not in notes or "-p" not in notes:
+        fail("scoop/pelmora.json: the notes say neither where the slots are kept ($persist_dir) nor what deletes them")
     if ["pelmora.exe", "Pelmora"] not in scoop.get("shortcuts", []):
         fail("scoop/pelmora.json: no shortcut for pelmora.exe")
     if "checkver" not in scoop or "autoupdate" not in scoop:
