@@ -20,6 +20,7 @@
 
 #include "check/CheckReport.h"
 #include "check/DesktopChecksWin32.h"
+#include "platform/DllSearchWin32.h"
 #include "platform/FilePathWin32.h"
 #include "platform/Services.h"
 #include "platform/UniqueHandleWin32.h"
@@ -304,4 +305,8 @@ int Run(int count, wchar_t** words) {
 
 }  // namespace pelmora::check
 
-int wmain(int count, wchar_t** words) { return pelmora::check::Run(count, words); }
+int wmain(int count, wchar_t** words) {
+  // Before anything can load a DLL: none from the check's own folder.
+  pelmora::RestrictDllSearch();
+  return pelmora::check::Run(count, words);
+}

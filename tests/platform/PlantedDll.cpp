@@ -1,0 +1,53 @@
+// A DLL that tells when it is loaded: the tests put it where a program must not load
+// DLLs from (beside the program, under the names of system DLLs). When a process loads
+// it, it adds a line to a file beside itself, named after itself with ".loaded" added
+// ("version.dll.loaded"): "static" when the loader resolved it while it loaded the
+// process (before the program's first line), "dynamic" when something loaded it later,
+// then a tab and the process's program. It exports nothing, so a program that needs its
+// functions finds none of them; it does nothing else.
+
+#include <windows.h>
+
+namespace {
+
+// Appends text to the file; nothing is done when it cannot be opened.
+void Append(const wchar_t* path, const char* text, DWORD length) {
+  const HANDLE file = ::CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  DWORD written = 0;
+  ::WriteFile(file, text, length, &written, nullptr);
+  ::CloseHandle(file);
+}
+
+void Mark(HINSTANCE self, bool loadedWithTheProcess) {
+  wchar_t marker[MAX_PATH + 16] = {};
+  const DWORD length = ::GetModuleFileNameW(self, marker, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) {
+    return;
+  }
+  ::lstrcatW(marker, L".loaded");
+  char line[MAX_PATH * 3 + 16] = {};
+  ::lstrcpyA(line, loadedWithTheProcess ? "static\t" : "dynamic\t");
+  wchar_t program[MAX_PATH] = {};
+  const DWORD programLength = ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+  const int start = ::lstrlenA(line);
+  const int converted = ::WideCharToMultiByte(CP_UTF8, 0, program, static_cast<int>(programLength), line + start,
+                                              static_cast<int>(sizeof line) - start - 3, nullptr, nullptr);
+  line[start + converted] = '\r';
+  line[start + converted + 1] = '\n';
+  Append(marker, line, static_cast<DWORD>(start + converted + 2));
+}
+
+}  // namespace
+
+// The loader tells a load with the process (reserved non-null) from a later one (null).
+extern "C" BOOL WINAPI DllMain(HINSTANCE self, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    ::DisableThreadLibraryCalls(self);
+    Mark(self, reserved != nullptr);
+  }
+  return TRUE;
+}
