@@ -20,6 +20,7 @@
 
 #include "check/CheckReport.h"
 #include "check/DesktopChecksWin32.h"
+#include "check/ModulesReportWin32.h"
 #include "platform/DllSearchWin32.h"
 #include "platform/FilePathWin32.h"
 #include "platform/Services.h"
@@ -287,6 +288,8 @@ int Run(int count, wchar_t** words) {
     const CheckServices services{PlatformFileServices(), PlatformUserServices(), PlatformCodePage()};
     desktopFound = RunDesktopChecks(report, settings, services);
   }
+  // After the checks, with whatever they made the system load.
+  report.Add(Verdict::Info, "modules", ModulesReport());
   if (!folder.Remove()) {
     report.Add(Verdict::Info, "temporary-folder", "could not be deleted: " + ToUtf8(folder.Path()));
   }
