@@ -128,6 +128,12 @@ TEST_F(DllSearch, ThenAPlantedDllIsRefusedByName) {
   if (after != nullptr) {
     FreeLibrary(after);
   }
+  // Nor mapped without being run (the planted DLL tells a restricted search by that).
+  const HMODULE mapped = LoadLibraryExW(L"pelmora-planted-test.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  EXPECT_EQ(mapped, nullptr) << "mapped after the restriction";
+  if (mapped != nullptr) {
+    FreeLibrary(mapped);
+  }
   DeleteFileW(planted.c_str());
   DeleteFileW((planted + L".loaded").c_str());
 }
