@@ -311,6 +311,27 @@ INSTANTIATE_TEST_SUITE_P(
                             {"modules", kModulesNone}}}),
     [](const ::testing::TestParamInfo<Case>& caseInfo) { return std::string(caseInfo.param.name); });
 
+// On Windows Vista the search is restricted the older way (some of Vista's shell objects
+// are not made after SetDefaultDllDirectories): the check says so, and reads the icons
+// through the folder view and the list view as on every other Windows. Here Wine reports
+// Vista to the check (the fixture's skip keeps it off a real Windows).
+TEST_F(CheckProgram, OnVistaRestrictsTheSearchTheOlderWayAndStillReadsTheFolderView) {
+  const test_support::WineVersionOverride vista(L"pelmora-check.exe", L"vista");
+  const StandInDesktop desktop(StandInOptions::DefaultIcons());
+  const CheckRun run = RunCheck(L"--yes --read-only");
+  SCOPED_TRACE(run.text);
+  EXPECT_EQ(run.exitCode, 0u);
+  std::map<std::string, ReportLine> byName;
+  for (const ReportLine& line : run.lines) byName[line.name] = line;
+  EXPECT_EQ(byName["folder-view"].verdict, "ok");
+  EXPECT_EQ(byName["same-icons"].verdict, "ok");
+  EXPECT_EQ(byName["same-slot"].verdict, "ok");
+  EXPECT_TRUE(byName["modules"].details.starts_with(
+      "DLL search: the current folder taken out (SetDllDirectoryW), the late system DLLs loaded from the system "
+      "folder first; "))
+      << byName["modules"].details;
+}
+
 // A shell that stops answering while the check moves icons: the check ends by its own
 // time limits, says what it could not put back, and fails.
 // Runs the check with its standard error in a file; the exit code and that text.
