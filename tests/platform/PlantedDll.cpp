@@ -15,49 +15,63 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <string>
+#include <type_traits>
+
+#include "platform/UniqueHandleWin32.h"
+
 namespace {
 
+using pelmora::UniqueFileHandle;
+
+struct ModuleFreer {
+  void operator()(HMODULE module) const noexcept { ::FreeLibrary(module); }
+};
+using UniqueModule = std::unique_ptr<std::remove_pointer_t<HMODULE>, ModuleFreer>;
+
+// A module's file, however long its path; empty when the system would not tell.
+std::wstring ModuleFile(HMODULE module) {
+  std::wstring path(32768, L'\0');
+  const DWORD length = ::GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+  path.resize(length < path.size() ? length : 0);
+  return path;
+}
+
 // Appends text to the file; nothing is done when it cannot be opened.
-void Append(const wchar_t* path, const char* text, DWORD length) {
-  const HANDLE file = ::CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+void Append(const std::wstring& path, const std::string& text) {
+  const UniqueFileHandle file(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
     return;
   }
   DWORD written = 0;
-  ::WriteFile(file, text, length, &written, nullptr);
-  ::CloseHandle(file);
+  ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 // Whether the search for a DLL by name would still find the probe beside this DLL, mapped
 // without being run (as data, Wine would find it whatever the search).
 bool SearchTakesThisFolder() {
-  const HMODULE probe = ::LoadLibraryExW(L"pelmora-planted-probe.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES);
-  if (probe == nullptr) {
-    return false;
-  }
-  ::FreeLibrary(probe);
-  return true;
+  return UniqueModule(::LoadLibraryExW(L"pelmora-planted-probe.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES)) != nullptr;
+}
+
+std::string Utf8(const std::wstring& text) {
+  const int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr, nullptr);
+  return bytes;
 }
 
 void Mark(HINSTANCE self, bool loadedWithTheProcess) {
-  wchar_t marker[MAX_PATH + 16] = {};
-  const DWORD length = ::GetModuleFileNameW(self, marker, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) {
+  const std::wstring file = ModuleFile(self);
+  if (file.empty()) {
     return;
   }
-  ::lstrcatW(marker, L".loaded");
-  char line[MAX_PATH * 3 + 16] = {};
-  ::lstrcpyA(line, SearchTakesThisFolder() ? "unrestricted\t" : "restricted\t");
-  ::lstrcatA(line, loadedWithTheProcess ? "static\t" : "dynamic\t");
-  wchar_t program[MAX_PATH] = {};
-  const DWORD programLength = ::GetModuleFileNameW(nullptr, program, MAX_PATH);
-  const int start = ::lstrlenA(line);
-  const int converted = ::WideCharToMultiByte(CP_UTF8, 0, program, static_cast<int>(programLength), line + start,
-                                              static_cast<int>(sizeof line) - start - 3, nullptr, nullptr);
-  line[start + converted] = '\r';
-  line[start + converted + 1] = '\n';
-  Append(marker, line, static_cast<DWORD>(start + converted + 2));
+  std::string line = SearchTakesThisFolder() ? "unrestricted\t" : "restricted\t";
+  line += loadedWithTheProcess ? "static\t" : "dynamic\t";
+  line += Utf8(ModuleFile(nullptr)) + "\r\n";
+  Append(file + L".loaded", line);
 }
 
 }  // namespace
