@@ -38,3 +38,21 @@ function(pelmora_newer_windows_for_tests_and_tools)
   list(APPEND definitions WINVER=0x0601 _WIN32_WINNT=0x0601)
   set_directory_properties(PROPERTIES COMPILE_DEFINITIONS "${definitions}")
 endfunction()
+
+# The shipped programs' dependent-load flags: the DLLs that the system resolves while it
+# loads a program, before its first line, come from the system folder only. The program
+# links the load configuration that holds them (src/platform/LoadConfigurationWin32.cpp);
+# the GNU linker leaves the image's directory for it empty, so right after the link the
+# build points that directory at it (cmake/load-configuration.py), before any test runs
+# the program and before the release finishes or signs it.
+find_program(PELMORA_PYTHON NAMES python3 python DOC "Python 3, which finishes the programs' load configuration")
+function(pelmora_dependent_loads_from_system_folder target)
+  if(NOT PELMORA_PYTHON)
+    message(FATAL_ERROR "Python 3 not found: the build writes the programs' load configuration directory with it "
+                        "(Debian: python3; MSYS2: \$MINGW_PACKAGE_PREFIX-python)")
+  endif()
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/LoadConfigurationWin32.cpp)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${PELMORA_PYTHON}" "${PROJECT_SOURCE_DIR}/cmake/load-configuration.py" "$<TARGET_FILE:${target}>"
+    VERBATIM)
+endfunction()

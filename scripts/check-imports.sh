@@ -5,6 +5,12 @@
 # imported function is newer than the claim by scripts/windows-imports.tsv, when the
 # table does not know an imported function, or when the header asks for a newer
 # subsystem version than the claim (the loader of an older Windows refuses such a file).
+# It also holds the DLLs imported to Windows 10's known DLLs (the Session Manager's
+# KnownDLLs, which the loader takes from the system folder whatever lies beside the
+# program) and the common controls, which the program's manifest takes from the
+# side-by-side store: any other imported DLL is an exposure, since Windows looks for it in
+# the program's folder first wherever the image's dependent-load flags are not honoured
+# (before Windows 10 1607).
 #
 #   scripts/check-imports.sh build/win32/pelmora.exe
 set -euo pipefail
@@ -57,9 +63,29 @@ while read -r dll function; do
 done <<<"$imports"
 
 dlls=$(awk '{print $1}' <<<"$imports" | sort -u | tr '\n' ' ')
+
+# HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\KnownDLLs on Windows 10, and
+# ntdll.dll, which every process has from the start.
+known_dlls=" advapi32.dll clbcatq.dll combase.dll comdlg32.dll coml2.dll difxapi.dll gdi32.dll gdiplus.dll
+  imagehlp.dll imm32.dll kernel32.dll msctf.dll msvcrt.dll normaliz.dll nsi.dll ntdll.dll ole32.dll oleaut32.dll
+  psapi.dll rpcrt4.dll sechost.dll setupapi.dll shcore.dll shell32.dll shlwapi.dll user32.dll wldap32.dll
+  wow64.dll wow64win.dll ws2_32.dll "
+known=()
+for dll in $dlls; do
+  if [[ " ${known_dlls//$'\n'/ } " == *" $dll "* ]]; then
+    known+=("${dll%.dll}")
+  elif [ "$dll" = comctl32.dll ] &&
+       LC_ALL=C grep -aq 'name="Microsoft.Windows.Common-Controls"' "$exe" &&
+       LC_ALL=C grep -aq 'version="6.0.0.0"' "$exe"; then
+    manifest="; comctl32 through the manifest's common controls 6.0 (side-by-side)"
+  else
+    problems+=("$dll: an exposure: not a known DLL of Windows 10, so looked for beside the program first")
+  fi
+done
 if ((${#problems[@]})); then
   echo "FAIL $build $exe: does not start on $oldest_name ($oldest):"
   printf '  %s\n' "${problems[@]}"
   exit 1
 fi
 echo "ok $build $exe: $count imports from ${dlls% }, none newer than $oldest_name ($oldest); subsystem $subsystem"
+echo "ok $build $exe: known DLLs of Windows 10: ${known[*]}${manifest:-}; no other DLL imported"

@@ -504,6 +504,9 @@ fi
 stop_standin
 remove_placed
 
+# DLLs planted beside the unpacked programs (tests/scripts/planted-dlls.sh); on a runner the workflow runs it as a step of its own.
+$on_windows || { step "planted DLLs"; if tests/scripts/planted-dlls.sh --bits "$bits" --reports "$reports" </dev/null; then pass "planted DLLs"; else fail "planted DLLs"; fi; }
+
 # --- what the README's table lists ran ---
 # On a runner's throw-away desktop every test program and the unpacked zip must have run a
 # test, but for what scripts/may-skip.tsv allows to skip where Explorer holds the desktop.

@@ -11,6 +11,7 @@
 
 #include "app/SupportWin32.h"
 #include "desktop/ShellDesktopWin32.h"
+#include "platform/DllSearchWin32.h"
 #include "platform/Services.h"
 
 namespace pelmora {
@@ -56,5 +57,7 @@ int RunApplication(HINSTANCE instance, int showCommand) {
 }  // namespace pelmora
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  // Before anything can load a DLL: none from the program's own folder.
+  pelmora::RestrictDllSearch();
   return pelmora::RunApplication(instance, showCommand);
 }

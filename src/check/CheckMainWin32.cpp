@@ -20,6 +20,8 @@
 
 #include "check/CheckReport.h"
 #include "check/DesktopChecksWin32.h"
+#include "check/ModulesReportWin32.h"
+#include "platform/DllSearchWin32.h"
 #include "platform/FilePathWin32.h"
 #include "platform/Services.h"
 #include "platform/UniqueHandleWin32.h"
@@ -286,6 +288,8 @@ int Run(int count, wchar_t** words) {
     const CheckServices services{PlatformFileServices(), PlatformUserServices(), PlatformCodePage()};
     desktopFound = RunDesktopChecks(report, settings, services);
   }
+  // After the checks, with whatever they made the system load.
+  report.Add(Verdict::Info, "modules", ModulesReport());
   if (!folder.Remove()) {
     report.Add(Verdict::Info, "temporary-folder", "could not be deleted: " + ToUtf8(folder.Path()));
   }
@@ -304,4 +308,8 @@ int Run(int count, wchar_t** words) {
 
 }  // namespace pelmora::check
 
-int wmain(int count, wchar_t** words) { return pelmora::check::Run(count, words); }
+int wmain(int count, wchar_t** words) {
+  // Before anything can load a DLL: none from the check's own folder.
+  pelmora::RestrictDllSearch();
+  return pelmora::check::Run(count, words);
+}

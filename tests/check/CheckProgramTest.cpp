@@ -39,7 +39,8 @@ const std::vector<std::string> kCheckNames = {"system",
                                               "list-view-move-lasts",
                                               "folder-view-move-lasts",
                                               "load-lasts",
-                                              "put-back"};
+                                              "put-back",
+                                              "modules"};
 
 // Far more than the check needs, also with a shell that stops answering: a check that
 // waits forever is caught here instead of hanging the test run.
@@ -120,6 +121,8 @@ CheckRun RunCheck(const std::wstring& arguments) {
 struct Expected {
   std::string verdict;
   std::string holds;
+  // And the text its details end with; empty: any.
+  std::string endsWith = {};
 };
 
 struct Case {
@@ -159,6 +162,7 @@ void ExpectReport(const CheckRun& run, const Case& c) {
     const Expected& expected = c.expected.at(kCheckNames[i]);
     EXPECT_EQ(line.verdict, expected.verdict) << line.name << " " << line.details;
     EXPECT_NE(line.details.find(expected.holds), std::string::npos) << line.name << ": " << line.details;
+    EXPECT_TRUE(line.details.ends_with(expected.endsWith)) << line.name << ": " << line.details;
     counts[0] += line.verdict == "ok";
     counts[1] += line.verdict == "FAIL";
     counts[2] += line.verdict == "skip";
@@ -190,6 +194,16 @@ TEST_P(CheckProgram, ReportsEveryCheckInOrderAndLeavesTheDesktopAsItWas) {
 
 const Expected kSystem{"info", "Pelmora check"};
 const Expected kFound{"ok", "in Progman: Progman"};
+// The DLL search restricted at start; from outside the system folders, the folder view's
+// proxy that the test prefix registers by its path in the build (tools/shell-proxy), once
+// the check has reached the folder view, and nothing else.
+const Expected kModulesWithProxy{"info",
+                                 "DLL search: the system folder only (SetDefaultDllDirectories); modules from outside "
+                                 "the system folders and the side-by-side store: 1: ",
+                                 "\\tools\\shell-proxy\\shell-proxy.dll"};
+const Expected kModulesNone{"info",
+                            "DLL search: the system folder only (SetDefaultDllDirectories); modules from outside the "
+                            "system folders and the side-by-side store: none"};
 
 // The stand-in's first default icon, ごみ箱, in the system code page as the report shows
 // bytes: "82 b2 82 dd 94 a0" in code page 932.
@@ -219,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                             {"list-view-move-lasts", {"info", "no: "}},
                             {"folder-view-move-lasts", {"ok", "after the refresh still there"}},
                             {"load-lasts", {"ok", "every other icon where it stood"}},
-                            {"put-back", {"ok", "put back through the folder view"}}}},
+                            {"put-back", {"ok", "put back through the folder view"}},
+                            {"modules", kModulesWithProxy}}},
                       Case{"NoFolderView",
                            StandInOptions::DefaultIcons().WithoutFolderView(),
                            L"--yes",
@@ -232,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                             {"list-view-move-lasts", {"info", "not known"}},
                             {"folder-view-move-lasts", {"skip", "no folder view"}},
                             {"load-lasts", {"ok", "not refreshed"}},
-                            {"put-back", {"ok", "put back through the list view"}}}},
+                            {"put-back", {"ok", "put back through the list view"}},
+                            {"modules", kModulesNone}}},
                       Case{"AutoArrange",
                            StandInOptions::DefaultIcons().WithAutoArrange(),
                            L"--yes",
@@ -245,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                             {"list-view-move-lasts", {"skip", "arranges its icons automatically"}},
                             {"folder-view-move-lasts", {"skip", "arranges its icons automatically"}},
                             {"load-lasts", {"skip", "arranges its icons automatically"}},
-                            {"put-back", {"ok", "nothing was moved"}}}},
+                            {"put-back", {"ok", "nothing was moved"}},
+                            {"modules", kModulesWithProxy}}},
                       Case{"ReadOnly",
                            StandInOptions::DefaultIcons(),
                            L"--yes --read-only",
@@ -258,7 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                             {"list-view-move-lasts", {"skip", "--read-only"}},
                             {"folder-view-move-lasts", {"skip", "--read-only"}},
                             {"load-lasts", {"skip", "--read-only"}},
-                            {"put-back", {"ok", "nothing was moved"}}}},
+                            {"put-back", {"ok", "nothing was moved"}},
+                            {"modules", kModulesWithProxy}}},
                       // The first icon, ごみ箱, is "ごみ箱 2" to the folder view: its 8-bit label and its
                       // UTF-16 name differ, and so do the slots.
                       Case{"FolderViewNamesAnIconOtherwise",
@@ -275,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
                             {"list-view-move-lasts", {"info", "no: "}},
                             {"folder-view-move-lasts", {"ok", ""}},
                             {"load-lasts", {"ok", ""}},
-                            {"put-back", {"ok", ""}}}},
+                            {"put-back", {"ok", ""}},
+                            {"modules", kModulesWithProxy}}},
                       Case{"NoDesktop",
                            StandInOptions::DefaultIcons().WithoutWindow(),
                            L"--yes",
@@ -288,8 +307,30 @@ INSTANTIATE_TEST_SUITE_P(
                             {"list-view-move-lasts", {"skip", "no desktop"}},
                             {"folder-view-move-lasts", {"skip", "no desktop"}},
                             {"load-lasts", {"skip", "no desktop"}},
-                            {"put-back", {"skip", "no desktop"}}}}),
+                            {"put-back", {"skip", "no desktop"}},
+                            {"modules", kModulesNone}}}),
     [](const ::testing::TestParamInfo<Case>& caseInfo) { return std::string(caseInfo.param.name); });
+
+// On Windows Vista the search is restricted the older way (some of Vista's shell objects
+// are not made after SetDefaultDllDirectories): the check says so, and reads the icons
+// through the folder view and the list view as on every other Windows. Here Wine reports
+// Vista to the check (the fixture's skip keeps it off a real Windows).
+TEST_F(CheckProgram, OnVistaRestrictsTheSearchTheOlderWayAndStillReadsTheFolderView) {
+  const test_support::WineVersionOverride vista(L"pelmora-check.exe", L"vista");
+  const StandInDesktop desktop(StandInOptions::DefaultIcons());
+  const CheckRun run = RunCheck(L"--yes --read-only");
+  SCOPED_TRACE(run.text);
+  EXPECT_EQ(run.exitCode, 0u);
+  std::map<std::string, ReportLine> byName;
+  for (const ReportLine& line : run.lines) byName[line.name] = line;
+  EXPECT_EQ(byName["folder-view"].verdict, "ok");
+  EXPECT_EQ(byName["same-icons"].verdict, "ok");
+  EXPECT_EQ(byName["same-slot"].verdict, "ok");
+  EXPECT_TRUE(byName["modules"].details.starts_with(
+      "DLL search: the current folder taken out (SetDllDirectoryW), the late system DLLs loaded from the system "
+      "folder first; "))
+      << byName["modules"].details;
+}
 
 // A shell that stops answering while the check moves icons: the check ends by its own
 // time limits, says what it could not put back, and fails.
