@@ -66,12 +66,16 @@ Reply ReadLabel(DesktopIcons& desktop, int index, bool eightBitAnswer, ReadItem&
 
 }  // namespace
 
+std::uint16_t CutItemCount(std::int64_t count) {
+  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(count) & 0xFFFFu);
+}
+
 DesktopAnswer<std::uint16_t> CountIcons(DesktopIcons& desktop) {
   const DesktopAnswer<std::int64_t> count = desktop.GetIconCount();
   if (count.reply != Reply::Done) {
     return {WholeDesktopReply(count.reply)};
   }
-  return {Reply::Done, static_cast<std::uint16_t>(static_cast<std::uint64_t>(count.value) & 0xFFFFu)};
+  return {Reply::Done, CutItemCount(count.value)};
 }
 
 Reply ArrangementOf(DesktopIcons& desktop) {

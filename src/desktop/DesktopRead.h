@@ -16,8 +16,12 @@ namespace pelmora {
 
 // The item count as every reader takes it: the low 16 bits of the desktop's answer (the
 // width of a slot file's entry count), so that 65,536 items read as none and 65,537 as
-// one. A count that the desktop refused is no count at all: this way cannot serve the
-// command (Unsupported), which then starts again on the desktop's other way.
+// one.
+std::uint16_t CutItemCount(std::int64_t count);
+
+// The desktop's item count, cut (CutItemCount). A count that the desktop refused is no
+// count at all: this way cannot serve the command (Unsupported), which then starts again
+// on the desktop's other way.
 DesktopAnswer<std::uint16_t> CountIcons(DesktopIcons& desktop);
 
 // Whether the desktop leaves its icons where they are put (Done) or puts every moved

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "desktop/DesktopRead.h"
 #include "desktop/ItemRecord.h"
 #include "desktop/ListViewRequestsWin32.h"
 
@@ -130,48 +131,51 @@ RoadEnd ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken*
   return result == S_OK ? RoadEnd::DesktopView : RoadEnd::OtherView;
 }
 
-HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>& ids) {
+ItemIds TakeItemIds(IFolderView& view, std::uint16_t count, std::vector<UniqueItemIdList>& ids) {
   ids.clear();
-  if (count < 0) {
-    return E_INVALIDARG;
-  }
+  const auto failed = [&ids](HRESULT result) {
+    ids.clear();
+    return ReplyToResult(result) == Reply::NoAnswer ? ItemIds::NoAnswer : ItemIds::NotEnumerated;
+  };
   ComPtr<IEnumIDList> enumerator;
-  PELMORA_RETURN_IF_FAILED(view.Items(SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, IID_PPV_ARGS(&enumerator)));
-  PELMORA_RETURN_HR_IF_NULL(E_NOINTERFACE, enumerator);
+  if (const HRESULT result = view.Items(SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, IID_PPV_ARGS(&enumerator));
+      FAILED(result) || enumerator == nullptr) {
+    return failed(FAILED(result) ? result : E_NOINTERFACE);
+  }
   // One more than the count is asked for, so that the answer that ends the enumeration
   // (S_FALSE) also shows that no item came after the count: a view that keeps to the
   // rules gives them all in one call.
   const std::size_t wanted = static_cast<std::size_t>(count) + 1;
+  static_assert(static_cast<std::size_t>(UINT16_MAX) + 1 <= kMostItemIdsAsked);
   std::vector<PITEMID_CHILD> received(wanted, nullptr);
   // Room for every ID beforehand: taking one over cannot fail and lose the rest.
   ids.reserve(wanted);
   HRESULT result = S_OK;
+  bool stalled = false;
   do {
     const auto asked = static_cast<ULONG>(wanted - ids.size());
     ULONG fetched = 0;
     result = enumerator->Next(asked, received.data(), &fetched);
     if (FAILED(result)) {
-      break;
+      return failed(result);
     }
     fetched = std::min(fetched, asked);
     for (ULONG i = 0; i < fetched; ++i) {
       ids.emplace_back(std::exchange(received[i], nullptr));
     }
     // An enumerator that gives nothing and does not end would be asked forever.
-    if (fetched == 0) {
-      break;
-    }
-  } while (result == S_OK && ids.size() < wanted);
-  if (FAILED(result)) {
-    ids.clear();
-    return result;
-  }
+    stalled = fetched == 0 && result == S_OK;
+  } while (result == S_OK && !stalled && ids.size() < wanted);
   const bool whole = std::none_of(ids.begin(), ids.end(), [](const UniqueItemIdList& id) { return id == nullptr; });
-  if (ids.size() != static_cast<std::size_t>(count) || !whole) {
+  if (stalled || !whole || (ids.empty() && count > 0)) {
     ids.clear();
-    return S_FALSE;
+    return ItemIds::NotEnumerated;
   }
-  return S_OK;
+  if (ids.size() > count) {
+    ids.clear();
+    return ItemIds::MoreThanCounted;
+  }
+  return ids.size() == count ? ItemIds::All : ItemIds::EndedEarly;
 }
 
 namespace {
@@ -222,6 +226,19 @@ Reply FolderViewWay::Reach() {
   return reached->end == RoadEnd::DesktopView ? Reply::Done : Reply::Unsupported;
 }
 
+Reply FolderViewWay::TakeView(ComPtr<IFolderView> view) {
+  const std::optional<HRESULT> taken = calls_.Call(
+      [view = std::move(view)](FolderViewObjects& objects) {
+        objects.view = view;
+        return objects.view->GetFolder(IID_PPV_ARGS(&objects.folder));
+      },
+      kRequestTimeoutMs);
+  if (!taken) {
+    return Reply::NoAnswer;
+  }
+  return ReplyToResult(*taken);
+}
+
 Reply FolderViewWay::Refresh() {
   const std::optional<HRESULT> refreshed = calls_.Call(
       [](FolderViewObjects& objects) {
@@ -256,23 +273,73 @@ DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
   if (const Reply reply = ReplyToResult(count->result); reply != Reply::Done) {
     return {reply};
   }
+  // Nothing is sized or asked for by the view's own number: it may count far more items
+  // than it holds.
+  const std::uint16_t counted = CutItemCount(count->value);
+  if (counted == 0) {
+    return {Reply::Done, 0};
+  }
   // Before Windows 7 the view knows no view order, and its own order need not be the
   // list view's: every ID is then asked for by its index, as where the view refuses.
-  if (!viewOrderKnown_ || count->value <= 0) {
-    return {Reply::Done, count->value};
+  if (!viewOrderKnown_) {
+    return CountByIndex(counted);
   }
-  const std::optional<HRESULT> taken = calls_.Call(
-      [itemCount = count->value](FolderViewObjects& objects) {
-        return TakeItemIds(*objects.view.Get(), itemCount, objects.items);
+  struct Taken {
+    ItemIds ids = ItemIds::NotEnumerated;
+    std::size_t held = 0;
+  };
+  const std::optional<Taken> taken = calls_.Call(
+      [counted](FolderViewObjects& objects) {
+        Taken call;
+        call.ids = TakeItemIds(*objects.view.Get(), counted, objects.items);
+        call.held = objects.items.size();
+        return call;
       },
       kRequestTimeoutMs);
-  if (!taken || ReplyToResult(*taken) == Reply::NoAnswer) {
+  if (!taken || taken->ids == ItemIds::NoAnswer) {
     return DesktopAnswer<std::int64_t>::Unanswered();
   }
-  // A view that cannot hand its IDs out at once (Wine's own refuses), or gives another
-  // number of them than it counted, has each one asked for by its index, for the whole
-  // command.
-  return {Reply::Done, count->value};
+  switch (taken->ids) {
+    case ItemIds::All:
+    case ItemIds::EndedEarly: return {Reply::Done, static_cast<std::int64_t>(taken->held)};
+    case ItemIds::MoreThanCounted:
+    case ItemIds::NotEnumerated:
+    case ItemIds::NoAnswer: break;
+  }
+  // A view that cannot hand its IDs out at once (Wine's own refuses), or gives more of
+  // them than it counted, has each one asked for by its index, for the whole command.
+  return CountByIndex(counted);
+}
+
+DesktopAnswer<std::int64_t> FolderViewWay::CountByIndex(std::uint16_t counted) {
+  // A batch of indices per call, so that each call ends well within the time limit.
+  constexpr int kIdsPerCall = 256;
+  for (int first = 0; first < counted; first += kIdsPerCall) {
+    const int end = std::min<int>(counted, first + kIdsPerCall);
+    const std::optional<CallResult<int>> asked = calls_.Call(
+        [first, end](FolderViewObjects& objects) {
+          CallResult<int> call{S_OK, first};
+          while (call.value < end && ItemId(objects, call.value, call.result) != nullptr) {
+            ++call.value;
+          }
+          return call;
+        },
+        kRequestTimeoutMs);
+    if (!asked) {
+      return DesktopAnswer<std::int64_t>::Unanswered();
+    }
+    if (asked->value == end) {
+      continue;
+    }
+    // The first index refused ends the items; a view that refuses its very first item
+    // gives none at all, whatever it counted.
+    const Reply reply = ReplyToResult(asked->result);
+    if (reply == Reply::NoAnswer || asked->value == 0) {
+      return {reply};
+    }
+    return {Reply::Done, asked->value};
+  }
+  return {Reply::Done, counted};
 }
 
 DesktopAnswer<bool> FolderViewWay::ArrangesAutomatically() {
