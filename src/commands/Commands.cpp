@@ -236,11 +236,22 @@ Reply PutIconsBack(DesktopIcons& desktop, std::uint16_t itemCount, UserServices&
   return MoveItems(desktop, user, layout, labelMap);
 }
 
+// Whether the command has a data folder to work in; without one (the window outlived a
+// start that could not tell its own path) the slot's path would be the current drive's
+// root: the command says that the folder is not there and does nothing.
+bool HasDataFolder(const CommandContext& context) {
+  if (context.DataFolderPath.empty()) {
+    Tell(context.user, Failure::DataFolderNotMade);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SaveLayout(CommandContext& context, int slotIndex) {
   const RunningCommand running(context.commandRunning);
-  if (!running.Started()) {
+  if (!running.Started() || !HasDataFolder(context)) {
     return;
   }
   const DataFolder folder{context.files, context.DataFolderPath};
@@ -264,7 +275,7 @@ void SaveLayout(CommandContext& context, int slotIndex) {
 
 void RestoreLayout(CommandContext& context, int slotIndex) {
   const RunningCommand running(context.commandRunning);
-  if (!running.Started()) {
+  if (!running.Started() || !HasDataFolder(context)) {
     return;
   }
   IconLayout layout;
