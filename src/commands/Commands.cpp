@@ -112,7 +112,7 @@ CountedDesktop Count(std::shared_ptr<DesktopIcons> icons) {
 template <typename Work>
 Reply WithDesktop(DesktopAccess& access, UserServices& user, Work work) {
   const LocatedDesktop located = access.Locate();
-  if (!located.platformKnown) {
+  if (!located.PlatformKnown()) {
     Tell(user, Failure::UnknownPlatform);
   }
   const auto run = [&work](const CountedDesktop& found) {
@@ -133,8 +133,8 @@ Reply WithDesktop(DesktopAccess& access, UserServices& user, Work work) {
 // Fills the layout with the desktop's icons: positions first, then labels. An icon that
 // went away while the desktop was read is left out; the others keep their item order.
 Reply ReadDesktop(DesktopIcons& desktop, std::uint16_t itemCount, IconLayout& layout) {
-  // A way that gives up part of the way through leaves nothing behind for the next.
-  ClearLayout(layout);
+  // Entries are added only once the whole read is done: a way that gives up part of the
+  // way through leaves nothing behind for the next.
   DesktopRead read = ReadItems(desktop, itemCount, kPositionsAndLabels);
   if (read.reply != Reply::Done) {
     return read.reply;

@@ -200,13 +200,14 @@ class MoveBatch {
 struct LocatedDesktop {
   // What the platform query reported.
   SystemPlatform platform;
-  // Whether the program knows the platform; on any other nothing was searched.
-  bool platformKnown = false;
   // The way to the icons; null when no desktop was found.
   std::shared_ptr<DesktopIcons> way;
   // The way to take when `way` cannot serve a command (it answered Unsupported before
   // anything was changed), handed over when asked for; empty when there is none.
   std::function<std::shared_ptr<DesktopIcons>()> fallback;
+
+  // Whether the program knows the platform; on any other nothing was searched.
+  bool PlatformKnown() const { return KnownPlatform(platform.PlatformId); }
 };
 
 class DesktopAccess {
@@ -216,6 +217,17 @@ class DesktopAccess {
   // Finds the desktop afresh, the platform query included. Every command calls it once,
   // first.
   virtual LocatedDesktop Locate() = 0;
+};
+
+// Hands every command the desktop that one locate found, as it was found: for a caller
+// that located the desktop itself and runs the commands on that very value.
+class LocatedAccess final : public DesktopAccess {
+ public:
+  explicit LocatedAccess(LocatedDesktop located) : located_(std::move(located)) {}
+  LocatedDesktop Locate() override { return located_; }
+
+ private:
+  LocatedDesktop located_;
 };
 
 }  // namespace pelmora

@@ -72,20 +72,19 @@ Reply ReplyToResult(HRESULT result) {
   return Reply::Refused;
 }
 
-namespace {
-
-// The road's steps as a chain of calls: S_FALSE where it led to another view or to none.
-HRESULT FollowRoad(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road) {
-  // Notes each step's result where a road is kept, and hands the result on.
+RoadEnd ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road) {
+  // Notes each step's result where a road is kept; whether the road goes on past it.
   const auto step = [road](const char* call, HRESULT result) {
     if (road != nullptr) {
       road->steps.push_back({call, result});
     }
-    return result;
+    return SUCCEEDED(result);
   };
   ComPtr<IShellWindows> windows;
-  PELMORA_RETURN_IF_FAILED(step("CoCreateInstance(CLSID_ShellWindows)",
-                                ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows))));
+  if (!step("CoCreateInstance(CLSID_ShellWindows)",
+            ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows)))) {
+    return RoadEnd::StepFailed;
+  }
   // The desktop, by its folder: a plain number in a VARIANT needs nothing to be freed.
   VARIANT location{};
   location.vt = VT_I4;
@@ -94,41 +93,46 @@ HRESULT FollowRoad(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road)
   root.vt = VT_EMPTY;
   long desktopWindow = 0;
   ComPtr<IDispatch> dispatch;
-  PELMORA_RETURN_IF_FAILED(
-      step("IShellWindows::FindWindowSW",
-           Handed(windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, &dispatch),
-                  dispatch)));
-  PELMORA_RETURN_HR_IF_NULL(S_FALSE, dispatch);
+  if (!step("IShellWindows::FindWindowSW",
+            windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, &dispatch))) {
+    return RoadEnd::StepFailed;
+  }
+  // A call that succeeds and hands out nothing found no such object: there is no view.
+  if (dispatch == nullptr) {
+    return RoadEnd::OtherView;
+  }
   ComPtr<IServiceProvider> services;
-  PELMORA_RETURN_IF_FAILED(step("IDispatch -> IServiceProvider", dispatch.As(&services)));
+  if (!step("IDispatch -> IServiceProvider", dispatch.As(&services))) {
+    return RoadEnd::StepFailed;
+  }
   ComPtr<IShellBrowser> browser;
-  PELMORA_RETURN_IF_FAILED(step("IServiceProvider::QueryService(SID_STopLevelBrowser)",
-                                services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser))));
+  if (!step("IServiceProvider::QueryService(SID_STopLevelBrowser)",
+            services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)))) {
+    return RoadEnd::StepFailed;
+  }
   ComPtr<IShellView> view;
-  PELMORA_RETURN_IF_FAILED(
-      step("IShellBrowser::QueryActiveShellView", Handed(browser->QueryActiveShellView(&view), view)));
-  PELMORA_RETURN_HR_IF_NULL(S_FALSE, view);
+  if (!step("IShellBrowser::QueryActiveShellView", browser->QueryActiveShellView(&view))) {
+    return RoadEnd::StepFailed;
+  }
+  if (view == nullptr) {
+    return RoadEnd::OtherView;
+  }
   HWND window = nullptr;
-  PELMORA_RETURN_IF_FAILED(step("IShellView::GetWindow", Handed(view->GetWindow(&window), window)));
+  if (!step("IShellView::GetWindow", view->GetWindow(&window))) {
+    return RoadEnd::StepFailed;
+  }
   if (road != nullptr) {
     road->viewWindow = window;
   }
   // A view without a window, or with another one, is not the desktop that was found.
   if (window == nullptr || window != viewWindow) {
-    return S_FALSE;
+    return RoadEnd::OtherView;
   }
-  PELMORA_RETURN_IF_FAILED(step("IShellView -> IFolderView", view.As(&objects.view)));
-  return step("IFolderView::GetFolder(IShellFolder)", objects.view->GetFolder(IID_PPV_ARGS(&objects.folder)));
-}
-
-}  // namespace
-
-RoadEnd ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road) {
-  const HRESULT result = FollowRoad(objects, viewWindow, road);
-  if (FAILED(result)) {
+  if (!step("IShellView -> IFolderView", view.As(&objects.view)) ||
+      !step("IFolderView::GetFolder(IShellFolder)", objects.view->GetFolder(IID_PPV_ARGS(&objects.folder)))) {
     return RoadEnd::StepFailed;
   }
-  return result == S_OK ? RoadEnd::DesktopView : RoadEnd::OtherView;
+  return RoadEnd::DesktopView;
 }
 
 ItemIds TakeItemIds(IFolderView& view, std::uint16_t count, std::vector<UniqueItemIdList>& ids) {
@@ -424,8 +428,9 @@ Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
             return result;
           }
         }
+        // Every move was refused: nothing is sent, and the others went on as ever.
         if (ids.empty()) {
-          return S_FALSE;
+          return S_OK;
         }
         return objects.view->SelectAndPositionItems(static_cast<UINT>(ids.size()), ids.data(), points.data(),
                                                     SVSI_POSITIONITEM);

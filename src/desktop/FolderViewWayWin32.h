@@ -73,8 +73,9 @@ ItemIds TakeItemIds(IFolderView& view, std::uint16_t count, std::vector<UniqueIt
 // as good as a shell that does not answer).
 Reply ReplyToResult(HRESULT result);
 
-// One step of the road to the desktop's folder view, as it went: the call and its result.
-// A step whose call succeeded but gave nothing (no view, no window) has S_FALSE.
+// One step of the road to the desktop's folder view, as it went: the call and its own
+// result. A road ends at a step that failed, or at one whose call succeeded but handed
+// out nothing (no view, no window).
 struct RoadStep {
   const char* call = "";
   HRESULT result = S_OK;

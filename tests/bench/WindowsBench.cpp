@@ -60,10 +60,10 @@
 #include "bench/RepeatedLabels.h"
 #include "commands/Commands.h"
 #include "desktop/DesktopAccess.h"
+#include "desktop/DesktopRead.h"
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/ListViewRequestsWin32.h"
 #include "desktop/ListViewWayWin32.h"
-#include "desktop/LocatorWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
 #include "desktop/ShellDesktopWin32.h"
 #include "fakes/HeldBuffers.h"
@@ -212,14 +212,7 @@ const char* WayName(Way way) { return way == Way::ListView ? "list view" : "fold
 // The list-view way, also where the desktop serves a folder view.
 class ListViewOnly final : public DesktopAccess {
  public:
-  LocatedDesktop Locate() override {
-    LocatedDesktop located;
-    located.platform = CheckPlatform();
-    located.platformKnown = KnownPlatform(located.platform.PlatformId);
-    located.way = ListViewWayTo(LocateDesktopListView(located.platform.PlatformId), located.platform.PlatformId,
-                                PlatformCodePage());
-    return located;
-  }
+  LocatedDesktop Locate() override { return LocateShellDesktop(PlatformCodePage(), WayChoice::ListViewOnly).located; }
 };
 
 // Wraps a way of the program's desktop: times the parts of a command (printed when asked
@@ -607,9 +600,8 @@ class BareFolderViewCalls final : public Floor {
 
   static void Check(HRESULT result, const char* step) {
     if (FAILED(result)) {
-      char text[32];
-      std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
-      throw std::runtime_error(std::string("the stand-in's folder view failed at ") + step + ": HRESULT " + text);
+      throw std::runtime_error(std::string("the stand-in's folder view failed at ") + step + ": HRESULT " +
+                               HresultText(result));
     }
   }
 
@@ -628,10 +620,10 @@ class BareFolderViewCalls final : public Floor {
 
   // Every item's ID, in one enumeration, kept beside the view.
   void TakeItems(int count) {
-    const HRESULT result =
-        Make([count](FolderViewObjects& objects) { return TakeItemIds(*objects.view.Get(), count, objects.items); });
-    Check(result, "Items");
-    if (result != S_OK) {
+    const ItemIds taken = Make([count](FolderViewObjects& objects) {
+      return TakeItemIds(*objects.view.Get(), CutItemCount(count), objects.items);
+    });
+    if (taken != ItemIds::All) {
       throw std::runtime_error("the stand-in's folder view enumerated another number of items than " +
                                std::to_string(count));
     }

@@ -1132,7 +1132,7 @@ const ShownMessage kReadMessage{expected::kReadFailedText, expected::kReadFailed
 const ShownMessage kUnreadableMessage{kUnreadableDesktop, kErrorCaption, MessageButtons::Ok};
 
 TEST_F(CommandsTest, ASaveOnAnUnknownPlatformSaysSoThenThatTheDesktopCannotBeRead) {
-  access_.platformKnown = false;
+  access_.platform = {};
   desktop_.listViewFound = false;
 
   Save(0);

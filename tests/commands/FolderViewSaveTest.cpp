@@ -31,21 +31,6 @@ namespace pelmora {
 
 namespace {
 
-// Hands every command the one way it was given.
-class OneWayAccess final : public DesktopAccess {
- public:
-  explicit OneWayAccess(std::shared_ptr<DesktopIcons> way) : way_(std::move(way)) {}
-  LocatedDesktop Locate() override {
-    LocatedDesktop located;
-    located.platformKnown = true;
-    located.way = way_;
-    return located;
-  }
-
- private:
-  std::shared_ptr<DesktopIcons> way_;
-};
-
 struct CountCase {
   const char* name;
   FakeFolderView::Behaviour view;
@@ -73,10 +58,14 @@ TEST_P(FolderViewSaveTest, EndsWithTheItemsTheViewHoldsOrAKnownMessage) {
   RecordingUser writer;
   ASSERT_TRUE(WriteSlotFile(DataFolder{files, dataFolder}, 0, before, writer, nullptr, kCopiedLabelBytes).written);
 
-  FakeFolderView view(c.view);
+  const Microsoft::WRL::ComPtr<FakeFolderView> held = FakeFolderView::Make(c.view);
+  const FakeFolderView& view = *held.Get();
   auto folderView = std::make_shared<FolderViewWay>(nullptr, true, PlatformCodePage());
-  ASSERT_EQ(folderView->TakeView(&view), Reply::Done);
-  OneWayAccess access(folderView);
+  ASSERT_EQ(folderView->TakeView(static_cast<IFolderView*>(held.Get())), Reply::Done);
+  LocatedDesktop located;
+  located.platform = {kNtFamily, 10, 0};
+  located.way = folderView;
+  LocatedAccess access(located);
   RecordingUser user;
   RecordingGrid grid;
   CommandContext context{files, user, access, grid, nullptr, dataFolder};

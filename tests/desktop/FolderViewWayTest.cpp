@@ -159,7 +159,8 @@ TEST(FolderViewItemIdsTest, AllIdsComeInViewOrderFromOneEnumerationOrTheFewItHel
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeFolderView view(c.view);
+    const Microsoft::WRL::ComPtr<FakeFolderView> held = FakeFolderView::Make(c.view);
+    FakeFolderView& view = *held.Get();
     std::vector<UniqueItemIdList> ids;
     EXPECT_EQ(TakeItemIds(view, c.count, ids), c.expected);
     EXPECT_EQ(view.askedFlags, static_cast<UINT>(SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER));
@@ -210,9 +211,10 @@ TEST(FolderViewCountTest, AViewThatCountsTooManyItemsIsTakenAtTheItemsItHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeFolderView view(c.view);
+    const Microsoft::WRL::ComPtr<FakeFolderView> held = FakeFolderView::Make(c.view);
+    const FakeFolderView& view = *held.Get();
     FolderViewWay folderView(nullptr, c.viewOrderKnown, PlatformCodePage());
-    ASSERT_EQ(folderView.TakeView(&view), Reply::Done);
+    ASSERT_EQ(folderView.TakeView(static_cast<IFolderView*>(held.Get())), Reply::Done);
     const DesktopAnswer<std::int64_t> count = folderView.GetIconCount();
     EXPECT_EQ(count.reply, c.reply);
     EXPECT_EQ(count.value, c.count);

@@ -3,18 +3,23 @@
 // A folder view in the test's own process, with its folder and the enumeration of its
 // items, that answers as a case describes it and keeps count of what it was asked: the
 // largest number of IDs asked of one Next call, the calls of Next and Item, and the
-// largest index asked for. Lives on the stack: its references are not counted. Win32 only,
-// header only.
+// largest index asked for. Its references are counted: a way's call thread may release
+// it after the test has let the way go. Win32 only, header only.
 
 #include <windows.h>
 
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <wrl/client.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace pelmora {
 
@@ -39,6 +44,16 @@ class FakeFolderView final : public IFolderView, public IEnumIDList, public IShe
   };
   explicit FakeFolderView(const Behaviour& behaviour) : behaviour_(behaviour) {}
 
+  // A view with its first reference, which the pointer holds; it goes with its last.
+  static Microsoft::WRL::ComPtr<FakeFolderView> Make(const Behaviour& behaviour) {
+    auto owned = std::make_unique<FakeFolderView>(behaviour);
+    FakeFolderView* view = owned.get();
+    view->self_ = std::move(owned);
+    Microsoft::WRL::ComPtr<FakeFolderView> held;
+    held.Attach(view);
+    return held;
+  }
+
   // Item n's label and position.
   static std::wstring NameOf(int n) { return L"Icon " + std::to_wstring(n); }
   static POINT PositionOf(int n) { return {10 * n, 20 * n + 5}; }
@@ -60,10 +75,20 @@ class FakeFolderView final : public IFolderView, public IEnumIDList, public IShe
     } else if (IsEqualIID(iid, IID_IFolderView) || IsEqualIID(iid, IID_IUnknown)) {
       *object = static_cast<IFolderView*>(this);
     }
-    return *object != nullptr ? S_OK : E_NOINTERFACE;
+    if (*object == nullptr) {
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG left = --references_;
+    if (left == 0) {
+      const std::unique_ptr<FakeFolderView> gone = std::move(self_);
+    }
+    return left;
+  }
 
   // IFolderView
   HRESULT STDMETHODCALLTYPE Items(UINT flags, REFIID iid, void** object) override {
@@ -166,6 +191,8 @@ class FakeFolderView final : public IFolderView, public IEnumIDList, public IShe
 
   Behaviour behaviour_;
   int given_ = 0;
+  std::atomic<ULONG> references_{1};
+  std::unique_ptr<FakeFolderView> self_;
 };
 
 }  // namespace pelmora

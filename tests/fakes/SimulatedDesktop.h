@@ -221,13 +221,14 @@ class SimulatedAccess final : public DesktopAccess {
   SimulatedAccess(SimulatedDesktop& desktop, Journal& journal) : desktop_(desktop), journal_(journal) {}
 
   SimulatedDesktop* otherWay = nullptr;
-  // What the locate finds the platform to be: one the program knows, or another.
-  bool platformKnown = true;
+  // What the locate finds the platform to be: the NT family's Windows 10, or one that the
+  // program does not know (platform 0, as a failed query leaves it).
+  SystemPlatform platform{kNtFamily, 10, 0};
 
   LocatedDesktop Locate() override {
     journal_.push_back("locate");
     LocatedDesktop located;
-    located.platformKnown = platformKnown;
+    located.platform = platform;
     if (!desktop_.listViewFound) {
       return located;
     }
