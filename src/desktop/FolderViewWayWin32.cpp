@@ -199,11 +199,12 @@ std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatf
   }
   const bool viewOrderKnown =
       platform.majorVersion > kFirstFolderViewMajorVersion || platform.minorVersion >= kFirstViewOrderMinorVersion;
-  return std::make_unique<FolderViewWay>(listView, viewOrderKnown, codePage);
+  return std::make_unique<FolderViewWay>(
+      listView, viewOrderKnown ? FolderViewWay::ViewOrder::Known : FolderViewWay::ViewOrder::Unknown, codePage);
 }
 
-FolderViewWay::FolderViewWay(HWND listView, bool viewOrderKnown, const CodePage& codePage)
-    : listView_(listView), viewOrderKnown_(viewOrderKnown), codePage_(codePage) {}
+FolderViewWay::FolderViewWay(HWND listView, ViewOrder viewOrder, const CodePage& codePage)
+    : listView_(listView), viewOrderKnown_(viewOrder == ViewOrder::Known), codePage_(codePage) {}
 
 Reply FolderViewWay::Reach() {
   if (!calls_.Started()) {

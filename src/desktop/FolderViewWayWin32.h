@@ -109,11 +109,13 @@ class FolderViewWay final : public DesktopIcons {
   // Moves that one SelectAndPositionItems call carries.
   static constexpr std::size_t kMovesPerCall = 100;
 
-  // For the desktop whose list view the locator found; Reach connects. viewOrderKnown:
-  // whether the view hands out its items in view order (SVGIO_FLAG_VIEWORDER, from
-  // Windows 7 on); without it every ID is asked for by its index. Names become labels in
-  // codePage, the system code page.
-  FolderViewWay(HWND listView, bool viewOrderKnown, const CodePage& codePage);
+  // Whether the view hands out its items in view order (SVGIO_FLAG_VIEWORDER, from
+  // Windows 7 on); without it every ID is asked for by its index.
+  enum class ViewOrder { Known, Unknown };
+
+  // For the desktop whose list view the locator found; Reach connects. Names become
+  // labels in codePage, the system code page.
+  FolderViewWay(HWND listView, ViewOrder viewOrder, const CodePage& codePage);
 
   // Reaches the desktop's folder view. Done only when every step succeeded and the view's
   // window is the one that holds the located list view; Unsupported otherwise (another

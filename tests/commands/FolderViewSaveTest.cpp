@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <ostream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,14 +30,13 @@ namespace pelmora {
 
 namespace {
 
+// A view's behaviour, and whether the save puts the four icons into the slot (or leaves it
+// with the one it held before).
 struct CountCase {
   const char* name;
   FakeFolderView::Behaviour view;
-  // The icons the slot holds afterwards: the four, or the one it held before.
   bool saved;
 };
-
-void PrintTo(const CountCase& c, std::ostream* out) { *out << c.name; }
 
 class FolderViewSaveTest : public ::testing::TestWithParam<CountCase> {};
 
@@ -60,7 +58,7 @@ TEST_P(FolderViewSaveTest, EndsWithTheItemsTheViewHoldsOrAKnownMessage) {
 
   const Microsoft::WRL::ComPtr<FakeFolderView> held = FakeFolderView::Make(c.view);
   const FakeFolderView& view = *held.Get();
-  auto folderView = std::make_shared<FolderViewWay>(nullptr, true, PlatformCodePage());
+  auto folderView = std::make_shared<FolderViewWay>(nullptr, FolderViewWay::ViewOrder::Known, PlatformCodePage());
   ASSERT_EQ(folderView->TakeView(static_cast<IFolderView*>(held.Get())), Reply::Done);
   LocatedDesktop located;
   located.platform = {kNtFamily, 10, 0};

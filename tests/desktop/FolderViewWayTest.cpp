@@ -181,39 +181,41 @@ TEST(FolderViewCountTest, AViewThatCountsTooManyItemsIsTakenAtTheItemsItHolds) {
   struct Case {
     const char* name;
     FakeFolderView::Behaviour view;
-    bool viewOrderKnown;
+    FolderViewWay::ViewOrder viewOrder;
     Reply reply;
     std::int64_t count;
   };
+  constexpr auto kKnown = FolderViewWay::ViewOrder::Known;
+  constexpr auto kUnknown = FolderViewWay::ViewOrder::Unknown;
   const Case cases[] = {
-      {"an enumeration of four, counted 100,000,000", {.count = 100000000, .held = 4}, true, Reply::Done, 4},
-      {"an enumeration of four, counted 2,147,483,647", {.count = 2147483647, .held = 4}, true, Reply::Done, 4},
+      {"an enumeration of four, counted 100,000,000", {.count = 100000000, .held = 4}, kKnown, Reply::Done, 4},
+      {"an enumeration of four, counted 2,147,483,647", {.count = 2147483647, .held = 4}, kKnown, Reply::Done, 4},
       {"a refused enumeration: by index up to the first refused",
        {.count = 2147483647, .items = E_NOTIMPL, .held = 4},
-       true,
+       kKnown,
        Reply::Done,
        4},
-      {"a failing enumeration: by index", {.count = 100000000, .held = 4, .nextFails = E_FAIL}, true, Reply::Done, 4},
-      {"no view order: by index", {.count = 2147483647, .held = 4}, false, Reply::Done, 4},
-      {"more than counted: by index", {.count = 3, .held = 4}, true, Reply::Done, 3},
-      {"a negative count: the enumeration", {.count = -1, .held = 4}, true, Reply::Done, 4},
+      {"a failing enumeration: by index", {.count = 100000000, .held = 4, .nextFails = E_FAIL}, kKnown, Reply::Done, 4},
+      {"no view order: by index", {.count = 2147483647, .held = 4}, kUnknown, Reply::Done, 4},
+      {"more than counted: by index", {.count = 3, .held = 4}, kKnown, Reply::Done, 3},
+      {"a negative count: the enumeration", {.count = -1, .held = 4}, kKnown, Reply::Done, 4},
       {"no item at all can be had",
        {.count = 2147483647, .items = E_NOTIMPL, .held = 4, .itemFails = E_FAIL},
-       true,
+       kKnown,
        Reply::Refused,
        0},
       {"a shell that goes away at the first item",
        {.count = 2147483647, .items = E_NOTIMPL, .held = 4, .itemFails = RPC_E_DISCONNECTED},
-       true,
+       kKnown,
        Reply::NoAnswer,
        0},
-      {"a count of 65,536 reads as none, as on the list view", {.count = 0x10000, .held = 4}, true, Reply::Done, 0},
+      {"a count of 65,536 reads as none, as on the list view", {.count = 0x10000, .held = 4}, kKnown, Reply::Done, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Microsoft::WRL::ComPtr<FakeFolderView> held = FakeFolderView::Make(c.view);
     const FakeFolderView& view = *held.Get();
-    FolderViewWay folderView(nullptr, c.viewOrderKnown, PlatformCodePage());
+    FolderViewWay folderView(nullptr, c.viewOrder, PlatformCodePage());
     ASSERT_EQ(folderView.TakeView(static_cast<IFolderView*>(held.Get())), Reply::Done);
     const DesktopAnswer<std::int64_t> count = folderView.GetIconCount();
     EXPECT_EQ(count.reply, c.reply);
@@ -339,7 +341,7 @@ TEST(ShellCallThreadTest, TheWaitingThreadAnswersWhatOtherThreadsSendIt) {
 
 TEST(FolderViewReachTest, AListViewThatIsNotTheDesktopsIsNotReachedThroughTheShell) {
   const OwnListView listView(400, 300);
-  FolderViewWay folderView(listView.Get(), true, PlatformCodePage());
+  FolderViewWay folderView(listView.Get(), FolderViewWay::ViewOrder::Known, PlatformCodePage());
   EXPECT_EQ(folderView.Reach(), Reply::Unsupported);
 }
 

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <shlobj.h>
+#include <shlwapi.h>
 #include <shobjidl.h>
 
 #include <wrl/client.h>
@@ -165,16 +166,8 @@ class FakeFolderView final : public IFolderView, public IEnumIDList, public IShe
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE GetDisplayNameOf(PCUITEMID_CHILD id, SHGDNF, STRRET* name) override {
-    const std::wstring text = NameOf(NumberOf(id));
-    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    auto* copy = static_cast<wchar_t*>(CoTaskMemAlloc(bytes));
-    if (copy == nullptr) {
-      return E_OUTOFMEMORY;
-    }
-    std::memcpy(copy, text.c_str(), bytes);
     name->uType = STRRET_WSTR;
-    name->pOleStr = copy;
-    return S_OK;
+    return ::SHStrDupW(NameOf(NumberOf(id)).c_str(), &name->pOleStr);
   }
   HRESULT STDMETHODCALLTYPE SetNameOf(HWND, PCUITEMID_CHILD, LPCWSTR, SHGDNF, PITEMID_CHILD*) override {
     return E_NOTIMPL;
