@@ -66,7 +66,6 @@
 #include "desktop/ListViewWayWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
 #include "desktop/ShellDesktopWin32.h"
-#include "fakes/HeldBuffers.h"
 #include "platform/ComWin32.h"
 #include "platform/Services.h"
 #include "slots/IconLayout.h"
@@ -257,7 +256,7 @@ class TimedDesktop final : public DesktopAccess {
 };
 
 // The located list view, with the time of each part of a command noted on the desktop.
-class TimedDesktop::TimedListView final : public DesktopIcons, private IconBuffers {
+class TimedDesktop::TimedListView final : public DesktopIcons {
  public:
   TimedListView(std::shared_ptr<DesktopIcons> inner, TimedDesktop& timer) : inner_(std::move(inner)), timer_(timer) {}
 
@@ -273,23 +272,24 @@ class TimedDesktop::TimedListView final : public DesktopIcons, private IconBuffe
   std::size_t MovesPerRequest() const override { return inner_->MovesPerRequest(); }
   Reply MoveIcons(std::span<const IconMove> moves) override { return inner_->MoveIcons(moves); }
 
- private:
-  IconBuffers* Buffers() override { return this; }
-  bool MakeBuffer(IconBuffer which) override {
+  // The loop's buffer, made and given back, counts as "buffers"; the loop itself apart.
+  Reply InItemLoop(ItemLoop loop, bool anyItems, const std::function<Reply()>& body) override {
     timer_.Mark("-");
-    const bool opened = buffers_.Open(*inner_, which);
-    timer_.Mark("buffers");
-    return opened;
-  }
-  void ReleaseBuffer(IconBuffer which) override {
-    timer_.Mark(which == IconBuffer::Positions ? "position loop" : "label loop");
-    buffers_.Close(which);
-    timer_.Mark("buffers");
+    bool begun = false;
+    const Reply reply = inner_->InItemLoop(loop, anyItems, [this, loop, &body, &begun] {
+      timer_.Mark("buffers");
+      begun = true;
+      const Reply ran = body();
+      timer_.Mark(loop == ItemLoop::Positions ? "position loop" : "label loop");
+      return ran;
+    });
+    timer_.Mark(begun ? "buffers" : "-");
+    return reply;
   }
 
+ private:
   std::shared_ptr<DesktopIcons> inner_;
   TimedDesktop& timer_;
-  HeldBuffers buffers_;
 };
 
 LocatedDesktop TimedDesktop::Locate() {
