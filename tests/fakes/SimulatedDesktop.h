@@ -229,36 +229,22 @@ class SimulatedAccess final : public DesktopAccess {
     if (!desktop_.listViewFound) {
       return located;
     }
-    located.way = std::make_shared<Lent>(desktop_);
+    located.way = Lent(desktop_);
     located.fallback = [this]() -> std::shared_ptr<DesktopIcons> {
       journal_.push_back("fallback");
       if (otherWay == nullptr) {
         return nullptr;
       }
-      return std::make_shared<Lent>(*otherWay);
+      return Lent(*otherWay);
     };
     return located;
   }
 
  private:
-  class Lent final : public DesktopIcons {
-   public:
-    explicit Lent(SimulatedDesktop& desktop) : desktop_(desktop) {}
-    DesktopAnswer<std::int64_t> GetIconCount() override { return desktop_.GetIconCount(); }
-    DesktopAnswer<bool> ArrangesAutomatically() override { return desktop_.ArrangesAutomatically(); }
-    DesktopAnswer<IconPoint> GetIconPosition(int index) override { return desktop_.GetIconPosition(index); }
-    DesktopAnswer<std::string> GetIconLabel(int index) override { return desktop_.GetIconLabel(index); }
-    DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override { return desktop_.GetIconLabelAndName(index); }
-    std::size_t MovesPerRequest() const override { return desktop_.MovesPerRequest(); }
-    Reply MoveIcons(std::span<const IconMove> moves) override { return desktop_.MoveIcons(moves); }
-
-    Reply InItemLoop(ItemLoop loop, bool anyItems, const std::function<Reply()>& body) override {
-      return desktop_.InItemLoop(loop, anyItems, body);
-    }
-
-   private:
-    SimulatedDesktop& desktop_;
-  };
+  // The simulated desktop handed to one command without handing it over: the test keeps it.
+  static std::shared_ptr<DesktopIcons> Lent(SimulatedDesktop& desktop) {
+    return std::shared_ptr<DesktopIcons>(std::shared_ptr<void>(), &desktop);
+  }
 
   SimulatedDesktop& desktop_;
   Journal& journal_;
