@@ -84,22 +84,21 @@ std::string_view LabelBytes(const std::string& delivered) {
   return TextBeforeZero(delivered).substr(0, kMaxLabelBytes);
 }
 
-// The desktop that a command talks to, on the way it takes, and its item count once
-// both are had.
-struct CountedDesktop {
+// The way that a command talks to the desktop on, and its item count once both are had.
+struct CountedWay {
   Reply read = Reply::Unreadable;
-  std::shared_ptr<DesktopIcons> icons;
+  std::shared_ptr<DesktopIcons> way;
   std::uint16_t itemCount = 0;
 };
 
 // Asks a way to the desktop for its item count; no way: nothing can be read.
-CountedDesktop Count(std::shared_ptr<DesktopIcons> icons) {
-  CountedDesktop found;
-  found.icons = std::move(icons);
-  if (!found.icons) {
+CountedWay Count(std::shared_ptr<DesktopIcons> way) {
+  CountedWay found;
+  found.way = std::move(way);
+  if (!found.way) {
     return found;
   }
-  const DesktopAnswer<std::uint16_t> count = CountIcons(*found.icons);
+  const DesktopAnswer<std::uint16_t> count = CountIcons(*found.way);
   found.read = count.reply;
   found.itemCount = count.value;
   return found;
@@ -115,8 +114,8 @@ Reply WithDesktop(DesktopAccess& access, UserServices& user, Work work) {
   if (!located.PlatformKnown()) {
     Tell(user, Failure::UnknownPlatform);
   }
-  const auto run = [&work](const CountedDesktop& found) {
-    return found.read == Reply::Done ? work(*found.icons, found.itemCount) : found.read;
+  const auto run = [&work](const CountedWay& found) {
+    return found.read == Reply::Done ? work(*found.way, found.itemCount) : found.read;
   };
   const Reply read = run(Count(located.way));
   if (read != Reply::Unsupported) {
