@@ -30,7 +30,6 @@ void RunMessageLoop(HWND mainWindow) {
 
 }  // namespace
 
-// Starts the application and runs it until the main window closes; always 0.
 int RunApplication(HINSTANCE instance, int showCommand) {
   try {
     INITCOMMONCONTROLSEX controls{};

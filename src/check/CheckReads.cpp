@@ -4,8 +4,6 @@
 
 namespace pelmora::check {
 
-DesktopRead ReadWay(DesktopIcons& way, bool labels) {
-  return ReadIcons(way, labels ? ItemParts{true, true, true} : kPositions);
-}
+DesktopRead ReadWay(DesktopIcons& way, ItemParts parts) { return ReadIcons(way, parts); }
 
 }  // namespace pelmora::check

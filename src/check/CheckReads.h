@@ -6,12 +6,18 @@
 
 #include "check/CheckRules.h"
 #include "desktop/DesktopAccess.h"
+#include "desktop/DesktopRead.h"
 
 namespace pelmora::check {
 
-// Every item's place and, with labels, its label in both forms, the bytes being the way's
-// own 8-bit answer (LVM_GETITEMA on the list view): same-icons compares them with the
-// label that the program makes from the folder view's name.
-DesktopRead ReadWay(DesktopIcons& way, bool labels);
+// What the checks read of every item: its place alone, or its place and its label in both
+// forms, the bytes being the way's own 8-bit answer (LVM_GETITEMA on the list view):
+// same-icons compares them with the label that the program makes from the folder view's
+// name.
+inline constexpr ItemParts kPlaces = kPositions;
+inline constexpr ItemParts kPlacesAndLabels{true, true, true};
+
+// Every item's parts, through the program's own read.
+DesktopRead ReadWay(DesktopIcons& way, ItemParts parts);
 
 }  // namespace pelmora::check

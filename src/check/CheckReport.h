@@ -33,7 +33,6 @@ class Report {
   explicit Report(std::function<void(const ReportLine&)> onLine = {}) : onLine_(std::move(onLine)) {}
 
   void Add(Verdict verdict, std::string_view name, std::string_view details);
-  const std::vector<ReportLine>& Lines() const { return lines_; }
 
   // "ok same-icons 12 icons ..." for one line; the totals line, "7 ok, 0 FAIL, 1 skip".
   static std::string TextOf(const ReportLine& line);

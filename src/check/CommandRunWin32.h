@@ -12,6 +12,7 @@
 
 #include "check/CheckServices.h"
 #include "desktop/DesktopAccess.h"
+#include "desktop/ShellDesktopWin32.h"
 #include "platform/Services.h"
 
 namespace pelmora::check {
@@ -27,14 +28,8 @@ std::vector<std::string> RunCommand(Command command, DesktopAccess& desktop, con
 // The desktop that the check found, handed to a command on one of its ways with no other
 // to fall back to, so that a command that this way cannot serve says so instead of
 // quietly taking the other one.
-class OneWayDesktop final : public DesktopAccess {
- public:
-  OneWayDesktop(const LocatedDesktop& found, std::shared_ptr<DesktopIcons> way)
-      : located_{found.platform, found.platformKnown, std::move(way), {}} {}
-  LocatedDesktop Locate() override { return located_; }
-
- private:
-  LocatedDesktop located_;
-};
+inline LocatedAccess OneWay(const FoundDesktop& found, std::shared_ptr<DesktopIcons> way) {
+  return LocatedAccess(LocatedDesktop{found.located.platform, std::move(way), {}});
+}
 
 }  // namespace pelmora::check

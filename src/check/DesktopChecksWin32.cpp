@@ -20,10 +20,10 @@
 #include "desktop/DesktopRead.h"
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/ListViewWayWin32.h"
-#include "desktop/LocatorWin32.h"
 #include "desktop/ShellDesktopWin32.h"
 #include "desktop/SystemPlatform.h"
 #include "platform/Bytes.h"
+#include "platform/ComWin32.h"
 #include "platform/SystemFunctionsWin32.h"
 #include "platform/Utf16Win32.h"
 #include "slots/SlotFolder.h"
@@ -49,12 +49,6 @@ std::string ClassOf(HWND window) {
   char name[256] = {};
   ::GetClassNameA(window, name, static_cast<int>(sizeof name));
   return name;
-}
-
-std::string HResultText(HRESULT result) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lx", static_cast<unsigned long>(result));
-  return text;
 }
 
 // A label as a tester reads it: the UTF-16 name where there is one, else the 8-bit label
@@ -117,20 +111,20 @@ class CheckedDesktop {
   // Finds the desktop as the program does, its folder view reached where the program
   // reaches it.
   void Find() {
-    found_ = LocateShellDesktop(services_.codePage);
+    found_ = LocateShellDesktop(services_.codePage, WayChoice::Program);
     NoteAnswer(found_.folderViewReached);
     if (found_.folderViewReached == Reply::Done) {
       folder_ = found_.folderViewWay.get();
     }
     if (found_.listView != nullptr) {
-      holder_ = {found_.platform.majorVersion, ProgramOf(found_.listView)};
+      holder_ = {found_.located.platform.majorVersion, ProgramOf(found_.listView)};
     }
   }
 
   // Reads every icon through the list view: where each one goes back to.
   void ReadStart() {
     try {
-      start_ = Read(*found_.listViewWay, true);
+      start_ = Read(*found_.listViewWay, kPlacesAndLabels);
     } catch (const std::exception&) {
       // The checks that need the icons say that they could not be read.
       start_ = DesktopRead{Reply::Unsupported, {}};
@@ -138,8 +132,8 @@ class CheckedDesktop {
   }
 
   // Every item through way, as the check reads a way (ReadWay).
-  DesktopRead Read(DesktopIcons& way, bool labels) {
-    DesktopRead read = ReadWay(way, labels);
+  DesktopRead Read(DesktopIcons& way, ItemParts parts) {
+    DesktopRead read = ReadWay(way, parts);
     NoteAnswer(read.reply);
     return read;
   }
@@ -164,7 +158,7 @@ class CheckedDesktop {
   }
 
   // Where every item stands now, by the list view.
-  DesktopRead Positions() { return Read(*found_.listViewWay, false); }
+  DesktopRead Positions() { return Read(*found_.listViewWay, kPlaces); }
 
   std::optional<IconPoint> TargetNow() {
     const DesktopRead now = Positions();
@@ -346,7 +340,7 @@ Line NotBegun(const CheckedDesktop& desktop, std::string why, bool testerChoseRe
 // desktop-found: where the list view is, through which windows, and how many icons it has.
 Line DesktopFound(CheckedDesktop& desktop) {
   if (desktop.ListView() == nullptr) {
-    const std::int32_t platformId = desktop.Found().platform.PlatformId;
+    const std::int32_t platformId = desktop.Found().located.platform.PlatformId;
     return {Verdict::Fail, KnownPlatform(platformId)
                                ? "no desktop list view under Progman, in a WorkerW or at the top level"
                                : "a platform that the program does not know (" + std::to_string(platformId) + ")"};
@@ -378,7 +372,7 @@ Line FolderView(CheckedDesktop& desktop) {
   }
   std::string steps;
   for (const RoadStep& step : folderView->Road().steps) {
-    steps += (steps.empty() ? "" : ", ") + std::string(step.call) + " " + HResultText(step.result);
+    steps += (steps.empty() ? "" : ", ") + std::string(step.call) + " " + HresultText(step.result);
   }
   HWND viewWindow = ::GetAncestor(desktop.ListView(), GA_PARENT);
   const HWND reached = folderView->Road().viewWindow;
@@ -405,7 +399,7 @@ Line SameIcons(CheckedDesktop& desktop) {
   if (start.reply != Reply::Done) {
     return {Verdict::Fail, "the list view could not be read" + NoAnswerSuffix(start.reply)};
   }
-  const DesktopRead viewed = desktop.Read(*desktop.Folder(), true);
+  const DesktopRead viewed = desktop.Read(*desktop.Folder(), kPlacesAndLabels);
   if (viewed.reply != Reply::Done) {
     return {Verdict::Fail, "the folder view could not be read" + NoAnswerSuffix(viewed.reply)};
   }
@@ -427,8 +421,8 @@ Line SameSlot(CheckedDesktop& desktop) {
   }
   const CheckServices& services = desktop.Services();
   const std::u16string& slotFolder = desktop.Settings().slotFolder;
-  OneWayDesktop listView(desktop.Found(), desktop.Found().listViewWay);
-  OneWayDesktop folderView(desktop.Found(), desktop.Found().folderViewWay);
+  LocatedAccess listView = OneWay(desktop.Found(), desktop.Found().listViewWay);
+  LocatedAccess folderView = OneWay(desktop.Found(), desktop.Found().folderViewWay);
   std::vector<std::string> told = RunCommand(Command::Save, listView, services, slotFolder, kListViewSlot);
   const std::vector<std::string> toldToo = RunCommand(Command::Save, folderView, services, slotFolder, kFolderViewSlot);
   told.insert(told.end(), toldToo.begin(), toldToo.end());
@@ -518,7 +512,9 @@ Line LoadLasts(CheckedDesktop& desktop) {
   }
   const CheckServices& services = desktop.Services();
   const std::u16string& slotFolder = desktop.Settings().slotFolder;
-  ShellDesktop shell(services.codePage);
+  // The commands run on the desktop that the check found and judges through, on the way
+  // that the program chose for it, with its fallback.
+  LocatedAccess shell(desktop.Found().located);
   if (const std::vector<std::string> told = RunCommand(Command::Save, shell, services, slotFolder, kLoadSlot);
       !told.empty()) {
     return {Verdict::Fail, "the save said " + Joined(told)};

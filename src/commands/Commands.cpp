@@ -84,22 +84,21 @@ std::string_view LabelBytes(const std::string& delivered) {
   return TextBeforeZero(delivered).substr(0, kMaxLabelBytes);
 }
 
-// The desktop that a command talks to, on the way it takes, and its item count once
-// both are had.
-struct CountedDesktop {
+// The way that a command talks to the desktop on, and its item count once both are had.
+struct CountedWay {
   Reply read = Reply::Unreadable;
-  std::shared_ptr<DesktopIcons> icons;
+  std::shared_ptr<DesktopIcons> way;
   std::uint16_t itemCount = 0;
 };
 
 // Asks a way to the desktop for its item count; no way: nothing can be read.
-CountedDesktop Count(std::shared_ptr<DesktopIcons> icons) {
-  CountedDesktop found;
-  found.icons = std::move(icons);
-  if (!found.icons) {
+CountedWay Count(std::shared_ptr<DesktopIcons> way) {
+  CountedWay found;
+  found.way = std::move(way);
+  if (!found.way) {
     return found;
   }
-  const DesktopAnswer<std::uint16_t> count = CountIcons(*found.icons);
+  const DesktopAnswer<std::uint16_t> count = CountIcons(*found.way);
   found.read = count.reply;
   found.itemCount = count.value;
   return found;
@@ -112,11 +111,11 @@ CountedDesktop Count(std::shared_ptr<DesktopIcons> icons) {
 template <typename Work>
 Reply WithDesktop(DesktopAccess& access, UserServices& user, Work work) {
   const LocatedDesktop located = access.Locate();
-  if (!located.platformKnown) {
+  if (!located.PlatformKnown()) {
     Tell(user, Failure::UnknownPlatform);
   }
-  const auto run = [&work](const CountedDesktop& found) {
-    return found.read == Reply::Done ? work(*found.icons, found.itemCount) : found.read;
+  const auto run = [&work](const CountedWay& found) {
+    return found.read == Reply::Done ? work(*found.way, found.itemCount) : found.read;
   };
   const Reply read = run(Count(located.way));
   if (read != Reply::Unsupported) {
@@ -133,8 +132,8 @@ Reply WithDesktop(DesktopAccess& access, UserServices& user, Work work) {
 // Fills the layout with the desktop's icons: positions first, then labels. An icon that
 // went away while the desktop was read is left out; the others keep their item order.
 Reply ReadDesktop(DesktopIcons& desktop, std::uint16_t itemCount, IconLayout& layout) {
-  // A way that gives up part of the way through leaves nothing behind for the next.
-  ClearLayout(layout);
+  // Entries are added only once the whole read is done: a way that gives up part of the
+  // way through leaves nothing behind for the next.
   DesktopRead read = ReadItems(desktop, itemCount, kPositionsAndLabels);
   if (read.reply != Reply::Done) {
     return read.reply;
@@ -236,11 +235,22 @@ Reply PutIconsBack(DesktopIcons& desktop, std::uint16_t itemCount, UserServices&
   return MoveItems(desktop, user, layout, labelMap);
 }
 
+// Whether the command has a data folder to work in; without one (the window outlived a
+// start that could not tell its own path) the slot's path would be the current drive's
+// root: the command says that the folder is not there and does nothing.
+bool HasDataFolder(const CommandContext& context) {
+  if (context.DataFolderPath.empty()) {
+    Tell(context.user, Failure::DataFolderNotMade);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void SaveLayout(CommandContext& context, int slotIndex) {
   const RunningCommand running(context.commandRunning);
-  if (!running.Started()) {
+  if (!running.Started() || !HasDataFolder(context)) {
     return;
   }
   const DataFolder folder{context.files, context.DataFolderPath};
@@ -264,7 +274,7 @@ void SaveLayout(CommandContext& context, int slotIndex) {
 
 void RestoreLayout(CommandContext& context, int slotIndex) {
   const RunningCommand running(context.commandRunning);
-  if (!running.Started()) {
+  if (!running.Started() || !HasDataFolder(context)) {
     return;
   }
   IconLayout layout;

@@ -5,18 +5,6 @@
 
 namespace pelmora {
 
-OpenIconBuffer::OpenIconBuffer(IconBuffers* buffers, IconBuffer which)
-    : buffers_(buffers), which_(which), usable_(buffers == nullptr || buffers->MakeBuffer(which)) {}
-
-OpenIconBuffer::OpenIconBuffer(OpenIconBuffer&& other) noexcept
-    : buffers_(std::exchange(other.buffers_, nullptr)), which_(other.which_), usable_(other.usable_) {}
-
-OpenIconBuffer::~OpenIconBuffer() {
-  if (buffers_ != nullptr) {
-    buffers_->ReleaseBuffer(which_);
-  }
-}
-
 DesktopAnswer<IconLabel> DesktopIcons::GetIconLabelAndName(int index) {
   DesktopAnswer<std::string> label = GetIconLabel(index);
   return {label.reply, {std::move(label.value), std::nullopt}};

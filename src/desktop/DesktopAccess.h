@@ -93,43 +93,8 @@ struct IconMove {
   std::int32_t y = 0;
 };
 
-// Which of a command's two buffers: the position loop's or the label loop's.
-enum class IconBuffer { Positions, Labels };
-
-// The buffers that the list view's requests cross into the shell's process through, one
-// for each loop over the items. Only a way that needs them has them.
-class IconBuffers {
- public:
-  virtual ~IconBuffers() = default;
-  // Makes the buffer; false when it could not be made.
-  virtual bool MakeBuffer(IconBuffer which) = 0;
-  // Gives the buffer back: once after every MakeBuffer, whatever it answered.
-  virtual void ReleaseBuffer(IconBuffer which) = 0;
-};
-
-// One loop's buffer, open for as long as this owner lives: made when the owner is, given
-// back when it ends, however the loop ends, also when it could not be made. On a way
-// without buffers it holds nothing and is usable.
-class [[nodiscard]] OpenIconBuffer {
- public:
-  OpenIconBuffer(OpenIconBuffer&& other) noexcept;
-  OpenIconBuffer& operator=(OpenIconBuffer&&) = delete;
-  OpenIconBuffer(const OpenIconBuffer&) = delete;
-  OpenIconBuffer& operator=(const OpenIconBuffer&) = delete;
-  ~OpenIconBuffer();
-
-  // Whether the buffer was made; without it the loop's requests are refused unsent.
-  bool Usable() const { return usable_; }
-
- private:
-  friend class DesktopIcons;
-  OpenIconBuffer(IconBuffers* buffers, IconBuffer which);
-
-  // Null once moved from, and on a way without buffers.
-  IconBuffers* buffers_;
-  IconBuffer which_;
-  bool usable_;
-};
+// Which of a read's two loops over the items: the positions' or the labels'.
+enum class ItemLoop { Positions, Labels };
 
 // The desktop that a search found, on one way to its icons, with everything that talking
 // to it needs. A command holds one from its locate to its end; nothing of it outlives
@@ -144,9 +109,13 @@ class DesktopIcons {
   // straight back into its sorted place.
   virtual DesktopAnswer<bool> ArrangesAutomatically() = 0;
 
-  // Opens the buffer that the position loop (GetIconPosition) or the label loop
-  // (GetIconLabel, GetIconLabelAndName) goes through, until the owner ends.
-  OpenIconBuffer OpenBuffer(IconBuffer which) { return OpenIconBuffer(Buffers(), which); }
+  // Runs one loop of a read over the items: the position loop (GetIconPosition) or the
+  // label loop (GetIconLabel, GetIconLabelAndName), with whatever this way's requests of
+  // that loop need held for as long as it runs (the list view's way holds a buffer).
+  // body's reply, or Unreadable without running it when what the requests need cannot be
+  // had while there are items to ask for. Every loop holds and lets go of it, also one
+  // over no items.
+  virtual Reply InItemLoop(ItemLoop /*loop*/, bool /*anyItems*/, const std::function<Reply()>& body) { return body(); }
 
   virtual DesktopAnswer<IconPoint> GetIconPosition(int index) = 0;
 
@@ -166,10 +135,6 @@ class DesktopIcons {
   // Done when the desktop answered, even if it refused some of the moves; NoAnswer stops
   // at the move that was not answered; Unsupported: nothing was moved.
   virtual Reply MoveIcons(std::span<const IconMove> moves) = 0;
-
- private:
-  // This way's buffers; null for a way that needs none.
-  virtual IconBuffers* Buffers() { return nullptr; }
 };
 
 // Moves gathered for a desktop and sent to it in order, as many in one MoveIcons call as
@@ -200,13 +165,14 @@ class MoveBatch {
 struct LocatedDesktop {
   // What the platform query reported.
   SystemPlatform platform;
-  // Whether the program knows the platform; on any other nothing was searched.
-  bool platformKnown = false;
   // The way to the icons; null when no desktop was found.
   std::shared_ptr<DesktopIcons> way;
   // The way to take when `way` cannot serve a command (it answered Unsupported before
   // anything was changed), handed over when asked for; empty when there is none.
   std::function<std::shared_ptr<DesktopIcons>()> fallback;
+
+  // Whether the program knows the platform; on any other nothing was searched.
+  bool PlatformKnown() const { return KnownPlatform(platform.PlatformId); }
 };
 
 class DesktopAccess {
@@ -216,6 +182,17 @@ class DesktopAccess {
   // Finds the desktop afresh, the platform query included. Every command calls it once,
   // first.
   virtual LocatedDesktop Locate() = 0;
+};
+
+// Hands every command the desktop that one locate found, as it was found: for a caller
+// that located the desktop itself and runs the commands on that very value.
+class LocatedAccess final : public DesktopAccess {
+ public:
+  explicit LocatedAccess(LocatedDesktop located) : located_(std::move(located)) {}
+  LocatedDesktop Locate() override { return located_; }
+
+ private:
+  LocatedDesktop located_;
 };
 
 }  // namespace pelmora

@@ -18,24 +18,22 @@ Reply WholeDesktopReply(Reply reply) { return reply == Reply::Refused ? Reply::U
 // way cannot serve the request at all. A refused item (it went away) does not.
 bool EndsItemLoop(Reply reply) { return reply == Reply::NoAnswer || reply == Reply::Unsupported; }
 
-// One loop over the items through one buffer: ask fills an item and gives its reply. An
+// One loop over the items: ask fills an item and gives its reply. An
 // item that the desktop refused is no longer there.
 template <typename Ask>
-Reply EveryItem(DesktopIcons& desktop, IconBuffer which, std::vector<ReadItem>& items, Ask ask) {
-  const OpenIconBuffer buffer = desktop.OpenBuffer(which);
-  if (!buffer.Usable() && !items.empty()) {
-    return Reply::Unreadable;
-  }
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const Reply reply = ask(static_cast<int>(i), items[i]);
-    if (EndsItemLoop(reply)) {
-      return reply;
+Reply EveryItem(DesktopIcons& desktop, ItemLoop loop, std::vector<ReadItem>& items, Ask ask) {
+  return desktop.InItemLoop(loop, !items.empty(), [&items, &ask] {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const Reply reply = ask(static_cast<int>(i), items[i]);
+      if (EndsItemLoop(reply)) {
+        return reply;
+      }
+      if (reply != Reply::Done) {
+        items[i].there = false;
+      }
     }
-    if (reply != Reply::Done) {
-      items[i].there = false;
-    }
-  }
-  return Reply::Done;
+    return Reply::Done;
+  });
 }
 
 Reply ReadPosition(DesktopIcons& desktop, int index, ReadItem& item) {
@@ -66,12 +64,16 @@ Reply ReadLabel(DesktopIcons& desktop, int index, bool eightBitAnswer, ReadItem&
 
 }  // namespace
 
+std::uint16_t CutItemCount(std::int64_t count) {
+  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(count) & 0xFFFFu);
+}
+
 DesktopAnswer<std::uint16_t> CountIcons(DesktopIcons& desktop) {
   const DesktopAnswer<std::int64_t> count = desktop.GetIconCount();
   if (count.reply != Reply::Done) {
     return {WholeDesktopReply(count.reply)};
   }
-  return {Reply::Done, static_cast<std::uint16_t>(static_cast<std::uint64_t>(count.value) & 0xFFFFu)};
+  return {Reply::Done, CutItemCount(count.value)};
 }
 
 Reply ArrangementOf(DesktopIcons& desktop) {
@@ -88,11 +90,11 @@ DesktopRead ReadItems(DesktopIcons& desktop, std::uint16_t itemCount, ItemParts 
   unread.there = true;
   read.items.resize(itemCount, unread);
   if (parts.positions) {
-    read.reply = EveryItem(desktop, IconBuffer::Positions, read.items,
+    read.reply = EveryItem(desktop, ItemLoop::Positions, read.items,
                            [&desktop](int index, ReadItem& item) { return ReadPosition(desktop, index, item); });
   }
   if (read.reply == Reply::Done && parts.labels) {
-    read.reply = EveryItem(desktop, IconBuffer::Labels, read.items, [&desktop, parts](int index, ReadItem& item) {
+    read.reply = EveryItem(desktop, ItemLoop::Labels, read.items, [&desktop, parts](int index, ReadItem& item) {
       return ReadLabel(desktop, index, parts.eightBitAnswers, item);
     });
   }

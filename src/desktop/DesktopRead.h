@@ -1,8 +1,8 @@
 #pragma once
 
 // The one read of the desktop's icons that the save, the load and the testers' check all
-// go through: the item count as they take it, a buffer open around each loop over the
-// items, and what every answer of the desktop means for the read. Portable: it works over
+// go through: the item count as they take it, one loop over the items for each part
+// (InItemLoop), and what every answer of the desktop means for the read. Portable: it works over
 // DesktopIcons, on either way to the icons.
 
 #include <cstdint>
@@ -16,8 +16,12 @@ namespace pelmora {
 
 // The item count as every reader takes it: the low 16 bits of the desktop's answer (the
 // width of a slot file's entry count), so that 65,536 items read as none and 65,537 as
-// one. A count that the desktop refused is no count at all: this way cannot serve the
-// command (Unsupported), which then starts again on the desktop's other way.
+// one.
+std::uint16_t CutItemCount(std::int64_t count);
+
+// The desktop's item count, cut (CutItemCount). A count that the desktop refused is no
+// count at all: this way cannot serve the command (Unsupported), which then starts again
+// on the desktop's other way.
 DesktopAnswer<std::uint16_t> CountIcons(DesktopIcons& desktop);
 
 // Whether the desktop leaves its icons where they are put (Done) or puts every moved
@@ -54,17 +58,17 @@ struct ReadItem {
 struct DesktopRead {
   // Done: every item was asked for everything, and at least one of them is there (or
   // there were none). NoAnswer or Unsupported: a request ended the read (an item that
-  // went away does not). Unreadable: a buffer could not be made while there were items to
-  // read through it, or the desktop refused every item it reported: such requests cannot
-  // have reached it.
+  // went away does not). Unreadable: a loop's requests could not be had while there were
+  // items (the list view's buffer could not be made), or the desktop refused every item it reported: such requests
+  // cannot have reached it.
   Reply reply = Reply::Done;
   // Empty unless the read is Done.
   std::vector<ReadItem> items;
 };
 
-// Reads items 0 .. itemCount - 1: first every position through the position buffer,
-// then every label through the label buffer, each buffer open for its own loop only, and
-// each opened and closed also when there are no items, as for any other desktop.
+// Reads items 0 .. itemCount - 1: first every position in the position loop, then every
+// label in the label loop, each loop run also when there are no items, as for any other
+// desktop.
 DesktopRead ReadItems(DesktopIcons& desktop, std::uint16_t itemCount, ItemParts parts);
 
 // The count (CountIcons), then the items (ReadItems).

@@ -46,7 +46,6 @@ class ExchangeBuffer {
   // that went unanswered: the list view may still take it later and write there. It stays
   // reserved until the process that holds it ends; the buffer is no longer Usable.
   virtual void Abandon() = 0;
-  // The copies so far.
   virtual ExchangeTransfers TransfersForTesting() const = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "desktop/DesktopRead.h"
 #include "desktop/ItemRecord.h"
 #include "desktop/ListViewRequestsWin32.h"
 
@@ -71,20 +72,19 @@ Reply ReplyToResult(HRESULT result) {
   return Reply::Refused;
 }
 
-namespace {
-
-// The road's steps as a chain of calls: S_FALSE where it led to another view or to none.
-HRESULT FollowRoad(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road) {
-  // Notes each step's result where a road is kept, and hands the result on.
+RoadEnd ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road) {
+  // Notes each step's result where a road is kept; whether the road goes on past it.
   const auto step = [road](const char* call, HRESULT result) {
     if (road != nullptr) {
       road->steps.push_back({call, result});
     }
-    return result;
+    return SUCCEEDED(result);
   };
   ComPtr<IShellWindows> windows;
-  PELMORA_RETURN_IF_FAILED(step("CoCreateInstance(CLSID_ShellWindows)",
-                                ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows))));
+  if (!step("CoCreateInstance(CLSID_ShellWindows)",
+            ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows)))) {
+    return RoadEnd::StepFailed;
+  }
   // The desktop, by its folder: a plain number in a VARIANT needs nothing to be freed.
   VARIANT location{};
   location.vt = VT_I4;
@@ -93,85 +93,93 @@ HRESULT FollowRoad(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road)
   root.vt = VT_EMPTY;
   long desktopWindow = 0;
   ComPtr<IDispatch> dispatch;
-  PELMORA_RETURN_IF_FAILED(
-      step("IShellWindows::FindWindowSW",
-           Handed(windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, &dispatch),
-                  dispatch)));
-  PELMORA_RETURN_HR_IF_NULL(S_FALSE, dispatch);
+  if (!step("IShellWindows::FindWindowSW",
+            windows->FindWindowSW(&location, &root, SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, &dispatch))) {
+    return RoadEnd::StepFailed;
+  }
+  // A call that succeeds and hands out nothing found no such object: there is no view.
+  if (dispatch == nullptr) {
+    return RoadEnd::OtherView;
+  }
   ComPtr<IServiceProvider> services;
-  PELMORA_RETURN_IF_FAILED(step("IDispatch -> IServiceProvider", dispatch.As(&services)));
+  if (!step("IDispatch -> IServiceProvider", dispatch.As(&services))) {
+    return RoadEnd::StepFailed;
+  }
   ComPtr<IShellBrowser> browser;
-  PELMORA_RETURN_IF_FAILED(step("IServiceProvider::QueryService(SID_STopLevelBrowser)",
-                                services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser))));
+  if (!step("IServiceProvider::QueryService(SID_STopLevelBrowser)",
+            services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)))) {
+    return RoadEnd::StepFailed;
+  }
   ComPtr<IShellView> view;
-  PELMORA_RETURN_IF_FAILED(
-      step("IShellBrowser::QueryActiveShellView", Handed(browser->QueryActiveShellView(&view), view)));
-  PELMORA_RETURN_HR_IF_NULL(S_FALSE, view);
+  if (!step("IShellBrowser::QueryActiveShellView", browser->QueryActiveShellView(&view))) {
+    return RoadEnd::StepFailed;
+  }
+  if (view == nullptr) {
+    return RoadEnd::OtherView;
+  }
   HWND window = nullptr;
-  PELMORA_RETURN_IF_FAILED(step("IShellView::GetWindow", Handed(view->GetWindow(&window), window)));
+  if (!step("IShellView::GetWindow", view->GetWindow(&window))) {
+    return RoadEnd::StepFailed;
+  }
   if (road != nullptr) {
     road->viewWindow = window;
   }
   // A view without a window, or with another one, is not the desktop that was found.
   if (window == nullptr || window != viewWindow) {
-    return S_FALSE;
+    return RoadEnd::OtherView;
   }
-  PELMORA_RETURN_IF_FAILED(step("IShellView -> IFolderView", view.As(&objects.view)));
-  return step("IFolderView::GetFolder(IShellFolder)", objects.view->GetFolder(IID_PPV_ARGS(&objects.folder)));
-}
-
-}  // namespace
-
-RoadEnd ReachDesktopView(FolderViewObjects& objects, HWND viewWindow, RoadTaken* road) {
-  const HRESULT result = FollowRoad(objects, viewWindow, road);
-  if (FAILED(result)) {
+  if (!step("IShellView -> IFolderView", view.As(&objects.view)) ||
+      !step("IFolderView::GetFolder(IShellFolder)", objects.view->GetFolder(IID_PPV_ARGS(&objects.folder)))) {
     return RoadEnd::StepFailed;
   }
-  return result == S_OK ? RoadEnd::DesktopView : RoadEnd::OtherView;
+  return RoadEnd::DesktopView;
 }
 
-HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>& ids) {
+ItemIds TakeItemIds(IFolderView& view, std::uint16_t count, std::vector<UniqueItemIdList>& ids) {
   ids.clear();
-  if (count < 0) {
-    return E_INVALIDARG;
-  }
+  const auto failed = [&ids](HRESULT result) {
+    ids.clear();
+    return ReplyToResult(result) == Reply::NoAnswer ? ItemIds::NoAnswer : ItemIds::NotEnumerated;
+  };
   ComPtr<IEnumIDList> enumerator;
-  PELMORA_RETURN_IF_FAILED(view.Items(SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, IID_PPV_ARGS(&enumerator)));
-  PELMORA_RETURN_HR_IF_NULL(E_NOINTERFACE, enumerator);
+  if (const HRESULT result = view.Items(SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER, IID_PPV_ARGS(&enumerator));
+      FAILED(result) || enumerator == nullptr) {
+    return failed(FAILED(result) ? result : E_NOINTERFACE);
+  }
   // One more than the count is asked for, so that the answer that ends the enumeration
   // (S_FALSE) also shows that no item came after the count: a view that keeps to the
   // rules gives them all in one call.
   const std::size_t wanted = static_cast<std::size_t>(count) + 1;
+  static_assert(static_cast<std::size_t>(UINT16_MAX) + 1 <= kMostItemIdsAsked);
   std::vector<PITEMID_CHILD> received(wanted, nullptr);
   // Room for every ID beforehand: taking one over cannot fail and lose the rest.
   ids.reserve(wanted);
   HRESULT result = S_OK;
+  bool stalled = false;
   do {
     const auto asked = static_cast<ULONG>(wanted - ids.size());
     ULONG fetched = 0;
     result = enumerator->Next(asked, received.data(), &fetched);
     if (FAILED(result)) {
-      break;
+      return failed(result);
     }
     fetched = std::min(fetched, asked);
     for (ULONG i = 0; i < fetched; ++i) {
       ids.emplace_back(std::exchange(received[i], nullptr));
     }
     // An enumerator that gives nothing and does not end would be asked forever.
-    if (fetched == 0) {
-      break;
-    }
-  } while (result == S_OK && ids.size() < wanted);
-  if (FAILED(result)) {
-    ids.clear();
-    return result;
-  }
+    stalled = fetched == 0 && result == S_OK;
+  } while (result == S_OK && !stalled && ids.size() < wanted);
   const bool whole = std::none_of(ids.begin(), ids.end(), [](const UniqueItemIdList& id) { return id == nullptr; });
-  if (ids.size() != static_cast<std::size_t>(count) || !whole) {
+  if (stalled || !whole || (ids.empty() && count > 0)) {
     ids.clear();
-    return S_FALSE;
+    return ItemIds::NotEnumerated;
   }
-  return S_OK;
+  if (ids.size() > count) {
+    ids.clear();
+    return ItemIds::MoreThanCounted;
+  }
+  return ids.size() == count ? ItemIds::All : ItemIds::EndedEarly;
 }
 
 namespace {
@@ -191,11 +199,12 @@ std::unique_ptr<FolderViewWay> FolderViewWayFor(HWND listView, const SystemPlatf
   }
   const bool viewOrderKnown =
       platform.majorVersion > kFirstFolderViewMajorVersion || platform.minorVersion >= kFirstViewOrderMinorVersion;
-  return std::make_unique<FolderViewWay>(listView, viewOrderKnown, codePage);
+  return std::make_unique<FolderViewWay>(
+      listView, viewOrderKnown ? FolderViewWay::ViewOrder::Known : FolderViewWay::ViewOrder::Unknown, codePage);
 }
 
-FolderViewWay::FolderViewWay(HWND listView, bool viewOrderKnown, const CodePage& codePage)
-    : listView_(listView), viewOrderKnown_(viewOrderKnown), codePage_(codePage) {}
+FolderViewWay::FolderViewWay(HWND listView, ViewOrder viewOrder, const CodePage& codePage)
+    : listView_(listView), viewOrderKnown_(viewOrder == ViewOrder::Known), codePage_(codePage) {}
 
 Reply FolderViewWay::Reach() {
   if (!calls_.Started()) {
@@ -220,6 +229,19 @@ Reply FolderViewWay::Reach() {
   road_ = reached->road;
   // Whatever failed on the way, the list view is still there to be asked.
   return reached->end == RoadEnd::DesktopView ? Reply::Done : Reply::Unsupported;
+}
+
+Reply FolderViewWay::TakeView(ComPtr<IFolderView> view) {
+  const std::optional<HRESULT> taken = calls_.Call(
+      [view = std::move(view)](FolderViewObjects& objects) {
+        objects.view = view;
+        return objects.view->GetFolder(IID_PPV_ARGS(&objects.folder));
+      },
+      kRequestTimeoutMs);
+  if (!taken) {
+    return Reply::NoAnswer;
+  }
+  return ReplyToResult(*taken);
 }
 
 Reply FolderViewWay::Refresh() {
@@ -256,23 +278,73 @@ DesktopAnswer<std::int64_t> FolderViewWay::GetIconCount() {
   if (const Reply reply = ReplyToResult(count->result); reply != Reply::Done) {
     return {reply};
   }
+  // Nothing is sized or asked for by the view's own number: it may count far more items
+  // than it holds.
+  const std::uint16_t counted = CutItemCount(count->value);
+  if (counted == 0) {
+    return {Reply::Done, 0};
+  }
   // Before Windows 7 the view knows no view order, and its own order need not be the
   // list view's: every ID is then asked for by its index, as where the view refuses.
-  if (!viewOrderKnown_ || count->value <= 0) {
-    return {Reply::Done, count->value};
+  if (!viewOrderKnown_) {
+    return CountByIndex(counted);
   }
-  const std::optional<HRESULT> taken = calls_.Call(
-      [itemCount = count->value](FolderViewObjects& objects) {
-        return TakeItemIds(*objects.view.Get(), itemCount, objects.items);
+  struct Taken {
+    ItemIds ids = ItemIds::NotEnumerated;
+    std::size_t held = 0;
+  };
+  const std::optional<Taken> taken = calls_.Call(
+      [counted](FolderViewObjects& objects) {
+        Taken call;
+        call.ids = TakeItemIds(*objects.view.Get(), counted, objects.items);
+        call.held = objects.items.size();
+        return call;
       },
       kRequestTimeoutMs);
-  if (!taken || ReplyToResult(*taken) == Reply::NoAnswer) {
+  if (!taken || taken->ids == ItemIds::NoAnswer) {
     return DesktopAnswer<std::int64_t>::Unanswered();
   }
-  // A view that cannot hand its IDs out at once (Wine's own refuses), or gives another
-  // number of them than it counted, has each one asked for by its index, for the whole
-  // command.
-  return {Reply::Done, count->value};
+  switch (taken->ids) {
+    case ItemIds::All:
+    case ItemIds::EndedEarly: return {Reply::Done, static_cast<std::int64_t>(taken->held)};
+    case ItemIds::MoreThanCounted:
+    case ItemIds::NotEnumerated:
+    case ItemIds::NoAnswer: break;
+  }
+  // A view that cannot hand its IDs out at once (Wine's own refuses), or gives more of
+  // them than it counted, has each one asked for by its index, for the whole command.
+  return CountByIndex(counted);
+}
+
+DesktopAnswer<std::int64_t> FolderViewWay::CountByIndex(std::uint16_t counted) {
+  // A batch of indices per call, so that each call ends well within the time limit.
+  constexpr int kIdsPerCall = 256;
+  for (int first = 0; first < counted; first += kIdsPerCall) {
+    const int end = std::min<int>(counted, first + kIdsPerCall);
+    const std::optional<CallResult<int>> asked = calls_.Call(
+        [first, end](FolderViewObjects& objects) {
+          CallResult<int> call{S_OK, first};
+          while (call.value < end && ItemId(objects, call.value, call.result) != nullptr) {
+            ++call.value;
+          }
+          return call;
+        },
+        kRequestTimeoutMs);
+    if (!asked) {
+      return DesktopAnswer<std::int64_t>::Unanswered();
+    }
+    if (asked->value == end) {
+      continue;
+    }
+    // The first index refused ends the items; a view that refuses its very first item
+    // gives none at all, whatever it counted.
+    const Reply reply = ReplyToResult(asked->result);
+    if (reply == Reply::NoAnswer || asked->value == 0) {
+      return {reply};
+    }
+    return {Reply::Done, asked->value};
+  }
+  return {Reply::Done, counted};
 }
 
 DesktopAnswer<bool> FolderViewWay::ArrangesAutomatically() {
@@ -357,8 +429,9 @@ Reply FolderViewWay::MoveIcons(std::span<const IconMove> moves) {
             return result;
           }
         }
+        // Every move was refused: nothing is sent, and the others went on as ever.
         if (ids.empty()) {
-          return S_FALSE;
+          return S_OK;
         }
         return objects.view->SelectAndPositionItems(static_cast<UINT>(ids.size()), ids.data(), points.data(),
                                                     SVSI_POSITIONITEM);

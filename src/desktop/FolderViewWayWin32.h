@@ -15,6 +15,7 @@
 #include <wrl/client.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,20 +42,40 @@ struct FolderViewObjects {
   std::vector<UniqueItemIdList> items;
 };
 
-// Takes the IDs of all count items in the view's order, which is the list view's item
-// order, from one enumeration (IFolderView::Items), with as few calls of the enumerator
-// as it allows. S_OK with exactly count IDs in ids; otherwise ids is empty and the result
-// says why: the view's own failure, or S_FALSE when it gave another number of IDs than
-// count. Makes calls across processes.
-HRESULT TakeItemIds(IFolderView& view, int count, std::vector<UniqueItemIdList>& ids);
+// The most IDs that the folder view is ever asked for at once: one more than a slot's
+// entry count can hold, so that a view that counts without end (or wrongly) costs no
+// more than a full slot's worth of memory and calls.
+inline constexpr std::size_t kMostItemIdsAsked = 0x10000;
+
+// How TakeItemIds ended.
+enum class ItemIds {
+  // Exactly count IDs, and the enumeration ended there.
+  All,
+  // The enumeration ended before count: ids holds the IDs that it gave, at least one.
+  EndedEarly,
+  // The enumeration gave more IDs than count: ids is empty.
+  MoreThanCounted,
+  // The view refused the enumeration, failed in it, gave a null ID, gave nothing without
+  // ending, or ended before giving a single ID of the count: ids is empty.
+  NotEnumerated,
+  // The shell's process went away meanwhile: ids is empty.
+  NoAnswer,
+};
+
+// Takes the IDs of the first count items in the view's order, which is the list view's
+// item order, from one enumeration (IFolderView::Items), with as few calls of the
+// enumerator as it allows: at most count + 1 IDs, never more than kMostItemIdsAsked, in
+// any one call. Makes calls across processes.
+ItemIds TakeItemIds(IFolderView& view, std::uint16_t count, std::vector<UniqueItemIdList>& ids);
 
 // How a folder-view call's result is taken: carried out; refused (the item is not there);
 // unsupported (the view cannot do it at all); no answer (the shell's process went away,
 // as good as a shell that does not answer).
 Reply ReplyToResult(HRESULT result);
 
-// One step of the road to the desktop's folder view, as it went: the call and its result.
-// A step whose call succeeded but gave nothing (no view, no window) has S_FALSE.
+// One step of the road to the desktop's folder view, as it went: the call and its own
+// result. A road ends at a step that failed, or at one whose call succeeded but handed
+// out nothing (no view, no window).
 struct RoadStep {
   const char* call = "";
   HRESULT result = S_OK;
@@ -88,11 +109,13 @@ class FolderViewWay final : public DesktopIcons {
   // Moves that one SelectAndPositionItems call carries.
   static constexpr std::size_t kMovesPerCall = 100;
 
-  // For the desktop whose list view the locator found; Reach connects. viewOrderKnown:
-  // whether the view hands out its items in view order (SVGIO_FLAG_VIEWORDER, from
-  // Windows 7 on); without it every ID is asked for by its index. Names become labels in
-  // codePage, the system code page.
-  FolderViewWay(HWND listView, bool viewOrderKnown, const CodePage& codePage);
+  // Whether the view hands out its items in view order (SVGIO_FLAG_VIEWORDER, from
+  // Windows 7 on); without it every ID is asked for by its index.
+  enum class ViewOrder { Known, Unknown };
+
+  // For the desktop whose list view the locator found; Reach connects. Names become
+  // labels in codePage, the system code page.
+  FolderViewWay(HWND listView, ViewOrder viewOrder, const CodePage& codePage);
 
   // Reaches the desktop's folder view. Done only when every step succeeded and the view's
   // window is the one that holds the located list view; Unsupported otherwise (another
@@ -106,8 +129,15 @@ class FolderViewWay final : public DesktopIcons {
   // where its own record says. Waited for no longer than any other call.
   Reply Refresh();
 
-  // The count, then every item's ID in one enumeration where the view gives them in view
-  // order; a view that cannot is asked for each ID by its index instead, without a word.
+  // Takes a folder view reached some other way (one in this process, as in the tests)
+  // in place of Reach: the view and its folder.
+  Reply TakeView(Microsoft::WRL::ComPtr<IFolderView> view);
+
+  // The count as a slot holds it (CutItemCount), then the IDs of that many items: from
+  // one enumeration where the view gives them in view order, by index from the first
+  // otherwise. Where the enumeration ends early, its IDs are the desktop's items; where
+  // it fails, or the view knows no view order, the IDs asked for by index up to the first
+  // one refused are. A view whose first item is refused is refused as a whole.
   DesktopAnswer<std::int64_t> GetIconCount() override;
   // The folder view's own setting (GetAutoArrange).
   DesktopAnswer<bool> ArrangesAutomatically() override;
@@ -123,6 +153,9 @@ class FolderViewWay final : public DesktopIcons {
   Reply MoveIcons(std::span<const IconMove> moves) override;
 
  private:
+  // The IDs by index from the first, up to the first refused or counted.
+  DesktopAnswer<std::int64_t> CountByIndex(std::uint16_t counted);
+
   HWND listView_;
   RoadTaken road_;
   bool viewOrderKnown_;

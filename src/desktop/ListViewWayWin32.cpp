@@ -20,6 +20,19 @@ DesktopAnswer<bool> ListViewWay::ArrangesAutomatically() {
   return {Reply::Done, (::GetWindowLongPtrA(target_.window, GWL_STYLE) & LVS_AUTOARRANGE) != 0};
 }
 
+OpenIconBuffer::OpenIconBuffer(ListViewWay& way, IconBuffer which)
+    : way_(way), which_(which), usable_(way.MakeBuffer(which)) {}
+
+OpenIconBuffer::~OpenIconBuffer() { way_.ReleaseBuffer(which_); }
+
+Reply ListViewWay::InItemLoop(ItemLoop loop, bool anyItems, const std::function<Reply()>& body) {
+  const OpenIconBuffer buffer = OpenBuffer(loop == ItemLoop::Positions ? IconBuffer::Positions : IconBuffer::Labels);
+  if (!buffer.Usable() && anyItems) {
+    return Reply::Unreadable;
+  }
+  return body();
+}
+
 bool ListViewWay::MakeBuffer(IconBuffer which) {
   if (which == IconBuffer::Positions) {
     position_ = OpenRequestBuffer(target_, kPositionBufferSize);

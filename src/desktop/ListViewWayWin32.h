@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "desktop/DesktopAccess.h"
@@ -17,10 +18,33 @@
 
 namespace pelmora {
 
+class ListViewWay;
+
+// Which of the list view's two buffers: the position loop's or the label loop's.
+enum class IconBuffer { Positions, Labels };
+
+// One loop's buffer, open for as long as this owner lives: made when the owner is, given
+// back when it ends, however the loop ends, also when it could not be made.
+class [[nodiscard]] OpenIconBuffer {
+ public:
+  OpenIconBuffer(ListViewWay& way, IconBuffer which);
+  OpenIconBuffer(const OpenIconBuffer&) = delete;
+  OpenIconBuffer& operator=(const OpenIconBuffer&) = delete;
+  ~OpenIconBuffer();
+
+  // Whether the buffer was made; without it the loop's requests are refused unsent.
+  bool Usable() const { return usable_; }
+
+ private:
+  ListViewWay& way_;
+  IconBuffer which_;
+  bool usable_;
+};
+
 // The list view that a locate found: its window, process, record layout and way of
 // sharing memory travel together, and its buffers are opened for exactly that target.
 // Names given in UTF-16 become labels in codePage, the system code page.
-class ListViewWay final : public DesktopIcons, private IconBuffers {
+class ListViewWay final : public DesktopIcons {
  public:
   ListViewWay(const ListViewTarget& target, const CodePage& codePage) : target_(target), codePage_(codePage) {}
 
@@ -39,17 +63,23 @@ class ListViewWay final : public DesktopIcons, private IconBuffers {
   // One request per move.
   Reply MoveIcons(std::span<const IconMove> moves) override;
 
+  // The loop's buffer held while body runs.
+  Reply InItemLoop(ItemLoop loop, bool anyItems, const std::function<Reply()>& body) override;
+  // Opens the buffer that the position loop (GetIconPosition) or the label loop
+  // (GetIconLabel, GetIconLabelAndName) goes through, until the owner ends.
+  OpenIconBuffer OpenBuffer(IconBuffer which) { return OpenIconBuffer(*this, which); }
+
   const ListViewTarget& TargetForTesting() const { return target_; }
   HWND WindowForTesting() const { return target_.window; }
   const RequestBuffer& PositionBufferForTesting() const { return position_; }
   const RequestBuffer& LabelBufferForTesting() const { return label_; }
 
  private:
-  IconBuffers* Buffers() override { return this; }
+  friend class OpenIconBuffer;
   // The label buffer, where the list view answers in UTF-16 too, is large enough for a
   // UTF-16 answer.
-  bool MakeBuffer(IconBuffer which) override;
-  void ReleaseBuffer(IconBuffer which) override;
+  bool MakeBuffer(IconBuffer which);
+  void ReleaseBuffer(IconBuffer which);
 
   ListViewTarget target_;
   const CodePage& codePage_;

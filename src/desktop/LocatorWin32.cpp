@@ -57,11 +57,4 @@ HWND LocateDesktopListView(std::int32_t platformId) {
   return FindWindowExA(view, nullptr, "SysListView32", nullptr);
 }
 
-FoundListView LocateDesktop() {
-  FoundListView found;
-  found.platform = CheckPlatform();
-  found.window = LocateDesktopListView(found.platform.PlatformId);
-  return found;
-}
-
 }  // namespace pelmora

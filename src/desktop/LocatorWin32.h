@@ -1,6 +1,8 @@
 #pragma once
 
-// Finding the shell's desktop list view by its windows. Win32 only.
+// The locate's own steps: the platform query and the search for the shell's desktop list
+// view by its windows. Only the locate (LocateShellDesktop) and the locator's tests take
+// them; everything else locates through LocateShellDesktop. Win32 only.
 
 #include <windows.h>
 
@@ -12,17 +14,6 @@ namespace pelmora {
 
 // Asks the system for its platform family and its version.
 SystemPlatform CheckPlatform();
-
-// The desktop's list view as a locate finds it, and what the platform query that came
-// first reported.
-struct FoundListView {
-  SystemPlatform platform;
-  // Not owned: the shell's. Null when no desktop list view was found.
-  HWND window = nullptr;
-};
-
-// The locate's first two steps: the platform query, then the search on that platform.
-FoundListView LocateDesktop();
 
 // The desktop list view on the platform with that id, or null: the family's three window
 // searches; on an unknown platform it searches nothing. On the NT family, a "Progman"

@@ -4,26 +4,28 @@
 
 namespace pelmora {
 
-FoundDesktop LocateShellDesktop(const CodePage& codePage) {
-  const FoundListView found = LocateDesktop();
+FoundDesktop LocateShellDesktop(const CodePage& codePage, WayChoice choice) {
   FoundDesktop desktop;
-  desktop.platform = found.platform;
-  desktop.platformKnown = KnownPlatform(found.platform.PlatformId);
-  desktop.listView = found.window;
-  if (found.window == nullptr) {
+  LocatedDesktop& located = desktop.located;
+  located.platform = CheckPlatform();
+  desktop.listView = LocateDesktopListView(located.platform.PlatformId);
+  if (desktop.listView == nullptr) {
     return desktop;
   }
-  desktop.listViewWay = ListViewWayTo(found.window, found.platform.PlatformId, codePage);
-  desktop.way = desktop.listViewWay;
-  desktop.folderViewWay = FolderViewWayFor(found.window, found.platform, codePage);
+  desktop.listViewWay = ListViewWayTo(desktop.listView, located.platform.PlatformId, codePage);
+  located.way = desktop.listViewWay;
+  if (choice == WayChoice::ListViewOnly) {
+    return desktop;
+  }
+  desktop.folderViewWay = FolderViewWayFor(desktop.listView, located.platform, codePage);
   if (desktop.folderViewWay) {
     desktop.folderViewReached = desktop.folderViewWay->Reach();
     if (desktop.folderViewReached == Reply::Done) {
-      desktop.way = desktop.folderViewWay;
-      desktop.fallback = [listViewWay = desktop.listViewWay] { return listViewWay; };
+      located.way = desktop.folderViewWay;
+      located.fallback = [listViewWay = desktop.listViewWay] { return listViewWay; };
     } else if (desktop.folderViewReached == Reply::NoAnswer) {
       // A shell that does not answer is not asked again on another way: the command says so.
-      desktop.way = desktop.folderViewWay;
+      located.way = desktop.folderViewWay;
     }
   }
   return desktop;

@@ -9,7 +9,9 @@
 #include <objbase.h>
 
 #include <concepts>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <type_traits>
 
 namespace pelmora {
@@ -18,11 +20,11 @@ namespace pelmora {
 template <typename T>
 concept IsHresult = std::same_as<std::remove_cvref_t<T>, HRESULT>;
 
-// A call that hands out an object, as a step of a chain: S_FALSE where it succeeded
-// without handing one out (it found nothing), its own result otherwise.
-template <typename Object>
-HRESULT Handed(HRESULT result, const Object& object) {
-  return SUCCEEDED(result) && object == nullptr ? S_FALSE : result;
+// An HRESULT as the Windows headers write it: 0x80004005.
+inline std::string HresultText(HRESULT result) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
+  return text;
 }
 
 // COM on this thread, in the given apartment (COINIT_MULTITHREADED or

@@ -19,7 +19,6 @@ struct IconEntry {
   // (hasUtf16Labels); otherwise empty.
   std::u16string utf16Label;
 
-  // Bytes of label, its terminating zero byte included: the label's own size.
   std::uint16_t labelLength() const { return static_cast<std::uint16_t>(label.size()); }
 };
 
@@ -30,7 +29,6 @@ struct IconLayout {
   // reads names in UTF-16, and after a read of a slot file that holds them.
   bool hasUtf16Labels = false;
 
-  // Number of entries: the list's own size.
   std::uint16_t count() const { return static_cast<std::uint16_t>(entries.size()); }
 };
 

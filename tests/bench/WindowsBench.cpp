@@ -60,13 +60,12 @@
 #include "bench/RepeatedLabels.h"
 #include "commands/Commands.h"
 #include "desktop/DesktopAccess.h"
+#include "desktop/DesktopRead.h"
 #include "desktop/FolderViewWayWin32.h"
 #include "desktop/ListViewRequestsWin32.h"
 #include "desktop/ListViewWayWin32.h"
-#include "desktop/LocatorWin32.h"
 #include "desktop/ShellCallThreadWin32.h"
 #include "desktop/ShellDesktopWin32.h"
-#include "fakes/HeldBuffers.h"
 #include "platform/ComWin32.h"
 #include "platform/Services.h"
 #include "slots/IconLayout.h"
@@ -212,14 +211,7 @@ const char* WayName(Way way) { return way == Way::ListView ? "list view" : "fold
 // The list-view way, also where the desktop serves a folder view.
 class ListViewOnly final : public DesktopAccess {
  public:
-  LocatedDesktop Locate() override {
-    LocatedDesktop located;
-    located.platform = CheckPlatform();
-    located.platformKnown = KnownPlatform(located.platform.PlatformId);
-    located.way = ListViewWayTo(LocateDesktopListView(located.platform.PlatformId), located.platform.PlatformId,
-                                PlatformCodePage());
-    return located;
-  }
+  LocatedDesktop Locate() override { return LocateShellDesktop(PlatformCodePage(), WayChoice::ListViewOnly).located; }
 };
 
 // Wraps a way of the program's desktop: times the parts of a command (printed when asked
@@ -264,7 +256,7 @@ class TimedDesktop final : public DesktopAccess {
 };
 
 // The located list view, with the time of each part of a command noted on the desktop.
-class TimedDesktop::TimedListView final : public DesktopIcons, private IconBuffers {
+class TimedDesktop::TimedListView final : public DesktopIcons {
  public:
   TimedListView(std::shared_ptr<DesktopIcons> inner, TimedDesktop& timer) : inner_(std::move(inner)), timer_(timer) {}
 
@@ -280,23 +272,24 @@ class TimedDesktop::TimedListView final : public DesktopIcons, private IconBuffe
   std::size_t MovesPerRequest() const override { return inner_->MovesPerRequest(); }
   Reply MoveIcons(std::span<const IconMove> moves) override { return inner_->MoveIcons(moves); }
 
- private:
-  IconBuffers* Buffers() override { return this; }
-  bool MakeBuffer(IconBuffer which) override {
+  // The loop's buffer, made and given back, counts as "buffers"; the loop itself apart.
+  Reply InItemLoop(ItemLoop loop, bool anyItems, const std::function<Reply()>& body) override {
     timer_.Mark("-");
-    const bool opened = buffers_.Open(*inner_, which);
-    timer_.Mark("buffers");
-    return opened;
-  }
-  void ReleaseBuffer(IconBuffer which) override {
-    timer_.Mark(which == IconBuffer::Positions ? "position loop" : "label loop");
-    buffers_.Close(which);
-    timer_.Mark("buffers");
+    bool begun = false;
+    const Reply reply = inner_->InItemLoop(loop, anyItems, [this, loop, &body, &begun] {
+      timer_.Mark("buffers");
+      begun = true;
+      const Reply ran = body();
+      timer_.Mark(loop == ItemLoop::Positions ? "position loop" : "label loop");
+      return ran;
+    });
+    timer_.Mark(begun ? "buffers" : "-");
+    return reply;
   }
 
+ private:
   std::shared_ptr<DesktopIcons> inner_;
   TimedDesktop& timer_;
-  HeldBuffers buffers_;
 };
 
 LocatedDesktop TimedDesktop::Locate() {
@@ -607,9 +600,8 @@ class BareFolderViewCalls final : public Floor {
 
   static void Check(HRESULT result, const char* step) {
     if (FAILED(result)) {
-      char text[32];
-      std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
-      throw std::runtime_error(std::string("the stand-in's folder view failed at ") + step + ": HRESULT " + text);
+      throw std::runtime_error(std::string("the stand-in's folder view failed at ") + step + ": HRESULT " +
+                               HresultText(result));
     }
   }
 
@@ -628,10 +620,10 @@ class BareFolderViewCalls final : public Floor {
 
   // Every item's ID, in one enumeration, kept beside the view.
   void TakeItems(int count) {
-    const HRESULT result =
-        Make([count](FolderViewObjects& objects) { return TakeItemIds(*objects.view.Get(), count, objects.items); });
-    Check(result, "Items");
-    if (result != S_OK) {
+    const ItemIds taken = Make([count](FolderViewObjects& objects) {
+      return TakeItemIds(*objects.view.Get(), CutItemCount(count), objects.items);
+    });
+    if (taken != ItemIds::All) {
       throw std::runtime_error("the stand-in's folder view enumerated another number of items than " +
                                std::to_string(count));
     }

@@ -122,7 +122,7 @@ TEST_P(OneRead, GivesTheSameReplyToTheSaveTheLoadAndTheCheck) {
   AnsweringDesktop checked(c);
   const std::shared_ptr<DesktopIcons> way = checked.access.Locate().way;
   ASSERT_NE(way, nullptr);
-  const DesktopRead read = check::ReadWay(*way, true);
+  const DesktopRead read = check::ReadWay(*way, check::kPlacesAndLabels);
   EXPECT_STREQ(NameOf(read.reply), NameOf(c.expected)) << "check";
   EXPECT_EQ(static_cast<std::size_t>(
                 std::count_if(read.items.begin(), read.items.end(), [](const ReadItem& item) { return item.there; })),

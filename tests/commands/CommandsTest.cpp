@@ -1132,7 +1132,7 @@ const ShownMessage kReadMessage{expected::kReadFailedText, expected::kReadFailed
 const ShownMessage kUnreadableMessage{kUnreadableDesktop, kErrorCaption, MessageButtons::Ok};
 
 TEST_F(CommandsTest, ASaveOnAnUnknownPlatformSaysSoThenThatTheDesktopCannotBeRead) {
-  access_.platformKnown = false;
+  access_.platform = {};
   desktop_.listViewFound = false;
 
   Save(0);
@@ -1158,6 +1158,21 @@ TEST_F(CommandsTest, ASaveWhoseDataFolderCannotBeMadeSaysBothThenRefreshes) {
 
   EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{kFolderMessage, kWriteMessage}));
   EXPECT_LT(Last(journal_, "message"), First(journal_, "grid"));
+}
+
+// A window that outlived a start without its own path has no data folder: neither command
+// asks the desktop or touches a file, and each says that the folder is not there.
+TEST_F(CommandsTest, ACommandWithoutADataFolderSaysSoAndDoesNothing) {
+  desktop_.icons = {{"A", {1, 2}}};
+  context_.DataFolderPath.clear();
+
+  Save(0);
+  Restore(0);
+
+  EXPECT_EQ(user_.messages, (std::vector<ShownMessage>{kFolderMessage, kFolderMessage}));
+  EXPECT_EQ(DesktopRequests(), std::vector<std::string>{});
+  EXPECT_EQ(Only(journal_, {"read", "write", "grid"}), std::vector<std::string>{});
+  EXPECT_TRUE(desktop_.moves.empty());
 }
 
 TEST_F(CommandsTest, ASaveThatCannotReplaceTheSlotSaysSoAndKeepsIt) {

@@ -21,8 +21,8 @@
 #include <string>
 
 #include "desktop/FolderViewWayWin32.h"
-#include "desktop/LocatorWin32.h"
 #include "desktop/ShellDesktopWin32.h"
+#include "platform/ComWin32.h"
 #include "platform/Services.h"
 #include "platform/SystemFunctionsWin32.h"
 #include "platform/Utf16Win32.h"
@@ -67,31 +67,27 @@ std::string Missing(std::string& found) {
   if (progman == nullptr) {
     return "no \"Progman\" window";
   }
-  const FoundListView desktop = LocateDesktop();
-  if (desktop.window == nullptr) {
+  const FoundDesktop desktop = LocateShellDesktop(PlatformCodePage(), WayChoice::Program);
+  if (desktop.listView == nullptr) {
     return "\"Progman\" " + Hex(progman) + " without the desktop's list view";
   }
-  const std::unique_ptr<FolderViewWay> folderView =
-      FolderViewWayFor(desktop.window, desktop.platform, PlatformCodePage());
+  const std::shared_ptr<FolderViewWay>& folderView = desktop.folderViewWay;
   if (!folderView) {
-    return "a list view " + Hex(desktop.window) + ", and a system that serves no folder view of the desktop";
+    return "a list view " + Hex(desktop.listView) + ", and a system that serves no folder view of the desktop";
   }
-  const Reply reached = folderView->Reach();
-  if (reached != Reply::Done) {
+  if (const Reply reached = desktop.folderViewReached; reached != Reply::Done) {
     std::string steps;
     for (const RoadStep& step : folderView->Road().steps) {
-      char result[16];
-      std::snprintf(result, sizeof result, "0x%08lx", static_cast<unsigned long>(step.result));
-      steps += (steps.empty() ? "" : ", ") + std::string(step.call) + " " + result;
+      steps += (steps.empty() ? "" : ", ") + std::string(step.call) + " " + HresultText(step.result);
     }
-    return "a list view " + Hex(desktop.window) + ", but no folder view of the desktop through ShellWindows (" +
+    return "a list view " + Hex(desktop.listView) + ", but no folder view of the desktop through ShellWindows (" +
            (reached == Reply::NoAnswer ? std::string("the shell did not answer")
             : steps.empty()            ? "no step"
                                        : steps) +
            ")";
   }
-  found = "\"Progman\" " + Hex(progman) + ", the desktop's list view " + Hex(desktop.window) +
-          ", its folder view through ShellWindows; held by " + OwnerOf(desktop.window);
+  found = "\"Progman\" " + Hex(progman) + ", the desktop's list view " + Hex(desktop.listView) +
+          ", its folder view through ShellWindows; held by " + OwnerOf(desktop.listView);
   return {};
 }
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "desktop/ShellCallThreadWin32.h"
 #include "platform/ComWin32.h"
 #include "fakes/FakeCodePage.h"
+#include "fakes/FakeFolderViewWin32.h"
 #include "platform/Services.h"
 #include "standin/HexCodec.h"
 #include "support/WindowsProcess.h"
@@ -127,128 +129,107 @@ TEST(FolderViewResultTest, FailuresAreTakenAsTheListViewsReplies) {
   }
 }
 
-// A view in this process whose Items hands out an enumeration as a case describes it;
-// everything else it refuses. Lives on the stack: its references are not counted.
-class EnumeratingView final : public IFolderView, public IEnumIDList {
- public:
-  struct Behaviour {
-    // Items' answer; a failure hands out nothing.
-    HRESULT items = S_OK;
-    // The IDs the enumeration holds.
-    int held = 0;
-    // The most IDs one Next call gives.
-    ULONG perCall = 0xFFFFFFFF;
-    // Whether Next answers S_OK when it gave fewer than asked for while more are left, as
-    // an enumeration that hands out a few at a time may.
-    bool okWhileMoreLeft = false;
-    // Next's answer instead of any IDs; S_OK: none.
-    HRESULT nextFails = S_OK;
-  };
-  explicit EnumeratingView(const Behaviour& behaviour) : behaviour_(behaviour) {}
-
-  UINT askedFlags = 0;
-  IID askedInterface{};
-  int nextCalls = 0;
-
-  // IUnknown, for both interfaces.
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    *object = nullptr;
-    if (IsEqualIID(iid, IID_IEnumIDList)) {
-      *object = static_cast<IEnumIDList*>(this);
-    } else if (IsEqualIID(iid, IID_IFolderView) || IsEqualIID(iid, IID_IUnknown)) {
-      *object = static_cast<IFolderView*>(this);
-    }
-    return *object != nullptr ? S_OK : E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-  // IFolderView
-  HRESULT STDMETHODCALLTYPE Items(UINT flags, REFIID iid, void** object) override {
-    askedFlags = flags;
-    askedInterface = iid;
-    *object = nullptr;
-    if (FAILED(behaviour_.items)) {
-      return behaviour_.items;
-    }
-    return QueryInterface(iid, object);
-  }
-  HRESULT STDMETHODCALLTYPE GetCurrentViewMode(UINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetCurrentViewMode(UINT) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetFolder(REFIID, void**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Item(int, PITEMID_CHILD*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ItemCount(UINT, int*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetSelectionMarkedItem(int*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetFocusedItem(int*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetItemPosition(PCUITEMID_CHILD, POINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetSpacing(POINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetDefaultSpacing(POINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetAutoArrange() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SelectItem(int, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SelectAndPositionItems(UINT, PCUITEMID_CHILD_ARRAY, POINT*, DWORD) override {
-    return E_NOTIMPL;
-  }
-
-  // IEnumIDList: the IDs are numbered from 0; ID n is one item of four bytes whose third
-  // byte is n.
-  HRESULT STDMETHODCALLTYPE Next(ULONG wanted, PITEMID_CHILD* items, ULONG* fetched) override {
-    ++nextCalls;
-    *fetched = 0;
-    if (FAILED(behaviour_.nextFails)) {
-      return behaviour_.nextFails;
-    }
-    while (*fetched < wanted && *fetched < behaviour_.perCall && given_ < behaviour_.held) {
-      auto* bytes = static_cast<unsigned char*>(CoTaskMemAlloc(6));
-      const unsigned char id[6] = {4, 0, static_cast<unsigned char>(given_++), 0, 0, 0};
-      std::memcpy(bytes, id, sizeof id);
-      items[(*fetched)++] = reinterpret_cast<PITEMID_CHILD>(bytes);
-    }
-    return *fetched == wanted || (behaviour_.okWhileMoreLeft && given_ < behaviour_.held) ? S_OK : S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE Skip(ULONG) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Reset() override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Clone(IEnumIDList**) override { return E_NOTIMPL; }
-
- private:
-  Behaviour behaviour_;
-  int given_ = 0;
-};
-
-TEST(FolderViewItemIdsTest, AllIdsComeInViewOrderFromOneEnumerationOrNoneAtAll) {
+TEST(FolderViewItemIdsTest, AllIdsComeInViewOrderFromOneEnumerationOrTheFewItHeld) {
   struct Case {
     const char* name;
-    int count;
-    EnumeratingView::Behaviour view;
-    HRESULT expected;
+    std::uint16_t count;
+    FakeFolderView::Behaviour view;
+    ItemIds expected;
+    std::size_t held;
     int nextCalls;
   };
   const Case cases[] = {
-      {"one call gives all and ends", 3, {.held = 3}, S_OK, 1},
-      {"an empty view", 0, {.held = 0}, S_OK, 1},
-      {"two at a time", 5, {.held = 5, .perCall = 2, .okWhileMoreLeft = true}, S_OK, 3},
-      {"more IDs than counted", 3, {.held = 4}, S_FALSE, 1},
-      {"fewer IDs than counted", 3, {.held = 2}, S_FALSE, 1},
+      {"one call gives all and ends", 3, {.held = 3}, ItemIds::All, 3, 1},
+      {"an empty view", 0, {.held = 0}, ItemIds::All, 0, 1},
+      {"two at a time", 5, {.held = 5, .perCall = 2, .okWhileMoreLeft = true}, ItemIds::All, 5, 3},
+      {"more IDs than counted", 3, {.held = 4}, ItemIds::MoreThanCounted, 0, 1},
+      {"fewer IDs than counted", 3, {.held = 2}, ItemIds::EndedEarly, 2, 1},
+      {"far fewer than the most a slot holds", 0xFFFF, {.held = 4}, ItemIds::EndedEarly, 4, 1},
+      {"none of those counted", 3, {.held = 0}, ItemIds::NotEnumerated, 0, 1},
       {"an enumeration that gives nothing and does not end",
        3,
        {.held = 3, .perCall = 0, .okWhileMoreLeft = true},
-       S_FALSE,
+       ItemIds::NotEnumerated,
+       0,
        1},
-      {"a refused enumeration", 3, {.items = E_NOTIMPL, .held = 3}, E_NOTIMPL, 0},
-      {"another interface", 3, {.items = E_NOINTERFACE, .held = 3}, E_NOINTERFACE, 0},
-      {"a failing enumeration", 3, {.held = 3, .nextFails = E_FAIL}, E_FAIL, 1},
+      {"a refused enumeration", 3, {.items = E_NOTIMPL, .held = 3}, ItemIds::NotEnumerated, 0, 0},
+      {"another interface", 3, {.items = E_NOINTERFACE, .held = 3}, ItemIds::NotEnumerated, 0, 0},
+      {"a failing enumeration", 3, {.held = 3, .nextFails = E_FAIL}, ItemIds::NotEnumerated, 0, 1},
+      {"a shell that went away", 3, {.held = 3, .nextFails = RPC_E_DISCONNECTED}, ItemIds::NoAnswer, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EnumeratingView view(c.view);
+    const Microsoft::WRL::ComPtr<FakeFolderView> held = FakeFolderView::Make(c.view);
+    FakeFolderView& view = *held.Get();
     std::vector<UniqueItemIdList> ids;
     EXPECT_EQ(TakeItemIds(view, c.count, ids), c.expected);
     EXPECT_EQ(view.askedFlags, static_cast<UINT>(SVGIO_ALLVIEW | SVGIO_FLAG_VIEWORDER));
     EXPECT_TRUE(IsEqualIID(view.askedInterface, IID_IEnumIDList));
     EXPECT_EQ(view.nextCalls, c.nextCalls);
-    // All of them, in the enumeration's order, or none.
-    ASSERT_EQ(ids.size(), c.expected == S_OK ? static_cast<std::size_t>(c.count) : 0u);
+    EXPECT_LE(view.mostIdsAsked, static_cast<ULONG>(c.count) + 1);
+    // The IDs it gave, in the enumeration's order, or none.
+    ASSERT_EQ(ids.size(), c.held);
     for (std::size_t i = 0; i < ids.size(); ++i) {
       EXPECT_EQ(reinterpret_cast<const unsigned char*>(ids[i].get())[2], i) << "ID " << i;
+    }
+  }
+}
+
+// A view that counts far more items than it holds: the count ends at the items it holds,
+// and nothing is asked for by the number it gave, neither in one call nor by index.
+TEST(FolderViewCountTest, AViewThatCountsTooManyItemsIsTakenAtTheItemsItHolds) {
+  struct Case {
+    const char* name;
+    FakeFolderView::Behaviour view;
+    FolderViewWay::ViewOrder viewOrder;
+    Reply reply;
+    std::int64_t count;
+  };
+  constexpr auto kKnown = FolderViewWay::ViewOrder::Known;
+  constexpr auto kUnknown = FolderViewWay::ViewOrder::Unknown;
+  const Case cases[] = {
+      {"an enumeration of four, counted 100,000,000", {.count = 100000000, .held = 4}, kKnown, Reply::Done, 4},
+      {"an enumeration of four, counted 2,147,483,647", {.count = 2147483647, .held = 4}, kKnown, Reply::Done, 4},
+      {"a refused enumeration: by index up to the first refused",
+       {.count = 2147483647, .items = E_NOTIMPL, .held = 4},
+       kKnown,
+       Reply::Done,
+       4},
+      {"a failing enumeration: by index", {.count = 100000000, .held = 4, .nextFails = E_FAIL}, kKnown, Reply::Done, 4},
+      {"no view order: by index", {.count = 2147483647, .held = 4}, kUnknown, Reply::Done, 4},
+      {"more than counted: by index", {.count = 3, .held = 4}, kKnown, Reply::Done, 3},
+      {"a negative count: the enumeration", {.count = -1, .held = 4}, kKnown, Reply::Done, 4},
+      {"no item at all can be had",
+       {.count = 2147483647, .items = E_NOTIMPL, .held = 4, .itemFails = E_FAIL},
+       kKnown,
+       Reply::Refused,
+       0},
+      {"a shell that goes away at the first item",
+       {.count = 2147483647, .items = E_NOTIMPL, .held = 4, .itemFails = RPC_E_DISCONNECTED},
+       kKnown,
+       Reply::NoAnswer,
+       0},
+      {"a count of 65,536 reads as none, as on the list view", {.count = 0x10000, .held = 4}, kKnown, Reply::Done, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Microsoft::WRL::ComPtr<FakeFolderView> held = FakeFolderView::Make(c.view);
+    const FakeFolderView& view = *held.Get();
+    FolderViewWay folderView(nullptr, c.viewOrder, PlatformCodePage());
+    ASSERT_EQ(folderView.TakeView(static_cast<IFolderView*>(held.Get())), Reply::Done);
+    const DesktopAnswer<std::int64_t> count = folderView.GetIconCount();
+    EXPECT_EQ(count.reply, c.reply);
+    EXPECT_EQ(count.value, c.count);
+    EXPECT_LE(view.mostIdsAsked, kMostItemIdsAsked);
+    EXPECT_LE(view.nextCalls, 1);
+    // By index: up to the first refused and no further.
+    EXPECT_LE(view.itemCalls, 5);
+    EXPECT_LE(view.largestIndexAsked, 4);
+    if (count.reply == Reply::Done && count.value > 0) {
+      const std::int64_t last = count.value - 1;
+      const DesktopAnswer<IconPoint> at = folderView.GetIconPosition(static_cast<int>(last));
+      EXPECT_EQ(at.reply, Reply::Done);
+      EXPECT_EQ(at.value.x, FakeFolderView::PositionOf(static_cast<int>(last)).x);
     }
   }
 }
@@ -360,7 +341,7 @@ TEST(ShellCallThreadTest, TheWaitingThreadAnswersWhatOtherThreadsSendIt) {
 
 TEST(FolderViewReachTest, AListViewThatIsNotTheDesktopsIsNotReachedThroughTheShell) {
   const OwnListView listView(400, 300);
-  FolderViewWay folderView(listView.Get(), true, PlatformCodePage());
+  FolderViewWay folderView(listView.Get(), FolderViewWay::ViewOrder::Known, PlatformCodePage());
   EXPECT_EQ(folderView.Reach(), Reply::Unsupported);
 }
 

@@ -14,7 +14,7 @@
 #include "desktop/ItemRecord.h"
 #include "desktop/ListViewRequestsWin32.h"
 #include "desktop/ListViewWayWin32.h"
-#include "desktop/LocatorWin32.h"
+#include "desktop/ShellDesktopWin32.h"
 #include "desktop/SystemPlatform.h"
 #include "platform/Services.h"
 #include "support/StandInDesktop.h"
@@ -80,14 +80,15 @@ class ListViewWayTest : public ::testing::Test {
 
   // Locates the list view as the program does; the code under test is what it finds.
   bool Locate() {
-    platform = CheckPlatform();
-    view = ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId, PlatformCodePage());
+    const FoundDesktop found = LocateShellDesktop(PlatformCodePage(), WayChoice::ListViewOnly);
+    platform = found.located.platform;
+    view = found.listViewWay;
     return view != nullptr;
   }
   HWND Found() const { return view ? view->WindowForTesting() : nullptr; }
 
   SystemPlatform platform;
-  std::unique_ptr<ListViewWay> view;
+  std::shared_ptr<ListViewWay> view;
 };
 
 TEST_F(ListViewWayTest, FindsTheListViewAndReadsCountAndPositions) {

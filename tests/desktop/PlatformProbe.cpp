@@ -17,7 +17,7 @@
 
 #include "desktop/ListViewRequestsWin32.h"
 #include "desktop/ListViewWayWin32.h"
-#include "desktop/LocatorWin32.h"
+#include "desktop/ShellDesktopWin32.h"
 #include "desktop/MappedBufferWin32.h"
 #include "desktop/SystemPlatform.h"
 #include "platform/Services.h"
@@ -41,9 +41,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: desktop_probe OUTPUT [--move INDEX X Y]\n");
     return 2;
   }
-  const SystemPlatform platform = CheckPlatform();
-  const std::unique_ptr<ListViewWay> listView =
-      ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId, PlatformCodePage());
+  const FoundDesktop found = LocateShellDesktop(PlatformCodePage(), WayChoice::ListViewOnly);
+  const SystemPlatform& platform = found.located.platform;
+  const std::shared_ptr<ListViewWay>& listView = found.listViewWay;
   // Without a list view, what a buffer would be for the platform the search found.
   const ListViewTarget target =
       listView ? listView->TargetForTesting() : TargetOf(nullptr, SystemExchangeWay(platform.PlatformId));

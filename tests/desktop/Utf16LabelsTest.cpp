@@ -14,7 +14,7 @@
 #include "desktop/ItemRecord.h"
 #include "desktop/LabelConversionWin32.h"
 #include "desktop/ListViewWayWin32.h"
-#include "desktop/LocatorWin32.h"
+#include "desktop/ShellDesktopWin32.h"
 #include "desktop/ProcessMemoryBufferWin32.h"
 #include "platform/Services.h"
 #include "platform/Utf16Win32.h"
@@ -87,9 +87,8 @@ StandInOptions NameDesktop() {
 }
 
 // The list view as the program's list-view way finds it.
-std::unique_ptr<ListViewWay> LocatedListView() {
-  const FoundListView found = LocateDesktop();
-  return ListViewWayTo(found.window, found.platform.PlatformId, PlatformCodePage());
+std::shared_ptr<ListViewWay> LocatedListView() {
+  return LocateShellDesktop(PlatformCodePage(), WayChoice::ListViewOnly).listViewWay;
 }
 
 }  // namespace
@@ -97,7 +96,7 @@ std::unique_ptr<ListViewWay> LocatedListView() {
 TEST(Utf16Labels, TheEightBitLabelFromTheNameIsTheListViewsEightBitAnswerByteForByte) {
   PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(NameDesktop());
-  const std::unique_ptr<ListViewWay> view = LocatedListView();
+  const std::shared_ptr<ListViewWay> view = LocatedListView();
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->TargetForTesting().openBuffer, &ProcessMemoryBuffer::Open);
   ASSERT_EQ(view->GetIconCount().value, static_cast<std::int64_t>(Names().size()));
@@ -120,7 +119,7 @@ TEST(Utf16Labels, TheEightBitLabelFromTheNameIsTheListViewsEightBitAnswerByteFor
 TEST(Utf16Labels, OneRequestPerItemWithTheCapacityInCharacters) {
   PELMORA_SKIP_WHERE_THE_SHELL_HOLDS_THE_DESKTOP();
   const StandInDesktop desktop(NameDesktop());
-  const std::unique_ptr<ListViewWay> view = LocatedListView();
+  const std::shared_ptr<ListViewWay> view = LocatedListView();
   ASSERT_NE(view, nullptr);
   desktop.ResetLog();
   const auto count = static_cast<int>(Names().size());

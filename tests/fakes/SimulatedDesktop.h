@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "desktop/DesktopAccess.h"
-#include "fakes/HeldBuffers.h"
 #include "fakes/RecordingServices.h"
 
 namespace pelmora {
@@ -42,7 +41,7 @@ struct SimulatedIcon {
 
 // A desktop list view held in memory. Items past the listed icons (for item counts
 // beyond them) all carry fillerLabel at (0, 0), so that huge counts cost nothing.
-class SimulatedDesktop final : public DesktopIcons, private IconBuffers {
+class SimulatedDesktop final : public DesktopIcons {
  public:
   explicit SimulatedDesktop(Journal& journal) : journal_(journal) {}
 
@@ -140,25 +139,23 @@ class SimulatedDesktop final : public DesktopIcons, private IconBuffers {
     return Reply::Done;
   }
 
- private:
   // Buffers as the list view's way has them, so that the commands' loops can be followed.
-  IconBuffers* Buffers() override { return this; }
-  bool MakeBuffer(IconBuffer which) override {
-    if (which == IconBuffer::Positions) {
+  Reply InItemLoop(ItemLoop loop, bool anyItems, const std::function<Reply()>& body) override {
+    const bool positions = loop == ItemLoop::Positions;
+    bool& open = positions ? positionOpen_ : labelOpen_;
+    if (positions) {
       journal_.push_back(labelOpen_ ? "open positions while labels open" : "open positions");
-      positionOpen_ = !positionBufferFails;
-      return positionOpen_;
+    } else {
+      journal_.push_back(positionOpen_ ? "open labels while positions open" : "open labels");
     }
-    journal_.push_back(positionOpen_ ? "open labels while positions open" : "open labels");
-    labelOpen_ = !labelBufferFails;
-    return labelOpen_;
+    open = !(positions ? positionBufferFails : labelBufferFails);
+    const Reply reply = !open && anyItems ? Reply::Unreadable : body();
+    journal_.push_back(positions ? "close positions" : "close labels");
+    open = false;
+    return reply;
   }
 
-  void ReleaseBuffer(IconBuffer which) override {
-    journal_.push_back(which == IconBuffer::Positions ? "close positions" : "close labels");
-    (which == IconBuffer::Positions ? positionOpen_ : labelOpen_) = false;
-  }
-
+ private:
   Reply SetIconPosition(int index, std::int32_t x, std::int32_t y) {
     journal_.push_back("move " + std::to_string(index));
     if (Hangs()) {
@@ -221,47 +218,33 @@ class SimulatedAccess final : public DesktopAccess {
   SimulatedAccess(SimulatedDesktop& desktop, Journal& journal) : desktop_(desktop), journal_(journal) {}
 
   SimulatedDesktop* otherWay = nullptr;
-  // What the locate finds the platform to be: one the program knows, or another.
-  bool platformKnown = true;
+  // What the locate finds the platform to be: the NT family's Windows 10, or one that the
+  // program does not know (platform 0, as a failed query leaves it).
+  SystemPlatform platform{kNtFamily, 10, 0};
 
   LocatedDesktop Locate() override {
     journal_.push_back("locate");
     LocatedDesktop located;
-    located.platformKnown = platformKnown;
+    located.platform = platform;
     if (!desktop_.listViewFound) {
       return located;
     }
-    located.way = std::make_shared<Lent>(desktop_);
+    located.way = Lent(desktop_);
     located.fallback = [this]() -> std::shared_ptr<DesktopIcons> {
       journal_.push_back("fallback");
       if (otherWay == nullptr) {
         return nullptr;
       }
-      return std::make_shared<Lent>(*otherWay);
+      return Lent(*otherWay);
     };
     return located;
   }
 
  private:
-  class Lent final : public DesktopIcons, private IconBuffers {
-   public:
-    explicit Lent(SimulatedDesktop& desktop) : desktop_(desktop) {}
-    DesktopAnswer<std::int64_t> GetIconCount() override { return desktop_.GetIconCount(); }
-    DesktopAnswer<bool> ArrangesAutomatically() override { return desktop_.ArrangesAutomatically(); }
-    DesktopAnswer<IconPoint> GetIconPosition(int index) override { return desktop_.GetIconPosition(index); }
-    DesktopAnswer<std::string> GetIconLabel(int index) override { return desktop_.GetIconLabel(index); }
-    DesktopAnswer<IconLabel> GetIconLabelAndName(int index) override { return desktop_.GetIconLabelAndName(index); }
-    std::size_t MovesPerRequest() const override { return desktop_.MovesPerRequest(); }
-    Reply MoveIcons(std::span<const IconMove> moves) override { return desktop_.MoveIcons(moves); }
-
-   private:
-    IconBuffers* Buffers() override { return this; }
-    bool MakeBuffer(IconBuffer which) override { return buffers_.Open(desktop_, which); }
-    void ReleaseBuffer(IconBuffer which) override { buffers_.Close(which); }
-
-    SimulatedDesktop& desktop_;
-    HeldBuffers buffers_;
-  };
+  // The simulated desktop handed to one command without handing it over: the test keeps it.
+  static std::shared_ptr<DesktopIcons> Lent(SimulatedDesktop& desktop) {
+    return std::shared_ptr<DesktopIcons>(std::shared_ptr<void>(), &desktop);
+  }
 
   SimulatedDesktop& desktop_;
   Journal& journal_;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/PathForm.h"
 
@@ -36,6 +39,31 @@ TEST(ExtendedLengthForm, PutsDrivePathsAndSharesIntoTheFormOfAnyLength) {
   }
 }
 
+TEST(WithoutExtendedLengthPrefix, GivesDrivePathsAndSharesTheirPlainFormAndNothingElse) {
+  struct Case {
+    std::u16string path;
+    std::optional<std::u16string> expected;
+  };
+  const Case cases[] = {
+      {u"\\\\?\\C:\\tool.exe", u"C:\\tool.exe"},
+      {u"\\\\?\\C:\\Apps\\..\\Data", u"C:\\Apps\\..\\Data"},
+      {u"\\\\?\\UNC\\server\\share\\x", u"\\\\server\\share\\x"},
+      {u"\\\\?\\unc\\server\\share", u"\\\\server\\share"},
+      // Nothing else has a plain form: a volume, a device, a share without a server.
+      {u"\\\\?\\Volume{12345678-0000-0000-0000-000000000000}\\x", std::nullopt},
+      {u"\\\\.\\COM1", std::nullopt},
+      {u"\\\\?\\UNC\\", std::nullopt},
+      {u"\\\\?\\UNC\\\\x", std::nullopt},
+      // Not in that form at all.
+      {u"C:\\tool.exe", std::nullopt},
+      {u"\\\\server\\share", std::nullopt},
+      {u"Data", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithoutExtendedLengthPrefix(c.path), c.expected) << ::testing::PrintToString(c.path);
+  }
+}
+
 #ifdef _WIN32
 
 // The system normalises the path before it takes the form that it would not normalise.
@@ -53,10 +81,72 @@ TEST(FileSystemPath, NormalisesThenTakesTheFormOfAnyLength) {
       {L"\\\\server\\share\\Apps\\..\\Data", L"\\\\?\\UNC\\server\\share\\Data"},
       {deep + L"\\\\Data", L"\\\\?\\" + deep + L"\\Data"},
       {L"\\\\?\\C:\\Apps\\Data", L"\\\\?\\C:\\Apps\\Data"},
+      // Already in the form of any length: normalised without the prefix, which is no root
+      // to climb over, then put back.
+      {L"\\\\?\\C:\\tool.exe", L"\\\\?\\C:\\tool.exe"},
+      {L"\\\\?\\C:\\Apps\\..\\Data", L"\\\\?\\C:\\Data"},
+      {L"\\\\?\\C:\\..\\x", L"\\\\?\\C:\\x"},
+      {L"\\\\?\\C:\\\\Data", L"\\\\?\\C:\\Data"},
+      {L"\\\\?\\UNC\\server\\share\\x", L"\\\\?\\UNC\\server\\share\\x"},
+      {L"\\\\?\\UNC\\server\\share\\Apps\\..\\x", L"\\\\?\\UNC\\server\\share\\x"},
+      // A volume's path has no other form: as it stands.
+      {L"\\\\?\\Volume{12345678-0000-0000-0000-000000000000}\\a\\..\\b",
+       L"\\\\?\\Volume{12345678-0000-0000-0000-000000000000}\\a\\..\\b"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FileSystemPath(c.path), c.expected) << ToUtf8(c.path);
   }
+}
+
+TEST(FileSystemPath, ARelativePathIsTakenFromTheCurrentFolder) {
+  std::wstring current(32768, L'\0');
+  current.resize(::GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data()));
+  ASSERT_FALSE(current.empty());
+  if (current.back() != L'\\') {
+    current += L'\\';
+  }
+  EXPECT_EQ(FileSystemPath(L"Data"), ToWideUnits(ExtendedLengthForm(ToUtf16Units(current + L"Data"))));
+}
+
+// The system's answer grows past MAX_PATH: full paths of 259 characters (the most that the
+// first buffer holds with its zero), 260 and 261.
+TEST(FileSystemPath, TakesFullPathsAroundMaxPathWhole) {
+  for (const std::size_t length : {259u, 260u, 261u}) {
+    const std::wstring full = L"C:\\" + std::wstring(length - 3 - 5, L'a') + L"\\Data";
+    ASSERT_EQ(full.size(), length);
+    const std::wstring result = FileSystemPath(L"C:\\" + std::wstring(length - 3 - 5, L'a') + L"\\x\\..\\Data");
+    EXPECT_EQ(result, L"\\\\?\\" + full) << length;
+    EXPECT_EQ(result.size(), length + 4);
+  }
+}
+
+// Answers as GetModuleFileNameW does for a module whose path has kNameLength characters:
+// a buffer too small gets as much of it as fits, with its zero, and the buffer's size.
+constexpr DWORD kNameLength = 600;
+std::vector<DWORD> askedSizes;
+DWORD WINAPI LongModuleName(HMODULE, LPWSTR name, DWORD size) {
+  askedSizes.push_back(size);
+  const std::wstring path = L"C:\\" + std::wstring(kNameLength - 3 - 4, L'd') + L".dll";
+  if (size == 0) {
+    return 0;
+  }
+  const DWORD copied = std::min<DWORD>(size - 1, kNameLength);
+  std::copy_n(path.c_str(), copied, name);
+  name[copied] = L'\0';
+  if (copied < kNameLength) {
+    ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return size;
+  }
+  return copied;
+}
+
+TEST(ModuleFilePath, GrowsItsBufferUntilTheWholeNameFits) {
+  askedSizes.clear();
+  const std::wstring path = ModuleFilePath(nullptr, LongModuleName);
+  EXPECT_EQ(path.size(), kNameLength);
+  EXPECT_EQ(path.substr(0, 4), L"C:\\d");
+  EXPECT_EQ(path.substr(path.size() - 4), L".dll");
+  EXPECT_EQ(askedSizes, (std::vector<DWORD>{MAX_PATH, 2 * MAX_PATH, 4 * MAX_PATH}));
 }
 
 TEST(ModuleFilePath, IsTheProgramsOwnFullPath) {

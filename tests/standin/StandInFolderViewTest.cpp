@@ -471,7 +471,7 @@ TEST_F(FolderViewTest, WithoutAFolderViewShellWindowsFailsAtOnce) {
     // Not the half a minute that COM waits for a server it starts itself.
     EXPECT_LT(elapsed, 10000u);
     RecordProperty(c.standIn ? "no_folder_view_ms" : "no_standin_ms", std::to_string(elapsed));
-    std::printf("%s: CoCreateInstance(CLSID_ShellWindows) = 0x%08lx after %llu ms\n", c.name,
+    std::printf("%s: CoCreateInstance(CLSID_ShellWindows) = 0x%08lX after %llu ms\n", c.name,
                 static_cast<unsigned long>(result), static_cast<unsigned long long>(elapsed));
   }
 }

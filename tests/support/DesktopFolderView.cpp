@@ -33,23 +33,19 @@ std::wstring NameOf(IShellFolder* folder, PCUITEMID_CHILD item, SHGDNF form, con
 
 }  // namespace
 
-std::string HresultText(HRESULT result) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
-  return text;
-}
-
 HRESULT ReachDesktopFolderView(DesktopFolderView& reached, std::string& failedStep) {
-  // Names the step that failed; one that succeeded without handing out its object (S_FALSE
-  // from pelmora::Handed) fails with E_FAIL.
+  // Names the step that failed.
   const auto step = [&failedStep](const char* call, HRESULT result) {
-    const HRESULT taken = result == S_FALSE ? E_FAIL : result;
-    if (FAILED(taken)) {
+    if (FAILED(result)) {
       failedStep = call;
     }
-    return taken;
+    return result;
   };
-  using pelmora::Handed;
+  // A step that hands out an object: one that succeeded (with S_OK or any other success
+  // code) without handing it out found nothing, and fails with E_FAIL.
+  const auto handing = [&step](const char* call, HRESULT result, bool handed) {
+    return step(call, SUCCEEDED(result) && !handed ? E_FAIL : result);
+  };
   ComPtr<IShellWindows> windows;
   PELMORA_RETURN_IF_FAILED(step("CoCreateInstance(CLSID_ShellWindows)",
                                 CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows))));
@@ -61,16 +57,15 @@ HRESULT ReachDesktopFolderView(DesktopFolderView& reached, std::string& failedSt
   VariantInit(&root);
   LONG window = 0;
   ComPtr<IDispatch> dispatch;
-  PELMORA_RETURN_IF_FAILED(step(
-      "FindWindowSW",
-      Handed(windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch), dispatch)));
+  const HRESULT found = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch);
+  PELMORA_RETURN_IF_FAILED(handing("FindWindowSW", found, dispatch != nullptr));
   ComPtr<IServiceProvider> services;
   PELMORA_RETURN_IF_FAILED(step("IServiceProvider", dispatch.As(&services)));
   ComPtr<IShellBrowser> browser;
-  PELMORA_RETURN_IF_FAILED(step("QueryService(SID_STopLevelBrowser)",
-                                Handed(services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)), browser)));
-  PELMORA_RETURN_IF_FAILED(
-      step("QueryActiveShellView", Handed(browser->QueryActiveShellView(&reached.view), reached.view)));
+  const HRESULT served = services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser));
+  PELMORA_RETURN_IF_FAILED(handing("QueryService(SID_STopLevelBrowser)", served, browser != nullptr));
+  const HRESULT active = browser->QueryActiveShellView(&reached.view);
+  PELMORA_RETURN_IF_FAILED(handing("QueryActiveShellView", active, reached.view != nullptr));
   PELMORA_RETURN_IF_FAILED(step("IShellView::GetWindow", reached.view->GetWindow(&reached.viewWindow)));
   PELMORA_RETURN_IF_FAILED(step("IFolderView", reached.view.As(&reached.folderView)));
   PELMORA_RETURN_IF_FAILED(

@@ -53,7 +53,6 @@ std::vector<ShownItem> ReadShownItems(const DesktopFolderView& reached);
 // The item of that parsing name in a read, or null.
 const ShownItem* FindShownItem(const std::vector<ShownItem>& items, const std::wstring& parsingName);
 
-// An HRESULT as the Windows headers write it (0x80004005).
-std::string HresultText(HRESULT result);
+using pelmora::HresultText;
 
 }  // namespace test_support

@@ -6,9 +6,9 @@
 // a test fails or throws.
 //
 //   StandInDesktop desktop(StandInOptions::Icons({{20, 10, "ごみ箱"}, {20, 100, "100%"}}));
-//   const SystemPlatform platform = CheckPlatform();     // the code under test, in this process
-//   auto view = ListViewWayTo(LocateDesktopListView(platform.PlatformId), platform.PlatformId);
-//   EXPECT_EQ(view->Window(), desktop.ListView());
+//   // the code under test, in this process
+//   const FoundDesktop found = LocateShellDesktop(PlatformCodePage(), WayChoice::ListViewOnly);
+//   EXPECT_EQ(found.listView, desktop.ListView());
 //   StandInDump dump = desktop.Dump();   // read inside the stand-in's process
 //
 // Only one stand-in runs at a time (it is found by its window class).
