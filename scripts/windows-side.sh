@@ -105,15 +105,36 @@ esac
 # What the run started or changed, undone on every exit: each step notes here what it
 # leaves running or changed until its end.
 standin_pid=""
+running_pid=""
 drive_letter=""
 placed=()
 cleanup() {
   local item
-  [ -z "$standin_pid" ] || { kill "$standin_pid" 2>/dev/null; wait "$standin_pid" 2>/dev/null; standin_pid=""; }
+  if [ -n "$running_pid" ]; then
+    kill "$running_pid" 2>/dev/null && cleanup_note "the program that ran (process $running_pid) ended"
+    wait "$running_pid" 2>/dev/null
+    running_pid=""
+  fi
+  if [ -n "$standin_pid" ]; then
+    kill "$standin_pid" 2>/dev/null && cleanup_note "the stand-in desktop (process $standin_pid) ended"
+    wait "$standin_pid" 2>/dev/null
+    standin_pid=""
+  fi
+  [ -z "$drive_letter" ] || cleanup_note "the drive letter ${drive_letter^^}: removed"
   remove_drive_letter
   for item in "${placed[@]}"; do rm -f "$item"; done
   placed=()
-  if ! $on_windows && declare -F pelmora_stop_started >/dev/null; then pelmora_stop_started; fi
+  if ! $on_windows && declare -F pelmora_stop_started >/dev/null; then
+    ! $pelmora_started_wineserver || cleanup_note "the Wine server of $WINEPREFIX stopped"
+    [ -z "$pelmora_started_xvfb" ] || cleanup_note "the Xvfb on $DISPLAY stopped"
+    pelmora_stop_started
+  fi
+}
+# What the clean-up did, also into the reports folder's clean-up.log: an interrupt may come
+# while a step's output goes into its own log.
+cleanup_note() {
+  echo "clean-up: $*"
+  [ -z "$reports" ] || [ ! -d "$reports" ] || echo "clean-up: $*" >>"$reports/clean-up.log"
 }
 remove_drive_letter() {  # fails when the mapping is still there afterwards
   [ -n "$drive_letter" ] || return 0
@@ -133,12 +154,17 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 if $list_only || { ! $on_windows && command -v ctest >/dev/null; }; then
-  if ! ctest --test-dir "$build" --show-only=json-v1 >"$build/windows-tests.json" 2>"$build/windows-tests.err" ||
-     ! cmake -DJSON="$build/windows-tests.json" -DBUILD="$build" -DOUT="$list" -P scripts/lib/windows-test-list.cmake; then
-    cat "$build/windows-tests.err" >&2
+  # Files of this run's own, the list moved into place whole: two runs (two code pages)
+  # may write it at once.
+  if ! ctest --test-dir "$build" --show-only=json-v1 >"$build/windows-tests.$$.json" 2>"$build/windows-tests.$$.err" ||
+     ! cmake -DJSON="$build/windows-tests.$$.json" -DBUILD="$build" -DOUT="$list.$$" -P scripts/lib/windows-test-list.cmake ||
+     ! mv -f "$list.$$" "$list"; then
+    cat "$build/windows-tests.$$.err" >&2
+    rm -f "$build/windows-tests.$$.json" "$build/windows-tests.$$.err" "$list.$$"
     echo "error: no list of the test programs of $build" >&2
     exit 1
   fi
+  rm -f "$build/windows-tests.$$.json" "$build/windows-tests.$$.err"
   $list_only && { echo "$list: $(wc -l <"$list") test programs"; exit 0; }
 fi
 [ -f "$list" ] || { echo "error: $list is missing (made by --list-only where ctest knows the build)" >&2; exit 1; }
@@ -165,6 +191,7 @@ else
 fi
 reports=${reports:-build/windows-side-$bits-$code_page}
 mkdir -p "$reports"
+rm -f "$reports/clean-up.log"
 # The steps' reports and the judge's summary (counts.sh empties only its own runs.tsv and
 # steps.xml; each program's report is removed before it starts).
 export PELMORA_REPORTS=$reports
@@ -216,11 +243,18 @@ run_limited() {
   local command=("$@")
   [ "$limit" != 0 ] || limit=600
   $on_windows || command=("$pelmora_wine" "$@")
+  # In the background, waited for: an interrupt reaches the clean-up at once, which ends
+  # the program (timeout runs it in a process group of its own, which a Ctrl-C misses).
   if $gnu_timeout; then
-    timeout --kill-after=15 "$limit" "${command[@]}"
+    timeout --kill-after=15 "$limit" "${command[@]}" &
   else
-    "${command[@]}"
+    "${command[@]}" &
   fi
+  running_pid=$!
+  wait "$running_pid"
+  local code=$?
+  running_pid=""
+  return "$code"
 }
 
 # The stand-in desktop under Wine, with the icons of a file (empty: its default icons);
