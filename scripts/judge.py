@@ -22,7 +22,8 @@ EXIT-CODE is the program's or the script's ("-" for none), LOG its output (both 
 empty), paths relative to FOLDER. FLAGS, comma-separated:
     must-run  a skipped test fails unless ALLOWED (scripts/may-skip.tsv) names the test
               (NAME/Suite.Test) with its reason: it must run here;
-    listed    a skipped test fails unless ALLOWED names the test or its program (NAME).
+    listed    a skipped test fails unless ALLOWED names the test or its program (NAME);
+    some-ran  a program whose every test skipped fails unless ALLOWED names it.
 
 Whatever it printed, a program fails that exited with another code than 0, wrote no report,
 left its premature-exit file, wrote a report that ends early (not whole XML, or fewer tests
@@ -238,6 +239,9 @@ def judge_entry(folder, allowed, verdict, name, kind, code, reports, log, flags)
     if code_text not in (None, "0") and bad == 0:
         verdict.fail(name, f"exit code {code_text}, though its report holds no failed test")
         show_log()
+        bad = 1
+    if "some-ran" in flags and good == 0 and bad == 0 and allowed.get(name) is None:
+        verdict.fail(name, f"every test skipped ({none}): it must run here")
         bad = 1
     if bad == 0 and kind != "steps":
         verdict.ok(f"{name} ({good} passed" + (f", {none} skipped)" if none else ")"))

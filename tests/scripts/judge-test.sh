@@ -108,6 +108,15 @@ gtest_report 2 "$(skipped_case UnpackedZip Saves 'the stand-in is not up')" "$(s
 check_case "a step that must run: the one skip its row names is allowed, the other fails" 1 \
   "FAILED: unpacked zip/UnpackedZip.Starts: skipped where it must run: no window"
 
+next; one_run "$folder" app_window_tests 0 some-ran
+gtest_report 2 "$(skipped_case W Opens 'no display')" "$(skipped_case W Closes 'no display')" >"$folder/app_window_tests.xml"
+check_case "a program whose every test skipped, where some must run" 1 "FAILED: app_window_tests: every test skipped (2): it must run here"
+
+next; one_run "$folder" e2e_tests 0 some-ran
+gtest_report 1 "$(skipped_case EndToEnd Saves 'no stand-in desktop here')" >"$folder/e2e_tests.xml"
+check_case "an allow-listed program whose every test skipped, where some must run" 0 \
+  "skipped: e2e_tests/EndToEnd.Saves: no stand-in desktop here (allowed: written for the stand-in desktop)"
+
 next; one_run "$folder" platform_tests 0 ""
 gtest_report 1 "$(skipped_case P Reads 'not on this Windows')" >"$folder/platform_tests.xml"
 check_case "a skip where skips are not judged" 0 "skipped: platform_tests/P.Reads: not on this Windows"
