@@ -118,12 +118,13 @@ windows_side() {  # windows_side CODE_PAGE
   step "windows side, code page $1"
   local log="build/windows-side-$1.log" folder="build/windows-side-64-$1"
   # Code page 932 shares this script's prefix, display and Wine server; another code page
-  # takes a prefix of its own and starts (and stops) a display and a server for it.
+  # takes a prefix of its own and starts (and stops) a display and a server for it, so the
+  # two can run at once.
   local unset=()
   [ "$1" = 932 ] || unset=(-u WINEPREFIX -u DISPLAY)
   env "${unset[@]}" PELMORA_CODE_PAGE="$1" scripts/windows-side.sh --bits 64 --reports "$folder" >"$log" 2>&1
   local code=$?
-  grep -E '^(ok|FAILED|skipped): ' "$log"
+  "$pelmora_python" scripts/judge.py --quiet "$folder"
   pelmora_script "windows side, code page $1" "$code" "$folder" "$log"
 }
 
@@ -162,8 +163,13 @@ part_windows_side() {
   # Only this build's zips: those of an earlier build stay out of the way.
   rm -f build/win64/Pelmora-*.zip
   if cmake --build --preset win64 --target package check-package >build/win64.package.log 2>&1; then
-    windows_side 932
-    windows_side 1252
+    # Side by side: each code page has its own prefix, Wine server and display, and the two
+    # wait on Wine more than on the processors. Each one's output follows when both ended.
+    windows_side 932 >build/windows-side-932.out 2>&1 &
+    local first=$!
+    windows_side 1252 >build/windows-side-1252.out 2>&1
+    wait "$first"
+    cat build/windows-side-932.out build/windows-side-1252.out
   else
     tail -n 40 build/win64.package.log; pelmora_fail "package win64" "see build/win64.package.log"
   fi
@@ -189,15 +195,28 @@ part_win32_tests() {
     pelmora_fail "32-bit Windows tests" "not run: the win32 build failed"
   fi
 }
-# Last: it stops the Wine server of a prefix of its own and the display it started.
+# Last: each stops the Wine server of a prefix of its own and the display it started.
 part_leftovers() {
   build win64 || return
   check "scripts leave nothing running" tests/scripts/scripts-leave-nothing.sh
+  # The Windows side interrupted midway: its clean-up leaves nothing running or mapped.
+  rm -f build/win64/Pelmora-*.zip
+  if cmake --build --preset win64 --target package >build/win64.package.log 2>&1; then
+    script_counts "windows side interrupted" tests/scripts/windows-side-interrupted.sh
+  else
+    tail -n 40 build/win64.package.log; pelmora_fail "package win64" "see build/win64.package.log"
+  fi
 }
 
 ((${#parts[@]})) || parts=("${all_parts[@]}")
+timings=()
 for part in "${parts[@]}"; do
+  began=$SECONDS
   "part_${part//-/_}"
+  timings+=("$part $((SECONDS - began)) s")
 done
+step "time per part"
+printf '%s\n' "${timings[@]}"
+echo "the whole run: $SECONDS s"
 step "summary"
 pelmora_counts_summary
