@@ -214,7 +214,8 @@ def judge_entry(folder, allowed, verdict, name, kind, code, reports, log, flags)
     good = bad = none = 0
     for suite, test, outcome, message in cases:
         full = f"{suite}.{test}" if suite and kind != "ctest" and kind != "steps" else test
-        shown = f"{name}/{full}" if name else full
+        # A test of a program: PROGRAM/Suite.Test; a step of a script: SCRIPT: step.
+        shown = full if not name else f"{name}: {full}" if kind == "steps" else f"{name}/{full}"
         if outcome == "passed":
             good += 1
             if kind == "steps":

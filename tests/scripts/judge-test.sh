@@ -160,7 +160,7 @@ next; mkdir -p "$folder"
 ) >"$folder/steps.log" 2>&1
 printf 'script\tpackage checks\t%s\tsteps\tsteps.log\t\n' "$?" >"$folder/runs.tsv"
 check_case "a script's steps: one passed, one skipped, one failed" 1 "1 passed, 1 failed, 1 skipped" &&
-  grep -qxF "skipped: package checks/the signing: no certificate <here> & none made" <<<"$("$pelmora_python" scripts/judge.py "$folder")" ||
+  grep -qxF "skipped: package checks: the signing: no certificate <here> & none made" <<<"$("$pelmora_python" scripts/judge.py "$folder")" ||
   pelmora_fail "the skip's reason reaches the summary as it was given"
 
 next; mkdir -p "$folder/inner"
