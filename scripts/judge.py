@@ -15,7 +15,9 @@ KIND is one of
             GTEST_OUTPUT variable), separated by "|", empty when it wrote none; a file
             REPORT.premature beside the first, or LOG.premature, is gtest's premature-exit
             file (TEST_PREMATURE_EXIT_FILE) left by a crash;
-    ctest   a ctest run: REPORTS its --output-junit file;
+    ctest   a ctest run: REPORTS its --output-junit file, and the folder (ending in "/")
+            where its GoogleTest programs wrote their own reports, if any: a program that
+            ctest passed is then judged by the tests of its report;
     steps   a script's own steps (tests/scripts/counts.sh): REPORTS its JUnit file;
     script  a script with reports of its own: REPORTS the folder with its runs.tsv.
 EXIT-CODE is the program's or the script's ("-" for none), LOG its output (both may be
@@ -27,8 +29,8 @@ empty), paths relative to FOLDER. FLAGS, comma-separated:
 
 Whatever it printed, a program fails that exited with another code than 0, wrote no report,
 left its premature-exit file, wrote a report that ends early (not whole XML, or fewer tests
-than its header counts) or ran no test. Counts are of test cases (a ctest run: of its
-tests), plus one failure for each program that failed as a whole.
+than its header counts) or ran no test. Counts are of test cases (a ctest test without a
+report of its own counts once), plus one failure for each program that failed as a whole.
 
 On a GitHub runner ($GITHUB_STEP_SUMMARY set) the summary is also appended to the job's
 summary page. The reports of a downloaded artifact can be judged again the same way.
@@ -185,7 +187,9 @@ def judge_entry(folder, allowed, verdict, name, kind, code, reports, log, flags)
             verdict.fail(name, f"ended with exit code {code_text}, though its reports hold no failure")
             show_log()
         return
-    files = [path_in(folder, r) for r in reports.split("|") if r]
+    files = [path_in(folder, r) for r in reports.split("|") if r and not r.endswith("/")]
+    # A ctest run's folder of its programs' own reports (GTEST_OUTPUT=xml:FOLDER/).
+    gtest_folders = [path_in(folder, r) for r in reports.split("|") if r.endswith("/")]
     if kind not in ("gtest", "ctest", "steps"):
         verdict.fail(name, f"unknown kind {kind!r} in runs.tsv")
         return
@@ -207,6 +211,24 @@ def judge_entry(folder, allowed, verdict, name, kind, code, reports, log, flags)
         verdict.fail(name, f"{error}{said_code}")
         show_log()
         return
+    if gtest_folders and kind == "ctest":
+        # A program that ctest passed and that wrote its own report is judged by its tests.
+        expanded = []
+        for suite, test, outcome, message in cases:
+            own = os.path.join(gtest_folders[0], test + ".xml")
+            if outcome != "passed" or not os.path.isfile(own):
+                expanded.append((suite, test, outcome, message))
+                continue
+            try:
+                inner = parse(own)
+            except ReportError as error:
+                expanded.append((suite, test, "failed", str(error)))
+                continue
+            if not inner:
+                expanded.append((suite, test, "failed", "ran no test"))
+            for inner_suite, inner_test, inner_outcome, inner_message in inner:
+                expanded.append(("", f"{test}/{inner_suite}.{inner_test}", inner_outcome, inner_message))
+        cases = expanded
     if not cases:
         verdict.fail(name, f"ran no test{said_code}")
         show_log()
@@ -249,6 +271,9 @@ def judge_entry(folder, allowed, verdict, name, kind, code, reports, log, flags)
 
 
 def main():
+    # Names and messages hold any script: on Windows, where the output's own encoding may be
+    # a code page that cannot spell them, they go out as UTF-8.
+    sys.stdout.reconfigure(encoding="utf-8", errors="replace")
     parser = argparse.ArgumentParser(description="Judges a test run from its reports.")
     parser.add_argument("--allow", default=os.path.join(HERE, "may-skip.tsv"))
     parser.add_argument("--title", default="")

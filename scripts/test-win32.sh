@@ -33,9 +33,12 @@ main_paths='^(desktop_listview_tests|e2e_tests)$'
 suite() {
   local name=$1 bits=$2; shift 2
   step "$name"
-  local log="build/win32.${name// /-}.ctest.log" junit="$pelmora_reports/${name// /-}.junit.xml"
+  local safe=${name// /-}
+  local log="build/win32.$safe.ctest.log" junit="$pelmora_reports/$safe.junit.xml" own="$pelmora_reports/$safe.gtest"
   local began=$SECONDS
   rm -f "$junit"
+  rm -rf "$own"
+  mkdir -p "$own"
   (
     pelmora_i386_windows "$bits"
     export PELMORA_I386_WINDOWS=$bits
@@ -44,13 +47,13 @@ suite() {
     pelmora_stop_started_at_exit
     pelmora_wine_prepare || exit 1
     echo "prefix $WINEPREFIX ready after $((SECONDS - began)) s"
-    # ctest's report judges these programs, not their own.
-    env -u GTEST_OUTPUT -u TEST_PREMATURE_EXIT_FILE \
+    # ctest's report, and each GoogleTest program's own in a folder beside it.
+    GTEST_OUTPUT="xml:$(pelmora_counts_windows_path "$own")\\" env -u TEST_PREMATURE_EXIT_FILE \
       ctest --test-dir build/win32 --output-on-failure -j 1 --output-junit "$junit" "$@"
   ) 2>&1 | tee "$log"
   local code=${PIPESTATUS[0]}
   echo "--- $name: $((SECONDS - began)) s"
-  pelmora_record ctest "$name" "$code" "$(pelmora_counts_relative "$junit")" "$log"
+  pelmora_record ctest "$name" "$code" "$safe.junit.xml|$safe.gtest/" "$log"
   pelmora_judge_one
 }
 

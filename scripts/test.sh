@@ -18,7 +18,8 @@
 # Every part leaves its reports under build/reports/test (and the Windows side's in its own
 # folders); the judge (scripts/judge.py) reads them all and prints the one summary that ends
 # the run: what passed, what skipped and why, what failed and with what message, then
-# "N passed, N failed, N skipped" (test cases; ctest's runs count their programs). The Xvfb
+# "N passed, N failed, N skipped" (test cases; a ctest test that is no GoogleTest program
+# counts once). The Xvfb
 # and the Wine server it started end with it.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -71,15 +72,21 @@ build() {  # build PRESET [WERROR]: configure and build; a step of its own when 
   return 1
 }
 
-# run_ctest NAME [ctest args]: a ctest run, judged from its JUnit report.
+# run_ctest NAME native|wine [ctest args]: a ctest run, judged from its JUnit report and
+# the XML reports that its GoogleTest programs write into a folder beside it (removed
+# first), as a Unix path for native programs, as Windows spells it for those under Wine.
 run_ctest() {
-  local name=$1; shift
+  local name=$1 where=$2; shift 2
   step "$name"
   local safe=${name// /-}
-  local log="build/$safe.ctest.log" junit="$PELMORA_REPORTS/$safe.junit.xml"
+  local log="build/$safe.ctest.log" junit="$PELMORA_REPORTS/$safe.junit.xml" own="$PELMORA_REPORTS/$safe.gtest"
   rm -f "$junit"
-  ctest "$@" --output-junit "$junit" 2>&1 | tee "$log"
-  pelmora_record ctest "$name" "${PIPESTATUS[0]}" "$safe.junit.xml" "$log"
+  rm -rf "$own"
+  mkdir -p "$own"
+  local output="xml:$own/"
+  [ "$where" = native ] || output="xml:$(pelmora_counts_windows_path "$own")\\"
+  GTEST_OUTPUT=$output ctest "$@" --output-junit "$junit" 2>&1 | tee "$log"
+  pelmora_record ctest "$name" "${PIPESTATUS[0]}" "$safe.junit.xml|$safe.gtest/" "$log"
   pelmora_judge_one
 }
 
@@ -128,9 +135,9 @@ windows_side() {  # windows_side CODE_PAGE
   pelmora_script "windows side, code page $1" "$code" "$folder" "$log"
 }
 
-part_native() { build native && run_ctest "ctest native" --preset native -j "$jobs"; }
-part_sanitizers() { build native-san && run_ctest "ctest native-san" --preset native-san -j "$jobs"; }
-part_fuzz() { build fuzz && run_ctest "fuzz corpus replay" --test-dir build/fuzz -L fuzz --output-on-failure; }
+part_native() { build native && run_ctest "ctest native" native --preset native -j "$jobs"; }
+part_sanitizers() { build native-san && run_ctest "ctest native-san" native --preset native-san -j "$jobs"; }
+part_fuzz() { build fuzz && run_ctest "fuzz corpus replay" native --test-dir build/fuzz -L fuzz --output-on-failure; }
 part_lint() { check "workflow lint" scripts/lint-workflows.sh; }
 part_format() { check "formatted" scripts/format.sh --check; }
 # The judge of every run (scripts/judge.py) on made-up reports.
@@ -153,7 +160,7 @@ part_win64() {
   pelmora_wine_prepare
   # The Windows test programs run on the Windows side below; ctest runs the rest.
   scripts/windows-side.sh --bits 64 --list-only
-  run_ctest "ctest win64" --preset win64 -j 1 -E "^($(cut -f1 build/win64/windows-tests.tsv | paste -sd'|'))\$"
+  run_ctest "ctest win64" wine --preset win64 -j 1 -E "^($(cut -f1 build/win64/windows-tests.tsv | paste -sd'|'))\$"
   check "import check win64" scripts/check-imports.sh build/win64/pelmora.exe
   check "import check win64 pelmora-check" scripts/check-imports.sh build/win64/pelmora-check.exe
 }

@@ -148,6 +148,23 @@ cat >"$folder/ctest.xml" <<'EOF'
 EOF
 check_case "a ctest run with a test past its time limit" 1 "FAILED: ctest win64/e2e_tests: Timeout / [ RUN      ] EndToEnd.Saves"
 
+next; mkdir -p "$folder/own"
+printf 'ctest\tctest native\t0\tctest.xml|own/\t\t\n' >"$folder/runs.tsv"
+cat >"$folder/ctest.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<testsuite name="Linux" tests="3" failures="0" disabled="0" skipped="0" hostname="" time="1" timestamp="">
+	<testcase name="platform_tests" classname="platform_tests" time="1" status="run"/>
+	<testcase name="slots_tests" classname="slots_tests" time="1" status="run"/>
+	<testcase name="layers_refuse_crossing_includes" classname="layers_refuse_crossing_includes" time="0" status="run"/>
+</testsuite>
+EOF
+gtest_report 2 "$(ok_case P Reads)" "$(skipped_case P Writes 'not on this system')" >"$folder/own/platform_tests.xml"
+gtest_report 2 "$(ok_case S Reads)" | head -n 4 >"$folder/own/slots_tests.xml"
+check_case "a ctest run whose programs wrote their own reports: a skip shows" 1 \
+  "skipped: ctest native/platform_tests/P.Writes: not on this system"
+check_case "a ctest run whose programs wrote their own reports: one cut short fails" 1 \
+  "FAILED: ctest native/slots_tests: its report ends early or is no XML (slots_tests.xml: no element found: line 5, column 0)"
+
 # The steps of a script, through counts.sh's functions, as a script with reports of its own.
 next; mkdir -p "$folder"
 (
