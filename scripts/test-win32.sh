@@ -21,6 +21,9 @@ source scripts/lib/wine-i386.sh
 source scripts/lib/unpacked-zip.sh
 source tests/scripts/counts.sh
 pelmora_title="32-bit Windows tests"
+# The one clean-up of this shell: the Xvfb it starts below (each suite's shell stops the
+# Wine server it started itself), on every exit, an interrupt included.
+pelmora_stop_started_at_exit
 
 step() { printf '\n=== %s ===\n' "$*"; }
 
@@ -96,7 +99,6 @@ if ! pelmora_i386_install; then
 fi
 installed=$((SECONDS - started))
 echo "ready in build/i386 ($installed s); $("$pelmora_i386/bin/qemu-i386" --version | head -n 1)"
-pelmora_stop_started_at_exit
 pelmora_ensure_display || exit 1
 
 echo
