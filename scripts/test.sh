@@ -39,7 +39,7 @@ pelmora_ensure_deps || exit 1
 source scripts/lib/wine-env.sh
 # Every part reports to the one judge (scripts/judge.py) through the functions of
 # tests/scripts/counts.sh; its summary ends the run.
-export PELMORA_REPORTS=$PWD/build/reports/test
+PELMORA_REPORTS=$PWD/build/reports/test
 source tests/scripts/counts.sh
 pelmora_title="scripts/test.sh"
 # The test programs that the parts run write their reports where those parts say.
@@ -79,7 +79,7 @@ run_ctest() {
   local name=$1 where=$2; shift 2
   step "$name"
   local safe=${name// /-}
-  local log="build/$safe.ctest.log" junit="$PELMORA_REPORTS/$safe.junit.xml" own="$PELMORA_REPORTS/$safe.gtest"
+  local log="build/$safe.ctest.log" junit="$pelmora_reports/$safe.junit.xml" own="$pelmora_reports/$safe.gtest"
   rm -f "$junit"
   rm -rf "$own"
   mkdir -p "$own"
@@ -111,7 +111,7 @@ script_counts() {  # script_counts NAME COMMAND...
   local name=$1; shift
   step "$name"
   local safe=${name// /-}
-  local log="build/$safe.log" folder="$PELMORA_REPORTS/$safe"
+  local log="build/$safe.log" folder="$pelmora_reports/$safe"
   PELMORA_REPORTS=$folder "$@" >"$log" 2>&1
   local code=$?
   cat "$log"

@@ -194,7 +194,7 @@ mkdir -p "$reports"
 rm -f "$reports/clean-up.log"
 # The steps' reports and the judge's summary (counts.sh empties only its own runs.tsv and
 # steps.xml; each program's report is removed before it starts).
-export PELMORA_REPORTS=$reports
+PELMORA_REPORTS=$reports
 source tests/scripts/counts.sh
 pelmora_title="Windows side, $bits-bit, code page $code_page"
 # Where the desktop is a throw-away one, or the stand-in's, every step that must run runs.

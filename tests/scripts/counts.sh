@@ -2,7 +2,7 @@
 # script ends with pelmora_counts_summary, which prints the judge's summary of its steps.
 #
 # The reports go into $PELMORA_REPORTS (build/reports/SCRIPT by default; a calling script
-# names a folder of its own): runs.tsv, one line per program or group of steps, steps.xml
+# names a folder of its own, and reads it back with pelmora_script): runs.tsv, one line per program or group of steps, steps.xml
 # (JUnit, a test case per step) and the test programs' XML reports. Sourcing empties
 # runs.tsv and the steps; nothing else in the folder is removed.
 #
@@ -20,6 +20,9 @@
 #     something failed.
 pelmora_counts_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 pelmora_reports=${PELMORA_REPORTS:-$pelmora_counts_root/build/reports/$(basename "$0" .sh)}
+# Taken: a script that this one starts reports into a folder of its own (the default, or
+# what this one names for it), never into this one's runs.tsv; pelmora_script records it.
+unset PELMORA_REPORTS
 mkdir -p "$pelmora_reports"
 pelmora_reports=$(cd "$pelmora_reports" && pwd)
 : >"$pelmora_reports/runs.tsv"
