@@ -36,6 +36,7 @@ On a GitHub runner ($GITHUB_STEP_SUMMARY set) the summary is also appended to th
 summary page. The reports of a downloaded artifact can be judged again the same way.
 """
 import argparse
+import fnmatch
 import os
 import sys
 import xml.etree.ElementTree as ET
@@ -82,6 +83,17 @@ def read_allowed(path):
             name, _, reason = line.partition("\t")
             allowed[name] = reason or "(no reason given)"
     return allowed
+
+
+def allowed_reason(allowed, key):
+    """The reason the allow-list gives for KEY: its own row, or a row whose * stands for any
+    text (a whole suite: PROGRAM/Suite.*)."""
+    if key in allowed:
+        return allowed[key]
+    for pattern, reason in allowed.items():
+        if "*" in pattern and fnmatch.fnmatchcase(key, pattern):
+            return reason
+    return None
 
 
 def tail(path, n=15):
@@ -247,7 +259,7 @@ def judge_entry(folder, allowed, verdict, name, kind, code, reports, log, flags)
             verdict.fail(shown, message)
         else:
             plain = f"{suite}.{test.split(',')[0]}" if suite and kind == "gtest" else test
-            test_reason = allowed.get(f"{name}/{plain}")
+            test_reason = allowed_reason(allowed, f"{name}/{plain}")
             reason = test_reason or allowed.get(name)
             if "must-run" in flags and test_reason is None:
                 bad += 1

@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # An allow-list of its own: the judge's rules, not the project's list, are under test.
-printf '# made up\ne2e_tests\twritten for the stand-in desktop\nunpacked zip/UnpackedZip.Saves\tthe save needs the stand-in\n' \
+printf '# made up\ne2e_tests\twritten for the stand-in desktop\nunpacked zip/UnpackedZip.Saves\tthe save needs the stand-in\nplatform_tests/CodePage.*\tcode page 932 only\n' \
   >"$work/allowed.tsv"
 
 # A GoogleTest report (--gtest_output=xml) around the given test cases.
@@ -116,6 +116,11 @@ next; one_run "$folder" e2e_tests 0 some-ran
 gtest_report 1 "$(skipped_case EndToEnd Saves 'no stand-in desktop here')" >"$folder/e2e_tests.xml"
 check_case "an allow-listed program whose every test skipped, where some must run" 0 \
   "skipped: e2e_tests/EndToEnd.Saves: no stand-in desktop here (allowed: written for the stand-in desktop)"
+
+next; one_run "$folder" platform_tests 0 listed
+gtest_report 3 "$(ok_case P Reads)" "$(skipped_case CodePage Reads 'not 932')" "$(skipped_case CodePage Writes 'not 932')" \
+  >"$folder/platform_tests.xml"
+check_case "a row for a whole suite allows each of its skips" 0 "skipped: platform_tests/CodePage.Writes: not 932 (allowed: code page 932 only)"
 
 next; one_run "$folder" platform_tests 0 ""
 gtest_report 1 "$(skipped_case P Reads 'not on this Windows')" >"$folder/platform_tests.xml"
