@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Formats the C++ sources of the tree with clang-format and the root .clang-format.
 #   scripts/format.sh           formats every file in place
-#   scripts/format.sh --check   changes nothing; lists each file the formatter would
-#                               change and fails when there is one
+#   scripts/format.sh --check   changes nothing; shows each line the formatter would
+#                               change (clang-format --dry-run --Werror) and fails when
+#                               there is one
 # clang-format comes from Debian's packages (clang-format, version 14 on Debian 12), installed
 # when it is missing; another version may lay some lines out otherwise.
 set -euo pipefail
@@ -19,12 +20,9 @@ if [ "$mode" != --check ]; then
   clang-format -i -- "${files[@]}"
   exit 0
 fi
-unformatted=()
-for f in "${files[@]}"; do
-  clang-format -- "$f" | cmp -s - "$f" || unformatted+=("$f")
-done
-if ((${#unformatted[@]})); then
-  printf 'not formatted (scripts/format.sh formats them): %s\n' "${unformatted[@]}"
+# clang-format itself names each line it would change and fails on the first file.
+if ! clang-format --dry-run --Werror -- "${files[@]}"; then
+  echo "not formatted: scripts/format.sh formats them"
   exit 1
 fi
 echo "${#files[@]} files formatted"

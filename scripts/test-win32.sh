@@ -11,20 +11,20 @@
 #   programs;
 # - on 32-bit Windows beside a 32-bit shell: the main paths again (the desktop tests and
 #   the end-to-end tests) against the 32-bit stand-in, in a 32-bit prefix.
-# Needs build/win32 and build/win64 built (scripts/test.sh builds both). Prints the
-# counts of each suite and ends with "N skipped" and "N passed, N failed", which
-# scripts/test.sh adds to its own.
+# Needs build/win32 and build/win64 built (scripts/test.sh builds both). Each suite's ctest
+# writes its JUnit report and each check's test program its XML report into the reports
+# folder (tests/scripts/counts.sh); the run ends with the judge's summary of them.
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/lib/wine-env.sh
 source scripts/lib/wine-i386.sh
 source scripts/lib/unpacked-zip.sh
-source scripts/lib/ctest-counts.sh
+source tests/scripts/counts.sh
+pelmora_title="32-bit Windows tests"
+# The one clean-up of this shell: the Xvfb it starts below (each suite's shell stops the
+# Wine server it started itself), on every exit, an interrupt included.
+pelmora_stop_started_at_exit
 
-passed=0
-failed=0
-skipped=0
-failures=()
 step() { printf '\n=== %s ===\n' "$*"; }
 
 # The tests of build/win32 that run on 32-bit Windows too: the ways to the icons and the
@@ -36,8 +36,12 @@ main_paths='^(desktop_listview_tests|e2e_tests)$'
 suite() {
   local name=$1 bits=$2; shift 2
   step "$name"
-  local log="build/win32.${name// /-}.ctest.log"
+  local safe=${name// /-}
+  local log="build/win32.$safe.ctest.log" junit="$pelmora_reports/$safe.junit.xml" own="$pelmora_reports/$safe.gtest"
   local began=$SECONDS
+  rm -f "$junit"
+  rm -rf "$own"
+  mkdir -p "$own"
   (
     pelmora_i386_windows "$bits"
     export PELMORA_I386_WINDOWS=$bits
@@ -46,39 +50,42 @@ suite() {
     pelmora_stop_started_at_exit
     pelmora_wine_prepare || exit 1
     echo "prefix $WINEPREFIX ready after $((SECONDS - began)) s"
-    ctest --test-dir build/win32 --output-on-failure -j 1 "$@"
+    # ctest's report, and each GoogleTest program's own in a folder beside it.
+    GTEST_OUTPUT="xml:$(pelmora_counts_windows_path "$own")\\" env -u TEST_PREMATURE_EXIT_FILE \
+      ctest --test-dir build/win32 --output-on-failure -j 1 --output-junit "$junit" "$@"
   ) 2>&1 | tee "$log"
+  local code=${PIPESTATUS[0]}
   echo "--- $name: $((SECONDS - began)) s"
-  pelmora_ctest_add "$log" "$name"
+  pelmora_record ctest "$name" "$code" "$safe.junit.xml|$safe.gtest/" "$log"
+  pelmora_judge_one
 }
 
-# check NAME WINDOWS-BITS COMMAND...: one counted check on that Windows; its output goes
-# to build/NAME.log.
+# check NAME WINDOWS-BITS COMMAND...: one run of a test program on that Windows, judged
+# from the report it writes (GTEST_OUTPUT); its output goes to build/NAME.log.
 check() {
   local name=$1 bits=$2; shift 2
   step "$name"
   local log="build/${name// /-}.log" began=$SECONDS
-  if (
+  pelmora_gtest_fresh
+  (
     pelmora_i386_windows "$bits"
     export PELMORA_I386_WINDOWS=$bits
     # The display belongs to this script: the suite stops only the Wine server it started.
     pelmora_started_xvfb=""
     pelmora_stop_started_at_exit
     pelmora_wine_prepare && "$@"
-  ) >"$log" 2>&1; then
-    passed=$((passed + 1)); tail -n 5 "$log"
-    echo "--- $name: 1 passed, 0 failed ($((SECONDS - began)) s)"
-  else
-    tail -n 40 "$log"; failed=$((failed + 1)); failures+=("$name")
-    echo "--- $name: 0 passed, 1 failed ($((SECONDS - began)) s)"
-  fi
+  ) >"$log" 2>&1
+  local code=$?
+  tail -n 5 "$log"
+  echo "--- $name: exit code $code ($((SECONDS - began)) s)"
+  pelmora_judge_gtest "$name" "$log" "$code"
 }
 
 for needed in build/win32/pelmora.exe build/win64/tools/standin-desktop/standin-desktop.exe \
               build/win64/tools/shell-proxy/shell-proxy.dll; do
   if [ ! -f "$needed" ]; then
-    echo "error: $needed is missing: build the win32 and win64 presets first"
-    echo "0 passed, 1 failed"
+    pelmora_fail "$needed" "missing: build the win32 and win64 presets first"
+    pelmora_counts_summary
     exit 1
   fi
 done
@@ -86,12 +93,12 @@ done
 step "i386 Wine under qemu"
 started=$SECONDS
 if ! pelmora_i386_install; then
-  echo "0 passed, 1 failed"
+  pelmora_fail "i386 Wine under qemu" "not installed"
+  pelmora_counts_summary
   exit 1
 fi
 installed=$((SECONDS - started))
 echo "ready in build/i386 ($installed s); $("$pelmora_i386/bin/qemu-i386" --version | head -n 1)"
-pelmora_stop_started_at_exit
 pelmora_ensure_display || exit 1
 
 echo
@@ -116,7 +123,4 @@ suite "win32 main paths on 32-bit Windows" 32 -R "$main_paths"
 
 step "32-bit summary"
 echo "the 32-bit part took $SECONDS s, of which $installed s for the i386 Wine and the emulator"
-for f in "${failures[@]}"; do echo "failed: $f"; done
-echo "$skipped skipped"
-echo "$passed passed, $failed failed"
-((failed == 0))
+pelmora_counts_summary

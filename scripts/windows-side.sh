@@ -50,19 +50,31 @@
 #                  the script ends. Here there is no Explorer: the check runs against the
 #                  stand-in desktop holding icons of those names. A FAIL line fails it.
 #
-# A test program or a step passes only when something in it ran and passed: a program
-# whose every test skipped, or a step that could not run, is "skipped", and counted so.
-# Where the desktop is a throw-away one (a Windows runner: PELMORA_THROWAWAY_DESKTOP=1,
-# which the workflow sets) and here under Wine, the steps that must run there fail when
-# they did not run or skipped: the desktop, the save and load through the window, the
+# Every test program writes its XML report (GTEST_OUTPUT) into the reports folder, removed
+# before it starts; the steps report through tests/scripts/counts.sh. The one judge
+# (scripts/judge.py) reads them with the exit codes and ends the run with its summary: a
+# program that crashed, wrote no report or ran no test fails, whatever it printed. Where
+# the desktop is a throw-away one (a Windows runner: PELMORA_THROWAWAY_DESKTOP=1, which the
+# workflow sets) and here under Wine, the steps that must run there fail when they did not
+# run or a test of theirs skipped (but for the tests scripts/may-skip.tsv names): the
+# desktop, the save and load through the window, the long folder, the drive root, the
 # screenshot and the check, whose report may then hold no skip either; on a Windows runner
-# also every test program and the unpacked zip, which must each have run a test but for
-# what scripts/may-skip.tsv allows (scripts/runner-verdict.sh decides). On a person's
-# Windows (no switch) the check, which moves the desktop's icons, is skipped.
+# every listed test program and the unpacked zip may skip only what scripts/may-skip.tsv
+# allows, program by program or test by test. On a person's Windows (no switch) the check,
+# which moves the desktop's icons, is skipped; on a GitHub runner (GITHUB_ACTIONS=true) a
+# run without the switch fails. Every program runs within a time limit (its ctest TIMEOUT,
+# else 600 s).
 #
-# --list-only writes the list of test programs (windows-tests.tsv in the build folder,
-# from ctest) and stops: the workflow's build job does that before it hands the build on.
-# Ends with "N skipped" and "N passed, N failed", one count per step and per test program.
+# One clean-up, registered before anything starts, ends what the run started or changed,
+# however it ends (an interrupt included): the stand-in desktop, the drive letter, the
+# files placed on the desktop, and (under Wine) the Wine server and the Xvfb it started.
+# Nothing that the command line names is removed; the reports folder is made when missing.
+#
+# --programs REGEX runs only the listed programs whose names match (the inner loop of a
+# change, and the test of the clean-up); --list-only writes the list of test programs
+# (windows-tests.tsv in the build folder, from ctest) and stops: the workflow's build job
+# does that before it hands the build on. Ends with the judge's summary, whose last line is
+# "N passed, N failed, N skipped".
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.." || exit 1
 root=$PWD
@@ -72,12 +84,14 @@ source scripts/lib/linked-data.sh
 bits=64
 reports=""
 list_only=false
+only=""
 while (($#)); do
   case $1 in
     --bits) bits=$2; shift 2 ;;
     --reports) reports=$2; shift 2 ;;
+    --programs) only=$2; shift 2 ;;
     --list-only) list_only=true; shift ;;
-    *) echo "usage: $0 --bits 64|32 [--reports DIR] [--list-only]" >&2; exit 2 ;;
+    *) echo "usage: $0 --bits 64|32 [--reports DIR] [--programs REGEX] [--list-only]" >&2; exit 2 ;;
   esac
 done
 case $bits in
@@ -92,13 +106,70 @@ case "$(uname -s)" in
   *) on_windows=false ;;
 esac
 
+# --- the one clean-up ---
+# What the run started or changed, undone on every exit: each step notes here what it
+# leaves running or changed until its end.
+standin_pid=""
+running_pid=""
+drive_letter=""
+placed=()
+cleanup() {
+  local item
+  if [ -n "$running_pid" ]; then
+    kill "$running_pid" 2>/dev/null && cleanup_note "the program that ran (process $running_pid) ended"
+    wait "$running_pid" 2>/dev/null
+    running_pid=""
+  fi
+  if [ -n "$standin_pid" ]; then
+    kill "$standin_pid" 2>/dev/null && cleanup_note "the stand-in desktop (process $standin_pid) ended"
+    wait "$standin_pid" 2>/dev/null
+    standin_pid=""
+  fi
+  [ -z "$drive_letter" ] || cleanup_note "the drive letter ${drive_letter^^}: removed"
+  remove_drive_letter
+  for item in "${placed[@]}"; do rm -f "$item"; done
+  placed=()
+  if ! $on_windows && declare -F pelmora_stop_started >/dev/null; then
+    ! $pelmora_started_wineserver || cleanup_note "the Wine server of $WINEPREFIX stopped"
+    [ -z "$pelmora_started_xvfb" ] || cleanup_note "the Xvfb on $DISPLAY stopped"
+    pelmora_stop_started
+  fi
+}
+# What the clean-up did, also into the reports folder's clean-up.log: an interrupt may come
+# while a step's output goes into its own log.
+cleanup_note() {
+  echo "clean-up: $*"
+  [ -z "$reports" ] || [ ! -d "$reports" ] || echo "clean-up: $*" >>"$reports/clean-up.log"
+}
+remove_drive_letter() {  # fails when the mapping is still there afterwards
+  [ -n "$drive_letter" ] || return 0
+  local letter=$drive_letter
+  drive_letter=""
+  if $on_windows; then
+    # //D: Git's bash would turn a lone /D into a path.
+    subst "$letter:" //D || { echo "subst $letter: //D failed (exit code $?)"; return 1; }
+    if subst | grep -qi "^$letter:"; then echo "$letter: is still mapped"; return 1; fi
+  else
+    rm -f "$WINEPREFIX/dosdevices/$letter:"
+    [ ! -e "$WINEPREFIX/dosdevices/$letter:" ] || { echo "$letter: is still mapped"; return 1; }
+  fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 if $list_only || { ! $on_windows && command -v ctest >/dev/null; }; then
-  if ! ctest --test-dir "$build" --show-only=json-v1 >"$build/windows-tests.json" 2>"$build/windows-tests.err" ||
-     ! cmake -DJSON="$build/windows-tests.json" -DBUILD="$build" -DOUT="$list" -P scripts/lib/windows-test-list.cmake; then
-    cat "$build/windows-tests.err" >&2
+  # Files of this run's own, the list moved into place whole: two runs (two code pages)
+  # may write it at once.
+  if ! ctest --test-dir "$build" --show-only=json-v1 >"$build/windows-tests.$$.json" 2>"$build/windows-tests.$$.err" ||
+     ! cmake -DJSON="$build/windows-tests.$$.json" -DBUILD="$build" -DOUT="$list.$$" -P scripts/lib/windows-test-list.cmake ||
+     ! mv -f "$list.$$" "$list"; then
+    cat "$build/windows-tests.$$.err" >&2
+    rm -f "$build/windows-tests.$$.json" "$build/windows-tests.$$.err" "$list.$$"
     echo "error: no list of the test programs of $build" >&2
     exit 1
   fi
+  rm -f "$build/windows-tests.$$.json" "$build/windows-tests.$$.err"
   $list_only && { echo "$list: $(wc -l <"$list") test programs"; exit 0; }
 fi
 [ -f "$list" ] || { echo "error: $list is missing (made by --list-only where ctest knows the build)" >&2; exit 1; }
@@ -106,42 +177,43 @@ fi
 if $on_windows; then
   where="Windows $(cmd //c ver 2>/dev/null | tr -d '\r' | grep -o '[0-9][0-9.]*' | head -n 1)"
   # The test programs take the build's own paths from here (tests/support/WindowsProcess.h).
-  PELMORA_SOURCE_ROOT=$(cygpath -w "$root")
+  PELMORA_SOURCE_ROOT=$(cygpath -aw "$root")
   export PELMORA_SOURCE_ROOT
   code_page=$(powershell -NoProfile -Command '[Console]::Out.Write([Text.Encoding]::Default.CodePage)' 2>/dev/null ||
               echo unknown)
-  windows_path() { cygpath -w "$1"; }
+  # Absolute: a relative path would make a folder's length look shorter than it is.
+  windows_path() { cygpath -aw "$1"; }
 else
   if [ "$bits" = 32 ]; then
     echo "error: the 32-bit programs run on Windows only; Wine here runs the 64-bit ones" >&2
     exit 2
   fi
   source scripts/lib/wine-env.sh
-  pelmora_stop_started_at_exit
   pelmora_wine_prepare || exit 1
   code_page=$PELMORA_CODE_PAGE
   where="Wine $("$pelmora_wine" --version 2>/dev/null), $LANG"
   windows_path() { echo "Z:$(realpath -m "$1" | tr / '\\')"; }
 fi
 reports=${reports:-build/windows-side-$bits-$code_page}
-rm -rf "$reports"
 mkdir -p "$reports"
+rm -f "$reports/clean-up.log"
+# The steps' reports and the judge's summary (counts.sh empties only its own runs.tsv and
+# steps.xml; each program's report is removed before it starts).
+PELMORA_REPORTS=$reports
+source tests/scripts/counts.sh
+pelmora_title="Windows side, $bits-bit, code page $code_page"
 # Where the desktop is a throw-away one, or the stand-in's, every step that must run runs.
 throwaway=false
 { ! $on_windows || [ "${PELMORA_THROWAWAY_DESKTOP:-}" = 1 ]; } && throwaway=true
 echo "Windows side: $bits-bit programs on $where, system code page $code_page; reports in $reports"
-$on_windows && ! $throwaway && echo "not a throw-away desktop (PELMORA_THROWAWAY_DESKTOP=1 not set): nothing moves its icons"
+if $on_windows && ! $throwaway; then
+  echo "not a throw-away desktop (PELMORA_THROWAWAY_DESKTOP=1 not set): nothing moves its icons"
+  # A runner's desktop is thrown away: a leg without the switch would skip what it is for.
+  [ "${GITHUB_ACTIONS:-}" != true ] ||
+    pelmora_fail "throw-away desktop" "GITHUB_ACTIONS=true without PELMORA_THROWAWAY_DESKTOP=1: the steps that move icons would skip"
+fi
 
-passed=0
-failed=0
-skipped=0
-failures=()
-# Every skipped test with its reason; the steps and programs that did not run are counted
-# in skipped.
-skips=()
 step() { printf '\n=== %s ===\n' "$*"; }
-pass() { passed=$((passed + 1)); echo "ok: $1"; }
-fail() { failed=$((failed + 1)); failures+=("$1"); echo "FAILED: $1"; }
 # The steps that must run on a throw-away desktop (and here).
 must_run_steps=("desktop" "save and load through the window" "long folder" "drive root" "linked Data" "screenshot"
                 "check")
@@ -151,73 +223,48 @@ must_run() {
   for name in "${must_run_steps[@]}"; do [ "$name" = "$1" ] && return 0; done
   return 1
 }
-# skip NAME REASON: a step or a test program that did not run; a failure where it must run.
+# skip NAME REASON: a step that did not run; a failure where it must run.
 skip() {
-  if must_run "$1"; then
-    fail "$1 did not run: $2"
-  else
-    skipped=$((skipped + 1)); echo "skipped: $1 ($2)"
+  if must_run "$1"; then pelmora_fail "$1" "did not run: $2"; else pelmora_skip "$1" "$2"; fi
+}
+# judge_step NAME LOG CODE: a step's test programs, from the reports they wrote through
+# GTEST_OUTPUT since the step began (pelmora_gtest_fresh); a step that must run may skip
+# only the tests scripts/may-skip.tsv names, the unpacked zip on a runner only those too.
+judge_step() {
+  local pelmora_judge_flags=""
+  if must_run "$1"; then pelmora_judge_flags=must-run
+  elif $on_windows && $throwaway; then pelmora_judge_flags=listed
   fi
-}
-# Each skipped test of a test program's log, with its reason: the line gtest printed
-# before "[  SKIPPED ]".
-note_skips() {  # note_skips NAME LOG
-  local line
-  while IFS= read -r line; do skips+=("$1: $line"); done < <(
-    awk '/^\[  SKIPPED \] [^ ]+ \(/ { print $4 ": " reason } { if ($0 !~ /^\[/ && $0 != "") reason = $0 }' "$2" |
-      tr -d '\r')
-}
-# judge NAME LOG CODE: a test program's run, by its exit code and its tests: passed when it
-# ended well and a test passed; skipped when it ended well but no test passed (every one
-# skipped, or none ran); failed otherwise.
-judge() {
-  local name=$1 log=$2 code=$3 good bad
-  good=$(grep -cE '^\[       OK \] [^ ]+ \(' "$log")
-  bad=$(grep -cE '^\[  SKIPPED \] [^ ]+ \(' "$log")
-  note_skips "$name" "$log"
-  if [ "$code" != 0 ]; then
-    tail -n 40 "$log"; fail "$name ($good passed, $bad skipped, exit code $code)"
-  elif ((good == 0 && bad > 0)); then
-    skip "$name" "every test skipped: 0 passed, $bad skipped"
-  elif ((good == 0)); then
-    skip "$name" "no test ran"
-  else
-    pass "$name ($good passed, $bad skipped)"
-  fi
-}
-# summary: the skipped tests, the failures and the counts; the last line counts steps and
-# test programs.
-summary() {
-  local reason f
-  step "summary ($bits-bit, $where, code page $code_page)"
-  printf '%s\n' "${skips[@]}" >"$reports/skipped.txt"
-  echo "${#skips[@]} tests skipped, each with its reason in $reports/skipped.txt"
-  for reason in "${skips[@]}"; do echo "  test skipped: $reason"; done | sort | uniq | head -n 20
-  for f in "${failures[@]}"; do echo "failed: $f"; done
-  echo "$skipped skipped"
-  echo "$passed passed, $failed failed"
+  pelmora_judge_gtest "$@"
 }
 
 # GNU timeout (Git's bash brings it; Windows' own timeout.exe only waits).
 gnu_timeout=false
 timeout --version 2>/dev/null | grep -q coreutils && gnu_timeout=true
 
-# Runs a Windows program to its end within limit seconds (0: no limit); the rest are the
-# program and its arguments.
+# Runs a Windows program to its end within limit seconds (0: the default, 600); the rest
+# are the program and its arguments.
 run_limited() {
   local limit=$1; shift
   local command=("$@")
+  [ "$limit" != 0 ] || limit=600
   $on_windows || command=("$pelmora_wine" "$@")
-  if [ "$limit" != 0 ] && $gnu_timeout; then
-    timeout --kill-after=15 "$limit" "${command[@]}"
+  # In the background, waited for: an interrupt reaches the clean-up at once, which ends
+  # the program (timeout runs it in a process group of its own, which a Ctrl-C misses).
+  if $gnu_timeout; then
+    timeout --kill-after=15 "$limit" "${command[@]}" &
   else
-    "${command[@]}"
+    "${command[@]}" &
   fi
+  running_pid=$!
+  wait "$running_pid"
+  local code=$?
+  running_pid=""
+  return "$code"
 }
 
 # The stand-in desktop under Wine, with the icons of a file (empty: its default icons);
 # standin_pid is its process.
-standin_pid=""
 start_standin() {  # start_standin LOG [ICONS]
   local standin=$build/tools/standin-desktop/standin-desktop.exe arguments=()
   [ -z "${2:-}" ] || arguments=(--icons "$(windows_path "$2")")
@@ -241,34 +288,43 @@ desktop_step() {  # desktop_step SECONDS: waits at most that long
   step "desktop"
   if run_limited $(($1 + 60)) "$build/tests/desktop/desktop_ready.exe" "$1" >"$reports/desktop.log" 2>&1 </dev/null
   then
-    pass "desktop ($(grep -m1 -E '^desktop up' "$reports/desktop.log" | tr -d '\r'))"
+    pelmora_pass "desktop ($(grep -m1 -E '^desktop up' "$reports/desktop.log" | tr -d '\r'))"
     grep -m1 -E '^in front' "$reports/desktop.log" | tr -d '\r'
   else
     cat "$reports/desktop.log"
-    fail "desktop: $(grep -m1 -E '^no desktop' "$reports/desktop.log" | tr -d '\r' || echo "the wait for it did not end")"
+    pelmora_fail "desktop" "$(grep -m1 -E '^no desktop' "$reports/desktop.log" | tr -d '\r' || echo "the wait for it did not end")"
     return 1
   fi
 }
 if $on_windows && ! desktop_step 120; then
   echo "no desktop in this session: the other steps are not run"
-  summary
+  pelmora_counts_summary
   exit 1
 fi
 
 # --- test programs ---
+# Each writes its report to NAME.xml (removed first: gtest writes it only at the end, so a
+# crash would leave an earlier run's), and its premature-exit file beside it while it runs.
 step "test programs ($(wc -l <"$list"))"
 while IFS=$'\t' read -r name program limit arguments; do
   [ -n "$name" ] || continue
+  [ -z "$only" ] || [[ $name =~ $only ]] || continue
   log="$reports/$name.log"
+  report="$reports/$name.xml"
   args=()
   [ -z "$arguments" ] || IFS=$'\t' read -r -a args <<<"$arguments"
   if [ ! -f "$build/$program" ]; then
-    echo "$build/$program is missing" >"$log"
-    fail "$name (no $program)"
+    pelmora_fail "$name" "no $build/$program"
     continue
   fi
-  run_limited "$limit" "$build/$program" "${args[@]}" >"$log" 2>&1 </dev/null
-  judge "$name" "$log" $?
+  rm -f "$report" "$report.premature"
+  GTEST_OUTPUT="xml:$(windows_path "$report")" TEST_PREMATURE_EXIT_FILE="$(windows_path "$report.premature")" \
+    run_limited "$limit" "$build/$program" "${args[@]}" >"$log" 2>&1 </dev/null
+  code=$?
+  pelmora_judge_flags=""
+  $on_windows && $throwaway && pelmora_judge_flags=listed
+  pelmora_judge_gtest "$name" "$log" "$code" "$report"
+  pelmora_judge_flags=""
 done <"$list"
 
 # --- the users' zip, unpacked ---
@@ -305,8 +361,9 @@ unpacked_zip() {
   run_limited 300 "$build/tests/package/unpacked_zip_test.exe" "$(windows_path "$unpacked")"
 }
 step "unpacked zip"
+pelmora_gtest_fresh
 unpacked_zip >"$reports/unpacked-zip.log" 2>&1 </dev/null
-judge "unpacked zip" "$reports/unpacked-zip.log" $?
+judge_step "unpacked zip" "$reports/unpacked-zip.log" $?
 
 # --- the program's save and load through its window, on the same unpacked folder ---
 # user_save_load_test: on Windows the desktop that Explorer serves, where the workflow
@@ -315,12 +372,13 @@ judge "unpacked zip" "$reports/unpacked-zip.log" $?
 step "save and load through the window"
 save_and_load_log=$reports/save-and-load.log
 if [ -z "$program_folder" ]; then
-  echo "no unpacked program: the step \"unpacked zip\" did not get as far as the test" | tee "$save_and_load_log"
-  fail "save and load through the window"
+  echo "no unpacked program: the step \"unpacked zip\" did not get as far as the test" >"$save_and_load_log"
+  pelmora_fail "save and load through the window" "no unpacked program: the step \"unpacked zip\" did not get as far as the test"
 else
+  pelmora_gtest_fresh
   run_limited 900 "$build/tests/package/user_save_load_test.exe" "$(windows_path "$program_folder")" \
     >"$save_and_load_log" 2>&1 </dev/null
-  judge "save and load through the window" "$save_and_load_log" $?
+  judge_step "save and load through the window" "$save_and_load_log" $?
 fi
 
 # --- the same from a folder past MAX_PATH and from a drive's root ---
@@ -358,10 +416,10 @@ long_folder() {
   saves_and_loads_in "$(windows_path "$folder")"
 }
 step "long folder"
+pelmora_gtest_fresh
 long_folder >"$reports/long-folder.log" 2>&1 </dev/null
-judge "long folder" "$reports/long-folder.log" $?
+judge_step "long folder" "$reports/long-folder.log" $?
 
-drive_letter=""
 drive_root() {
   local folder letter
   folder="$(dirname "$reports")/drive root $(basename "$reports")"
@@ -369,9 +427,12 @@ drive_root() {
   for letter in p q r s t u v w x y; do
     if $on_windows; then
       subst "$letter:" "$(windows_path "$folder")" >/dev/null 2>&1 || continue
+      # Noted at once: the clean-up removes it however the run ends.
+      drive_letter=$letter
     else
       [ -e "$WINEPREFIX/dosdevices/$letter:" ] && continue
       ln -s "$(realpath "$folder")" "$WINEPREFIX/dosdevices/$letter:" || continue
+      drive_letter=$letter
     fi
     drive_letter=$letter
     break
@@ -380,24 +441,19 @@ drive_root() {
   echo "${drive_letter^^}: stands for $(windows_path "$folder")"
   saves_and_loads_in "${drive_letter^^}:\\"
 }
-remove_drive_letter() {
-  [ -n "$drive_letter" ] || return 0
-  if $on_windows; then
-    subst "$drive_letter:" /D >/dev/null 2>&1
-  else
-    rm -f "$WINEPREFIX/dosdevices/$drive_letter:"
-  fi
-  drive_letter=""
-}
 step "drive root"
+pelmora_gtest_fresh
 drive_root >"$reports/drive-root.log" 2>&1 </dev/null
-code=$?
-remove_drive_letter
-judge "drive root" "$reports/drive-root.log" $code
+judge_step "drive root" "$reports/drive-root.log" $?
+if ! remove_drive_letter >>"$reports/drive-root.log" 2>&1; then
+  tail -n 2 "$reports/drive-root.log"
+  pelmora_fail "drive root: the drive letter removed again" "$(tail -n 1 "$reports/drive-root.log")"
+fi
 
 step "linked Data"
+pelmora_gtest_fresh
 pelmora_linked_data_run >"$reports/linked-data.log" 2>&1 </dev/null
-judge "linked Data" "$reports/linked-data.log" $?
+judge_step "linked Data" "$reports/linked-data.log" $?
 
 # --- a picture of pelmora.exe's window ---
 # The window's own picture (PrintWindow), not the screen where it stands: on a runner's
@@ -418,9 +474,9 @@ screenshot() {
 }
 step "screenshot"
 if screenshot >"$reports/screenshot.log" 2>&1 </dev/null; then
-  pass "screenshot ($reports/pelmora-window.png: $(grep -m1 -oE '[0-9]+ x [0-9]+ at .*' "$reports/screenshot.log" | tr -d '\r'))"
+  pelmora_pass "screenshot ($reports/pelmora-window.png: $(grep -m1 -oE '[0-9]+ x [0-9]+ at .*' "$reports/screenshot.log" | tr -d '\r'))"
 else
-  tail -n 20 "$reports/screenshot.log"; fail "screenshot"
+  tail -n 20 "$reports/screenshot.log"; pelmora_fail "screenshot" "see $reports/screenshot.log"
 fi
 
 # --- the check on a desktop with names outside ASCII ---
@@ -428,7 +484,6 @@ fi
 # and code page 932 each cannot spell.
 desktop_names=("日本語のメモ" "Café crème déjà vu" "🍣 寿司の店")
 check_report=$reports/check-$bits.txt
-placed=()
 remove_placed() {
   local item
   for item in "${placed[@]}"; do rm -f "$item"; done
@@ -478,8 +533,6 @@ check_on_desktop() {
   fi
   [ "$code" = 0 ]
 }
-trap 'remove_placed' EXIT
-$on_windows || trap 'remove_placed; pelmora_stop_started' EXIT
 if ! $on_windows; then
   # The stand-in desktop with icons of those names, the desktop's wait against it, then the
   # check.
@@ -494,30 +547,25 @@ fi
 step "check"
 if $on_windows && ! $throwaway; then
   skip "check" "it moves the desktop's icons and makes files on it: only on a throw-away desktop (PELMORA_THROWAWAY_DESKTOP=1)"
-elif check_on_desktop >"$reports/check.log" 2>&1 </dev/null; then
-  pass "check ($check_report)"
+elif rm -f "$check_report" && check_on_desktop >"$reports/check.log" 2>&1 </dev/null; then
+  pelmora_pass "check ($check_report)"
   tail -n 20 "$reports/check.log"
 else
-  fail "check"
+  pelmora_fail "check" "$(tail -n 1 "$reports/check.log")"
   tail -n 20 "$reports/check.log"
 fi
 stop_standin
 remove_placed
 
-# DLLs planted beside the unpacked programs (tests/scripts/planted-dlls.sh); on a runner the workflow runs it as a step of its own.
-$on_windows || { step "planted DLLs"; if tests/scripts/planted-dlls.sh --bits "$bits" --reports "$reports" </dev/null; then pass "planted DLLs"; else fail "planted DLLs"; fi; }
-
-# --- what the README's table lists ran ---
-# On a runner's throw-away desktop every test program and the unpacked zip must have run a
-# test, but for what scripts/may-skip.tsv allows to skip where Explorer holds the desktop.
-if $on_windows && $throwaway; then
-  step "every listed program ran"
-  if scripts/runner-verdict.sh "$list" "$reports" | tee "$reports/verdict.txt"; then
-    pass "every listed program ran"
-  else
-    fail "every listed program ran: $(grep -c '^FAILED' "$reports/verdict.txt") did not (scripts/runner-verdict.sh)"
-  fi
+# DLLs planted beside the unpacked programs (tests/scripts/planted-dlls.sh); on a runner the
+# workflow runs it as a step of its own.
+if ! $on_windows; then
+  step "planted DLLs"
+  PELMORA_REPORTS="$reports/planted-dlls" tests/scripts/planted-dlls.sh --bits "$bits" --reports "$reports" \
+    </dev/null >"$reports/planted-dlls.log" 2>&1
+  code=$?
+  cat "$reports/planted-dlls.log"
+  pelmora_script "planted DLLs" "$code" "$reports/planted-dlls" "$reports/planted-dlls.log"
 fi
 
-summary
-((failed == 0))
+pelmora_counts_summary

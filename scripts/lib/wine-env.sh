@@ -76,26 +76,32 @@ pelmora_stop_started_at_exit() {
 }
 
 # Starts Xvfb on a free display for this prefix unless DISPLAY is set, and keeps it
-# for later calls with the same prefix until the shell that started it stops it.
+# for later calls with the same prefix until the shell that started it stops it. Xvfb picks
+# the display itself and says which once it takes connections (-displayfd).
 pelmora_ensure_display() {
   [ -n "${DISPLAY:-}" ] && return 0
-  local state="$WINEPREFIX.display" n
+  local state="$WINEPREFIX.display" n="" pid said="$WINEPREFIX.displayfd"
   if [ -f "$state" ]; then
     read -r n pid <"$state"
     if kill -0 "$pid" 2>/dev/null; then export DISPLAY=":$n"; return 0; fi
   fi
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    local pid=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    if kill -0 "$pid" 2>/dev/null; then
-      echo "$n $pid" >"$state"
-      export DISPLAY=":$n"
-      pelmora_started_xvfb=$pid
-      return 0
-    fi
+  : >"$said"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$said" >/dev/null 2>&1 </dev/null &
+  pid=$!
+  for _ in $(seq 100); do
+    # The number and a line end, written at once when the display is up.
+    if [ "$(wc -l <"$said")" -ge 1 ]; then n=$(tr -dc 0-9 <"$said"); break; fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$said"
+  if [ -n "$n" ] && kill -0 "$pid" 2>/dev/null; then
+    echo "$n $pid" >"$state"
+    export DISPLAY=":$n"
+    pelmora_started_xvfb=$pid
+    return 0
+  fi
+  kill "$pid" 2>/dev/null
   echo "error: could not start Xvfb" >&2
   return 1
 }

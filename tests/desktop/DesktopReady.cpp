@@ -7,7 +7,8 @@
 // Usage: desktop_ready SECONDS
 //
 // Exit code 0 with a line that says what it found and which program holds the desktop; 1
-// with a line "no desktop after N s: ..." that says what was still missing; either way
+// with a line "no desktop after N s: ..." that says what was still missing (and names a
+// first-logon screen that stands in the desktop's place); either way
 // then a line "in front: ..." with the window in front and its program. 2 for a wrong
 // command line.
 
@@ -58,6 +59,18 @@ std::string InFront() {
   wchar_t title[256] = L"";
   GetWindowTextW(window, title, static_cast<int>(std::size(title)));
   return Hex(window) + " \"" + ToUtf8(title) + "\" (class \"" + ToUtf8(className) + "\"), held by " + OwnerOf(window);
+}
+
+// A first-logon screen that stands where the desktop should (Windows 11's "Choose privacy
+// settings for your device", in a window of class "Shell_OOBEProxy"), as "; ..." for the
+// line that says the desktop is not up; empty when there is none.
+std::string FirstLogonScreen() {
+  const HWND screen = FindWindowW(L"Shell_OOBEProxy", nullptr);
+  if (screen == nullptr) {
+    return {};
+  }
+  return "; a first-logon screen is up instead (\"Shell_OOBEProxy\" " + Hex(screen) + ", held by " + OwnerOf(screen) +
+         "): this session never got to the desktop";
 }
 
 // One look at the desktop: empty when it is up, else what is missing; found says what is
@@ -117,7 +130,7 @@ int main(int argc, char** argv) {
     }
     Sleep(500);
   }
-  std::printf("no desktop after %d s: %s\n", seconds, missing.c_str());
+  std::printf("no desktop after %d s: %s%s\n", seconds, missing.c_str(), pelmora::FirstLogonScreen().c_str());
   std::printf("in front: %s\n", pelmora::InFront().c_str());
   return 1;
 }

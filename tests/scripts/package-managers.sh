@@ -59,7 +59,7 @@ base="http://localhost:$port"
 slot_program=$build/tests/package/packaged_slot_test.exe
 arrangement_off=$build/tests/package/with_arrangement_off.exe
 
-win() { cygpath -w "$1"; }
+win() { cygpath -aw "$1"; }
 ps() { powershell -NoProfile -ExecutionPolicy Bypass -Command "$1"; }
 version_in() { ls "$1" | sed -n -E 's/^Pelmora-([0-9]+\.[0-9]+\.[0-9]+)-win64\.zip$/\1/p'; }
 program_of() {  # program_of ZIP: the zip's pelmora.exe, into a file beside the reports

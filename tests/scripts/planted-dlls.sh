@@ -57,7 +57,7 @@ case "$(uname -s)" in
   *) on_windows=false ;;
 esac
 if $on_windows; then
-  windows_path() { cygpath -w "$1"; }
+  windows_path() { cygpath -aw "$1"; }
   run_program() {  # run_program LIMIT PROGRAM ARGUMENTS...
     local limit=$1; shift
     timeout --kill-after=15 "$limit" "$@"
