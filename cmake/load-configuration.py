@@ -11,28 +11,18 @@ The directory's size is the structure's own size field (64 for x86, which Window
 requires; 112 for x64). The PE checksum is written again. Running it twice changes
 nothing; a directory that points elsewhere already is an error.
 """
+import os
 import struct
 import sys
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
+from pe_checksum import checksum  # noqa: E402
 
 LOAD_CONFIG = 10
 SEARCH_SYSTEM32 = 0x0800
 # Optional header magic: (symbol, structure size, offset of the dependent-load flags).
 KINDS = {0x10B: ("__load_config_used", 64, 54), 0x20B: ("_load_config_used", 112, 78)}
-
-
-def checksum(data, field):
-    total = 0
-    length = len(data)
-    for offset in range(0, length - length % 2, 2):
-        if field <= offset < field + 4:
-            continue
-        total += data[offset] | data[offset + 1] << 8
-        total = (total & 0xFFFF) + (total >> 16)
-    if length % 2:
-        total += data[-1]
-        total = (total & 0xFFFF) + (total >> 16)
-    total = (total & 0xFFFF) + (total >> 16)
-    return (total + length) & 0xFFFFFFFF
 
 
 def fail(path, why):

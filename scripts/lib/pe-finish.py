@@ -12,20 +12,8 @@ Running it twice changes nothing.
 import struct
 import sys
 
-
-def checksum(data, field):
-    total = 0
-    length = len(data)
-    for offset in range(0, length - length % 2, 2):
-        if field <= offset < field + 4:
-            continue
-        total += data[offset] | data[offset + 1] << 8
-        total = (total & 0xFFFF) + (total >> 16)
-    if length % 2:
-        total += data[-1]
-        total = (total & 0xFFFF) + (total >> 16)
-    total = (total & 0xFFFF) + (total >> 16)
-    return (total + length) & 0xFFFFFFFF
+sys.dont_write_bytecode = True  # nothing written beside the scripts
+from pe_checksum import checksum  # noqa: E402
 
 
 def finish(path):
