@@ -8,10 +8,11 @@
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 prefix="$PWD/build/scripts-leave-nothing-wine"
+source tests/scripts/prefix-processes.sh
 
 # Prints what is left of the prefix (and of the display $1, if given), one line each.
 leftovers() {
-  local display=${1:-} pid environ
+  local display=${1:-} pid
   if [ -n "$display" ]; then
     for pid in $(pgrep -f "^Xvfb $display( |\$)"); do echo "Xvfb $display (pid $pid)"; done
   fi
@@ -19,13 +20,7 @@ leftovers() {
   if pid=$(export WINEPREFIX="$prefix"; source scripts/lib/wine-env.sh; pelmora_wineserver_pid); then
     echo "the Wine server of the prefix (pid $pid)"
   fi
-  for environ in /proc/[0-9]*/environ; do
-    if tr '\0' '\n' 2>/dev/null <"$environ" | grep -qx "WINEPREFIX=$prefix"; then
-      pid=${environ#/proc/}
-      pid=${pid%/environ}
-      echo "$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")(pid $pid)"
-    fi
-  done
+  pelmora_prefix_processes "$prefix"
 }
 
 failed=0

@@ -10,6 +10,7 @@
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 source tests/scripts/counts.sh
+source tests/scripts/prefix-processes.sh
 unset GTEST_OUTPUT TEST_PREMATURE_EXIT_FILE
 prefix="$PWD/build/windows-side-interrupted-wine"
 reports="$PWD/build/windows-side-interrupted"
@@ -17,17 +18,6 @@ log="$PWD/build/windows-side-interrupted.log"
 mkdir -p "$reports"
 touch "$reports/kept-by-the-caller"
 
-# The processes whose environment names the prefix, one line each.
-of_prefix() {
-  local environ pid
-  for environ in /proc/[0-9]*/environ; do
-    if tr '\0' '\n' 2>/dev/null <"$environ" | grep -qx "WINEPREFIX=$prefix"; then
-      pid=${environ#/proc/}
-      pid=${pid%/environ}
-      echo "$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")(pid $pid)"
-    fi
-  done
-}
 # The drive letters of the prefix other than Wine's own C: and Z:.
 mapped() { find "$prefix/dosdevices" -maxdepth 1 -name '[a-y]:' ! -name 'c:' 2>/dev/null; }
 
@@ -69,7 +59,7 @@ else
   pelmora_fail "it ended at the interrupt" "exit code ${code:-none: still running after 2 minutes}"
   kill -KILL -- "-$script" 2>/dev/null
 fi
-left=$(of_prefix)
+left=$(pelmora_prefix_processes "$prefix")
 if [ -z "$left" ]; then
   pelmora_pass "nothing of its prefix runs (Wine server, services, test programs)"
 else
