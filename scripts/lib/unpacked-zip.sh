@@ -43,7 +43,7 @@ pelmora_unzip() {
   if command -v unzip >/dev/null; then
     unzip -q "$1" -d "$2"
   else
-    powershell -NoProfile -Command "Expand-Archive -LiteralPath '$(cygpath -w "$1")' -DestinationPath '$(cygpath -w "$2")'"
+    powershell -NoProfile -Command "Expand-Archive -LiteralPath '$(cygpath -aw "$1")' -DestinationPath '$(cygpath -aw "$2")'"
   fi
 }
 

@@ -36,20 +36,18 @@
 set -uo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.." || exit 1
 source tests/scripts/counts.sh
+source scripts/lib/unpacked-zip.sh
 
 bits=64
 reports=""
+usage="usage: $0 --bits 64|32 [--reports DIR]"
 while (($#)); do
   case $1 in
-    --bits) bits=$2; shift 2 ;;
+    --bits) [[ ${2:-} == @(64|32) ]] || { echo "$usage" >&2; exit 2; }; bits=$2; shift 2 ;;
     --reports) reports=$2; shift 2 ;;
-    *) echo "usage: $0 --bits 64|32 [--reports DIR]" >&2; exit 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
-case $bits in
-  64|32) ;;
-  *) echo "error: --bits is 64 or 32" >&2; exit 2 ;;
-esac
 build=build/win$bits
 
 case "$(uname -s)" in
@@ -103,11 +101,7 @@ zip_of() {  # zip_of KIND: the newest zip of that kind (win64, check-win64, ...)
 unpack() {  # unpack ZIP FOLDER
   rm -rf "$2"
   mkdir -p "$2"
-  if command -v unzip >/dev/null; then
-    unzip -q "$1" -d "$2"
-  else
-    powershell -NoProfile -Command "Expand-Archive -LiteralPath '$(windows_path "$1")' -DestinationPath '$(windows_path "$2")'"
-  fi
+  pelmora_unzip "$1" "$2"
 }
 # The test DLL under every name, and the file whose finding tells it that the search still
 # takes its folder.
