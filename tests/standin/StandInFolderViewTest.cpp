@@ -57,9 +57,9 @@ class FolderViewTest : public ::testing::Test {
   // Reaches the folder view of the running stand-in, or fails the test.
   FolderViewClient Reach() {
     FolderViewClient client;
-    std::string step;
-    const HRESULT result = test_support::ReachDesktopFolderView(client, step);
-    EXPECT_HRESULT_SUCCEEDED(result) << "at " << step;
+    pelmora::RoadTaken road;
+    const pelmora::RoadEnd end = test_support::ReachDesktopFolderView(client, road);
+    EXPECT_EQ(end, pelmora::RoadEnd::DesktopView) << test_support::RoadEndText(end, road);
     return client;
   }
 

@@ -33,22 +33,18 @@ std::wstring NameOf(IShellFolder* folder, PCUITEMID_CHILD item, SHGDNF form, con
 
 }  // namespace
 
-HRESULT ReachDesktopFolderView(DesktopFolderView& reached, std::string& failedStep) {
-  // Names the step that failed.
-  const auto step = [&failedStep](const char* call, HRESULT result) {
-    if (FAILED(result)) {
-      failedStep = call;
-    }
-    return result;
-  };
-  // A step that hands out an object: one that succeeded (with S_OK or any other success
-  // code) without handing it out found nothing, and fails with E_FAIL.
-  const auto handing = [&step](const char* call, HRESULT result, bool handed) {
-    return step(call, SUCCEEDED(result) && !handed ? E_FAIL : result);
+pelmora::RoadEnd ReachDesktopFolderView(DesktopFolderView& reached, pelmora::RoadTaken& road) {
+  using pelmora::RoadEnd;
+  // Notes the step; whether the road goes on past it.
+  const auto step = [&road](const char* call, HRESULT result) {
+    road.steps.push_back({call, result});
+    return SUCCEEDED(result);
   };
   ComPtr<IShellWindows> windows;
-  PELMORA_RETURN_IF_FAILED(step("CoCreateInstance(CLSID_ShellWindows)",
-                                CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows))));
+  if (!step("CoCreateInstance(CLSID_ShellWindows)",
+            CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows)))) {
+    return RoadEnd::StepFailed;
+  }
   VARIANT location;
   VariantInit(&location);
   location.vt = VT_I4;
@@ -57,20 +53,53 @@ HRESULT ReachDesktopFolderView(DesktopFolderView& reached, std::string& failedSt
   VariantInit(&root);
   LONG window = 0;
   ComPtr<IDispatch> dispatch;
-  const HRESULT found = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch);
-  PELMORA_RETURN_IF_FAILED(handing("FindWindowSW", found, dispatch != nullptr));
+  if (!step("FindWindowSW",
+            windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch))) {
+    return RoadEnd::StepFailed;
+  }
+  // A step that succeeded (with S_OK or any other success code) and handed out nothing
+  // found no view.
+  if (dispatch == nullptr) {
+    return RoadEnd::OtherView;
+  }
   ComPtr<IServiceProvider> services;
-  PELMORA_RETURN_IF_FAILED(step("IServiceProvider", dispatch.As(&services)));
+  if (!step("IServiceProvider", dispatch.As(&services))) {
+    return RoadEnd::StepFailed;
+  }
   ComPtr<IShellBrowser> browser;
-  const HRESULT served = services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser));
-  PELMORA_RETURN_IF_FAILED(handing("QueryService(SID_STopLevelBrowser)", served, browser != nullptr));
-  const HRESULT active = browser->QueryActiveShellView(&reached.view);
-  PELMORA_RETURN_IF_FAILED(handing("QueryActiveShellView", active, reached.view != nullptr));
-  PELMORA_RETURN_IF_FAILED(step("IShellView::GetWindow", reached.view->GetWindow(&reached.viewWindow)));
-  PELMORA_RETURN_IF_FAILED(step("IFolderView", reached.view.As(&reached.folderView)));
-  PELMORA_RETURN_IF_FAILED(
-      step("GetFolder(IShellFolder)", reached.folderView->GetFolder(IID_PPV_ARGS(&reached.folder))));
-  return S_OK;
+  if (!step("QueryService(SID_STopLevelBrowser)",
+            services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)))) {
+    return RoadEnd::StepFailed;
+  }
+  if (browser == nullptr) {
+    return RoadEnd::OtherView;
+  }
+  if (!step("QueryActiveShellView", browser->QueryActiveShellView(&reached.view))) {
+    return RoadEnd::StepFailed;
+  }
+  if (reached.view == nullptr) {
+    return RoadEnd::OtherView;
+  }
+  if (!step("IShellView::GetWindow", reached.view->GetWindow(&reached.viewWindow))) {
+    return RoadEnd::StepFailed;
+  }
+  road.viewWindow = reached.viewWindow;
+  if (!step("IFolderView", reached.view.As(&reached.folderView)) ||
+      !step("GetFolder(IShellFolder)", reached.folderView->GetFolder(IID_PPV_ARGS(&reached.folder)))) {
+    return RoadEnd::StepFailed;
+  }
+  return RoadEnd::DesktopView;
+}
+
+std::string RoadEndText(pelmora::RoadEnd end, const pelmora::RoadTaken& road) {
+  if (road.steps.empty()) {
+    return "no step taken";
+  }
+  const pelmora::RoadStep& last = road.steps.back();
+  if (end == pelmora::RoadEnd::StepFailed) {
+    return std::string(last.call) + " failed with HRESULT " + HresultText(last.result);
+  }
+  return std::string(last.call) + " succeeded (HRESULT " + HresultText(last.result) + ") and handed out nothing";
 }
 
 std::vector<ShownItem> ReadShownItems(const DesktopFolderView& reached) {
