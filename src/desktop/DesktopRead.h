@@ -2,8 +2,8 @@
 
 // The one read of the desktop's icons that the save, the load and the testers' check all
 // go through: the item count as they take it, one loop over the items for each part
-// (InItemLoop), and what every answer of the desktop means for the read. Portable: it works over
-// DesktopIcons, on either way to the icons.
+// (InItemLoop), and what every answer of the desktop means for the read. Portable: it
+// works over DesktopIcons, on either way to the icons.
 
 #include <cstdint>
 #include <optional>
@@ -42,7 +42,6 @@ inline constexpr ItemParts kPositions{true, false, false};
 inline constexpr ItemParts kLabels{false, true, false};
 inline constexpr ItemParts kPositionsAndLabels{true, true, false};
 
-// One item as a read gave it.
 struct ReadItem {
   // False when the desktop refused one of the item's requests: the item went away while
   // it was read.
@@ -50,7 +49,6 @@ struct ReadItem {
   IconPoint at;
   // The label's bytes before its zero byte, in the system code page.
   std::string bytes;
-  // The label in UTF-16 where the way gives it.
   std::optional<std::u16string> utf16;
 };
 
@@ -59,8 +57,8 @@ struct DesktopRead {
   // Done: every item was asked for everything, and at least one of them is there (or
   // there were none). NoAnswer or Unsupported: a request ended the read (an item that
   // went away does not). Unreadable: a loop's requests could not be had while there were
-  // items (the list view's buffer could not be made), or the desktop refused every item it reported: such requests
-  // cannot have reached it.
+  // items (the list view's buffer could not be made), or the desktop refused every item
+  // it reported: such requests cannot have reached it.
   Reply reply = Reply::Done;
   // Empty unless the read is Done.
   std::vector<ReadItem> items;
