@@ -140,7 +140,7 @@ class DesktopIcons {
 // the sender's to decide.
 class MoveBatch {
  public:
-  explicit MoveBatch(DesktopIcons& desktop);
+  explicit MoveBatch(DesktopIcons& way);
 
   // Adds a move and, once the batch holds as many as one request carries, sends it: the
   // send's reply, or Done when the batch was not full yet.
@@ -152,7 +152,7 @@ class MoveBatch {
   std::size_t Requests() const { return requests_; }
 
  private:
-  DesktopIcons& desktop_;
+  DesktopIcons& way_;
   std::size_t perRequest_;
   std::vector<IconMove> moves_;
   std::size_t requests_ = 0;

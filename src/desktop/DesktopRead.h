@@ -22,12 +22,12 @@ std::uint16_t CutItemCount(std::int64_t count);
 // The desktop's item count, cut (CutItemCount). A count that the desktop refused is no
 // count at all: this way cannot serve the command (Unsupported), which then starts again
 // on the desktop's other way.
-DesktopAnswer<std::uint16_t> CountIcons(DesktopIcons& desktop);
+DesktopAnswer<std::uint16_t> CountIcons(DesktopIcons& way);
 
 // Whether the desktop leaves its icons where they are put (Done) or puts every moved
 // icon straight back into its sorted place (ArrangesItself); NoAnswer or Unsupported when
 // it did not tell, a refused question being Unsupported as for the count.
-Reply ArrangementOf(DesktopIcons& desktop);
+Reply ArrangementOf(DesktopIcons& way);
 
 // What a read asks of every item: its position, its label (in both forms where the way
 // gives both: GetIconLabelAndName), and, with labels, the way's own 8-bit answer for the
@@ -67,9 +67,9 @@ struct DesktopRead {
 // Reads items 0 .. itemCount - 1: first every position in the position loop, then every
 // label in the label loop, each loop run also when there are no items, as for any other
 // desktop.
-DesktopRead ReadItems(DesktopIcons& desktop, std::uint16_t itemCount, ItemParts parts);
+DesktopRead ReadItems(DesktopIcons& way, std::uint16_t itemCount, ItemParts parts);
 
 // The count (CountIcons), then the items (ReadItems).
-DesktopRead ReadIcons(DesktopIcons& desktop, ItemParts parts);
+DesktopRead ReadIcons(DesktopIcons& way, ItemParts parts);
 
 }  // namespace pelmora
