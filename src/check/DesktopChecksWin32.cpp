@@ -580,11 +580,14 @@ Line PutBack(CheckRun& run) {
                            : ", nothing was moved")};
 }
 
+// Whether the user stopped the checks (Ctrl-C) before a step.
+enum class Stopped { No, ByUser };
+
 // Runs one check into the report, or says that the user stopped the checks before it. An
 // error inside a request ends this check only: the others still run, and the put-back
 // after them.
-void Step(Report& report, const char* name, Line (*check)(CheckRun&), CheckRun& run, bool stopped) {
-  if (stopped) {
+void Step(Report& report, const char* name, Line (*check)(CheckRun&), CheckRun& run, Stopped stopped) {
+  if (stopped == Stopped::ByUser) {
     report.Add(Verdict::Skip, name, "stopped by the user (Ctrl-C)");
     return;
   }
@@ -613,9 +616,11 @@ bool RunDesktopChecks(Report& report, const CheckSettings& settings, const Check
     }
     return false;
   }
-  const auto stopped = [&settings] { return settings.stop != nullptr && settings.stop->load(); };
+  const auto stopped = [&settings] {
+    return settings.stop != nullptr && settings.stop->load() ? Stopped::ByUser : Stopped::No;
+  };
   Step(report, "folder-view", FolderView, run, stopped());
-  if (!stopped()) {
+  if (stopped() == Stopped::No) {
     run.ReadStart();
   }
   Step(report, "same-icons", SameIcons, run, stopped());
@@ -624,7 +629,7 @@ bool RunDesktopChecks(Report& report, const CheckSettings& settings, const Check
   Step(report, "folder-view-move-lasts", FolderViewMoveLasts, run, stopped());
   Step(report, "load-lasts", LoadLasts, run, stopped());
   // Runs whatever happened before, Ctrl-C included: it is what puts the desktop back.
-  Step(report, "put-back", PutBack, run, false);
+  Step(report, "put-back", PutBack, run, Stopped::No);
   return true;
 }
 
