@@ -31,20 +31,28 @@ std::wstring NameOf(IShellFolder* folder, PCUITEMID_CHILD item, SHGDNF form, con
   return text != nullptr ? std::wstring(text) : std::wstring();
 }
 
+// Notes a step of the road; where the road ends at it (a call that failed, or one that
+// succeeded, with S_OK or any other success code, and handed out nothing: no view), or
+// nothing where it goes on.
+template <typename Handed>
+std::optional<pelmora::RoadEnd> EndAt(pelmora::RoadTaken& road, const char* call, HRESULT result,
+                                      const Handed& handed) {
+  road.steps.push_back({call, result});
+  if (FAILED(result)) {
+    return pelmora::RoadEnd::StepFailed;
+  }
+  if (handed == nullptr) {
+    return pelmora::RoadEnd::OtherView;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 pelmora::RoadEnd ReachDesktopFolderView(DesktopFolderView& reached, pelmora::RoadTaken& road) {
-  using pelmora::RoadEnd;
-  // Notes the step; whether the road goes on past it.
-  const auto step = [&road](const char* call, HRESULT result) {
-    road.steps.push_back({call, result});
-    return SUCCEEDED(result);
-  };
   ComPtr<IShellWindows> windows;
-  if (!step("CoCreateInstance(CLSID_ShellWindows)",
-            CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows)))) {
-    return RoadEnd::StepFailed;
-  }
+  const HRESULT made = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows));
+  if (const auto end = EndAt(road, "CoCreateInstance(CLSID_ShellWindows)", made, windows)) return *end;
   VARIANT location;
   VariantInit(&location);
   location.vt = VT_I4;
@@ -53,42 +61,24 @@ pelmora::RoadEnd ReachDesktopFolderView(DesktopFolderView& reached, pelmora::Roa
   VariantInit(&root);
   LONG window = 0;
   ComPtr<IDispatch> dispatch;
-  if (!step("FindWindowSW",
-            windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch))) {
-    return RoadEnd::StepFailed;
-  }
-  // A step that succeeded (with S_OK or any other success code) and handed out nothing
-  // found no view.
-  if (dispatch == nullptr) {
-    return RoadEnd::OtherView;
-  }
+  const HRESULT found = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch);
+  if (const auto end = EndAt(road, "FindWindowSW", found, dispatch)) return *end;
   ComPtr<IServiceProvider> services;
-  if (!step("IServiceProvider", dispatch.As(&services))) {
-    return RoadEnd::StepFailed;
-  }
+  if (const auto end = EndAt(road, "IServiceProvider", dispatch.As(&services), services)) return *end;
   ComPtr<IShellBrowser> browser;
-  if (!step("QueryService(SID_STopLevelBrowser)",
-            services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser)))) {
-    return RoadEnd::StepFailed;
-  }
-  if (browser == nullptr) {
-    return RoadEnd::OtherView;
-  }
-  if (!step("QueryActiveShellView", browser->QueryActiveShellView(&reached.view))) {
-    return RoadEnd::StepFailed;
-  }
-  if (reached.view == nullptr) {
-    return RoadEnd::OtherView;
-  }
-  if (!step("IShellView::GetWindow", reached.view->GetWindow(&reached.viewWindow))) {
-    return RoadEnd::StepFailed;
-  }
+  const HRESULT served = services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser));
+  if (const auto end = EndAt(road, "QueryService(SID_STopLevelBrowser)", served, browser)) return *end;
+  const HRESULT active = browser->QueryActiveShellView(&reached.view);
+  if (const auto end = EndAt(road, "QueryActiveShellView", active, reached.view)) return *end;
+  const HRESULT windowed = reached.view->GetWindow(&reached.viewWindow);
   road.viewWindow = reached.viewWindow;
-  if (!step("IFolderView", reached.view.As(&reached.folderView)) ||
-      !step("GetFolder(IShellFolder)", reached.folderView->GetFolder(IID_PPV_ARGS(&reached.folder)))) {
-    return RoadEnd::StepFailed;
+  if (const auto end = EndAt(road, "IShellView::GetWindow", windowed, reached.viewWindow)) return *end;
+  if (const auto end = EndAt(road, "IFolderView", reached.view.As(&reached.folderView), reached.folderView)) {
+    return *end;
   }
-  return RoadEnd::DesktopView;
+  const HRESULT folder = reached.folderView->GetFolder(IID_PPV_ARGS(&reached.folder));
+  if (const auto end = EndAt(road, "GetFolder(IShellFolder)", folder, reached.folder)) return *end;
+  return pelmora::RoadEnd::DesktopView;
 }
 
 std::string RoadEndText(pelmora::RoadEnd end, const pelmora::RoadTaken& road) {
