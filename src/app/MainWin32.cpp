@@ -40,7 +40,6 @@ int RunApplication(HINSTANCE instance, int showCommand) {
     // The system code page, asked for here once and handed down to whatever reads labels.
     const CodePage& codePage = PlatformCodePage();
     ShellDesktop desktop(codePage);
-    // The one main window, for as long as the program runs.
     TForm1 Form1(instance, PlatformFileServices(), PlatformUserServices(), desktop, codePage);
     Form1.Create();
     Form1.Show(showCommand);

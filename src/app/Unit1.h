@@ -16,8 +16,6 @@ namespace pelmora {
 
 class TForm1 {
  public:
-  // The commands behind the buttons work with these services, this desktop and this code
-  // page.
   TForm1(HINSTANCE instance, FileServices& files, UserServices& user, DesktopAccess& desktop, const CodePage& codePage);
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
@@ -26,7 +24,6 @@ class TForm1 {
   // Makes the window and its controls, centred on the screen and not yet shown; FormCreate
   // has run when it returns.
   void Create();
-  // Shows the window in the state that the program was started with.
   void Show(int showCommand);
   HWND Handle() const { return handle_; }
 

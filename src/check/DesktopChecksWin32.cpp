@@ -94,14 +94,13 @@ std::string ProgramOf(HWND window) {
   return ToUtf8(ProgramFileOf(processId));
 }
 
-// The desktop that the checks share: how it was found, its icons as the list view gave
-// them at the start, the icon that the moving checks move, and what was done to it. All
-// of that is its own, changed only by its steps below; the checks read it, and ask it to
-// read, move and refresh.
-class CheckedDesktop {
+// One run of the checks, on the desktop that they share: how it was found, its icons as
+// the list view gave them at the start, the icon that the moving checks move, and what
+// was done to it. All of that is its own, changed only by its steps below; the checks
+// read it, and ask it to read, move and refresh the desktop.
+class CheckRun {
  public:
-  CheckedDesktop(const CheckSettings& settings, const CheckServices& services)
-      : settings_(settings), services_(services) {}
+  CheckRun(const CheckSettings& settings, const CheckServices& services) : settings_(settings), services_(services) {}
 
   const CheckSettings& Settings() const { return settings_; }
   const CheckServices& Services() const { return services_; }
@@ -330,24 +329,24 @@ class CheckedDesktop {
 
 // A folder-view or moving check that could not begin, saying why: skipped, or failed where
 // the desktop should have let it run (NotBegunFails), saying what was missing there.
-Line NotBegun(const CheckedDesktop& desktop, std::string why, bool testerChoseReadsOnly = false) {
-  if (NotBegunFails(desktop.Holder(), testerChoseReadsOnly)) {
+Line NotBegun(const CheckRun& run, std::string why, bool testerChoseReadsOnly = false) {
+  if (NotBegunFails(run.Holder(), testerChoseReadsOnly)) {
     return {Verdict::Fail, "missing on Explorer's desktop of Windows Vista or later: " + why};
   }
   return {Verdict::Skip, std::move(why)};
 }
 
 // desktop-found: where the list view is, through which windows, and how many icons it has.
-Line DesktopFound(CheckedDesktop& desktop) {
-  if (desktop.ListView() == nullptr) {
-    const std::int32_t platformId = desktop.Found().located.platform.PlatformId;
+Line DesktopFound(CheckRun& run) {
+  if (run.ListView() == nullptr) {
+    const std::int32_t platformId = run.Found().located.platform.PlatformId;
     return {Verdict::Fail, KnownPlatform(platformId)
                                ? "no desktop list view under Progman, in a WorkerW or at the top level"
                                : "a platform that the program does not know (" + std::to_string(platformId) + ")"};
   }
   // The windows from the top level down to the list view.
   std::vector<HWND> chain;
-  for (HWND window = desktop.ListView(); window != nullptr && window != ::GetDesktopWindow();
+  for (HWND window = run.ListView(); window != nullptr && window != ::GetDesktopWindow();
        window = ::GetAncestor(window, GA_PARENT)) {
     chain.insert(chain.begin(), window);
   }
@@ -356,73 +355,73 @@ Line DesktopFound(CheckedDesktop& desktop) {
   for (HWND window : chain) {
     windows += (windows.empty() ? "" : " > ") + ClassOf(window) + " " + HandleText(window);
   }
-  const DesktopAnswer<std::int64_t> count = desktop.ListViewCount();
+  const DesktopAnswer<std::int64_t> count = run.ListViewCount();
   const std::string icons =
       count.reply == Reply::Done ? std::to_string(count.value) + " icons" : "the list view did not tell its count";
   const std::string program =
-      desktop.Holder().program.empty() ? "a program the system would not name" : desktop.Holder().program;
+      run.Holder().program.empty() ? "a program the system would not name" : run.Holder().program;
   return {Verdict::Ok, "in " + holder + ": " + windows + "; " + icons + "; held by " + program};
 }
 
 // folder-view: each step of the road to the desktop's folder view, and where it led.
-Line FolderView(CheckedDesktop& desktop) {
-  const FolderViewWay* folderView = desktop.FolderViewWayTaken();
+Line FolderView(CheckRun& run) {
+  const FolderViewWay* folderView = run.FolderViewWayTaken();
   if (folderView == nullptr) {
-    return NotBegun(desktop, "before Windows Vista: the program takes the list view");
+    return NotBegun(run, "before Windows Vista: the program takes the list view");
   }
   std::string steps;
   for (const RoadStep& step : folderView->Road().steps) {
     steps += (steps.empty() ? "" : ", ") + std::string(step.call) + " " + HresultText(step.result);
   }
-  HWND viewWindow = ::GetAncestor(desktop.ListView(), GA_PARENT);
+  HWND viewWindow = ::GetAncestor(run.ListView(), GA_PARENT);
   const HWND reached = folderView->Road().viewWindow;
   const std::string holds = reached == nullptr ? "no view window"
                                                : "view window " + HandleText(reached) +
                                                      " holds the list view: " + (reached == viewWindow ? "yes" : "no");
-  if (desktop.FolderViewReached() == Reply::NoAnswer) {
+  if (run.FolderViewReached() == Reply::NoAnswer) {
     return {Verdict::Fail, NoAnswerWords() + "; " + steps};
   }
-  if (desktop.FolderViewReached() == Reply::Done) {
+  if (run.FolderViewReached() == Reply::Done) {
     return {Verdict::Ok, steps + "; " + holds};
   }
   // The program then takes the list view, as it does where no folder view is served.
-  return NotBegun(desktop, "no folder view (the program takes the list view): " + (steps.empty() ? "no step" : steps) +
-                               "; " + holds);
+  return NotBegun(
+      run, "no folder view (the program takes the list view): " + (steps.empty() ? "no step" : steps) + "; " + holds);
 }
 
 // same-icons: the 8-bit labels, UTF-16 names and places on both ways, index by index.
-Line SameIcons(CheckedDesktop& desktop) {
-  if (desktop.Folder() == nullptr) {
-    return NotBegun(desktop, "no folder view");
+Line SameIcons(CheckRun& run) {
+  if (run.Folder() == nullptr) {
+    return NotBegun(run, "no folder view");
   }
-  const DesktopRead& start = desktop.Start();
+  const DesktopRead& start = run.Start();
   if (start.reply != Reply::Done) {
     return {Verdict::Fail, "the list view could not be read" + NoAnswerSuffix(start.reply)};
   }
-  const DesktopRead viewed = desktop.Read(*desktop.Folder(), kPlacesAndLabels);
+  const DesktopRead viewed = run.Read(*run.Folder(), kPlacesAndLabels);
   if (viewed.reply != Reply::Done) {
     return {Verdict::Fail, "the folder view could not be read" + NoAnswerSuffix(viewed.reply)};
   }
   const std::vector<Mismatch> mismatches = CompareWays(start.items, viewed.items);
   if (!mismatches.empty()) {
-    return {Verdict::Fail, WaysMismatchWords(mismatches, start.items, viewed.items, desktop.Names())};
+    return {Verdict::Fail, WaysMismatchWords(mismatches, start.items, viewed.items, run.Names())};
   }
   return {Verdict::Ok, std::to_string(start.items.size()) +
                            " icons: 8-bit labels, UTF-16 names and positions the same on both ways, index by index"};
 }
 
 // same-slot: the program's save on either way alone, byte for byte.
-Line SameSlot(CheckedDesktop& desktop) {
-  if (desktop.Folder() == nullptr) {
-    return NotBegun(desktop, "no folder view");
+Line SameSlot(CheckRun& run) {
+  if (run.Folder() == nullptr) {
+    return NotBegun(run, "no folder view");
   }
-  if (desktop.Silent()) {
-    return NotBegun(desktop, "the shell stopped answering");
+  if (run.Silent()) {
+    return NotBegun(run, "the shell stopped answering");
   }
-  const CheckServices& services = desktop.Services();
-  const std::u16string& slotFolder = desktop.Settings().slotFolder;
-  LocatedAccess listView = OneWay(desktop.Found(), desktop.Found().listViewWay);
-  LocatedAccess folderView = OneWay(desktop.Found(), desktop.Found().folderViewWay);
+  const CheckServices& services = run.Services();
+  const std::u16string& slotFolder = run.Settings().slotFolder;
+  LocatedAccess listView = OneWay(run.Found(), run.Found().listViewWay);
+  LocatedAccess folderView = OneWay(run.Found(), run.Found().folderViewWay);
   std::vector<std::string> told = RunCommand(Command::Save, listView, services, slotFolder, kListViewSlot);
   const std::vector<std::string> toldToo = RunCommand(Command::Save, folderView, services, slotFolder, kFolderViewSlot);
   told.insert(told.end(), toldToo.begin(), toldToo.end());
@@ -442,20 +441,20 @@ Line SameSlot(CheckedDesktop& desktop) {
 
 // list-view-move-lasts: whether a move sent to the list view stays past a refresh; on
 // Windows 10 and 11 it does not, which is no failure.
-Line ListViewMoveLasts(CheckedDesktop& desktop) {
-  if (const MoveBlock block = WhyNotMove(desktop.ForMoves()); block != MoveBlock::None) {
-    return NotBegun(desktop, WordsOf(block), block == MoveBlock::ReadOnly);
+Line ListViewMoveLasts(CheckRun& run) {
+  if (const MoveBlock block = WhyNotMove(run.ForMoves()); block != MoveBlock::None) {
+    return NotBegun(run, WordsOf(block), block == MoveBlock::ReadOnly);
   }
-  const MoveTaken move = desktop.MoveTarget(desktop.List());
+  const MoveTaken move = run.MoveTarget(run.List());
   if (move.end != MoveEnd::Moved) {
-    return {Verdict::Info, "not known: " + desktop.TargetText() + ": " + WordsOf(move)};
+    return {Verdict::Info, "not known: " + run.TargetText() + ": " + WordsOf(move)};
   }
-  const std::string done = desktop.TargetText() + " moved by LVM_SETITEMPOSITION from " +
-                           PointText(desktop.StartOfTarget()) + " to " + PointText(move.at);
-  if (const Settling settling = desktop.RefreshAndSettle(); settling.end != SettleEnd::Settled) {
+  const std::string done = run.TargetText() + " moved by LVM_SETITEMPOSITION from " + PointText(run.StartOfTarget()) +
+                           " to " + PointText(move.at);
+  if (const Settling settling = run.RefreshAndSettle(); settling.end != SettleEnd::Settled) {
     return {Verdict::Info, "not known: " + done + "; " + WordsOf(settling)};
   }
-  const std::optional<IconPoint> after = desktop.TargetNow();
+  const std::optional<IconPoint> after = run.TargetNow();
   const Standing standing = StandingOf(after, move.at);
   if (standing == Standing::Unreadable) {
     return {Verdict::Info, "not known: " + done + "; then it could not be read"};
@@ -467,36 +466,36 @@ Line ListViewMoveLasts(CheckedDesktop& desktop) {
 // Whether a moving check can begin: the desktop allows moves, and every icon that an
 // earlier check moved stands where it stood again. Otherwise the check's line, which says
 // why; next names what could not begin.
-std::optional<Line> NotReadyToMove(CheckedDesktop& desktop, const char* next) {
-  if (const MoveBlock block = WhyNotMove(desktop.ForMoves()); block != MoveBlock::None) {
-    return NotBegun(desktop, WordsOf(block), block == MoveBlock::ReadOnly);
+std::optional<Line> NotReadyToMove(CheckRun& run, const char* next) {
+  if (const MoveBlock block = WhyNotMove(run.ForMoves()); block != MoveBlock::None) {
+    return NotBegun(run, WordsOf(block), block == MoveBlock::ReadOnly);
   }
-  if (!desktop.PutMovedBack()) {
+  if (!run.PutMovedBack()) {
     return Line{Verdict::Fail, "the icons could not be put back before " + std::string(next) +
-                                   NoAnswerSuffix(desktop.Silent() ? Reply::NoAnswer : Reply::Done)};
+                                   NoAnswerSuffix(run.Silent() ? Reply::NoAnswer : Reply::Done)};
   }
   return std::nullopt;
 }
 
 // folder-view-move-lasts: whether a move through the folder view stays past a refresh.
-Line FolderViewMoveLasts(CheckedDesktop& desktop) {
-  if (desktop.Folder() == nullptr) {
-    return NotBegun(desktop, "no folder view");
+Line FolderViewMoveLasts(CheckRun& run) {
+  if (run.Folder() == nullptr) {
+    return NotBegun(run, "no folder view");
   }
   // The list view's move may have lasted: the icon starts from its place again.
-  if (std::optional<Line> notReady = NotReadyToMove(desktop, "the move")) {
+  if (std::optional<Line> notReady = NotReadyToMove(run, "the move")) {
     return std::move(*notReady);
   }
-  const MoveTaken move = desktop.MoveTarget(*desktop.Folder());
+  const MoveTaken move = run.MoveTarget(*run.Folder());
   if (move.end != MoveEnd::Moved) {
-    return {Verdict::Fail, desktop.TargetText() + ": " + WordsOf(move)};
+    return {Verdict::Fail, run.TargetText() + ": " + WordsOf(move)};
   }
-  const std::string done = desktop.TargetText() + " moved by SelectAndPositionItems from " +
-                           PointText(desktop.StartOfTarget()) + " to " + PointText(move.at);
-  if (const Settling settling = desktop.RefreshAndSettle(); settling.end != SettleEnd::Settled) {
+  const std::string done = run.TargetText() + " moved by SelectAndPositionItems from " +
+                           PointText(run.StartOfTarget()) + " to " + PointText(move.at);
+  if (const Settling settling = run.RefreshAndSettle(); settling.end != SettleEnd::Settled) {
     return {Verdict::Fail, done + "; " + WordsOf(settling)};
   }
-  const std::optional<IconPoint> after = desktop.TargetNow();
+  const std::optional<IconPoint> after = run.TargetNow();
   if (StandingOf(after, move.at) == Standing::At) {
     return {Verdict::Ok, done + "; after the refresh still there"};
   }
@@ -506,91 +505,94 @@ Line FolderViewMoveLasts(CheckedDesktop& desktop) {
 
 // load-lasts: the program's own save and load put a moved icon back, and every icon stays
 // at its saved place past a refresh.
-Line LoadLasts(CheckedDesktop& desktop) {
-  if (std::optional<Line> notReady = NotReadyToMove(desktop, "the save")) {
+Line LoadLasts(CheckRun& run) {
+  if (std::optional<Line> notReady = NotReadyToMove(run, "the save")) {
     return std::move(*notReady);
   }
-  const CheckServices& services = desktop.Services();
-  const std::u16string& slotFolder = desktop.Settings().slotFolder;
+  const CheckServices& services = run.Services();
+  const std::u16string& slotFolder = run.Settings().slotFolder;
   // The commands run on the desktop that the check found and judges through, on the way
   // that the program chose for it, with its fallback.
-  LocatedAccess shell(desktop.Found().located);
+  LocatedAccess shell(run.Found().located);
   if (const std::vector<std::string> told = RunCommand(Command::Save, shell, services, slotFolder, kLoadSlot);
       !told.empty()) {
     return {Verdict::Fail, "the save said " + Joined(told)};
   }
-  const DesktopRead saved = desktop.Positions();
+  const DesktopRead saved = run.Positions();
   if (saved.reply != Reply::Done) {
     return {Verdict::Fail, "the icons could not be read after the save" + NoAnswerSuffix(saved.reply)};
   }
-  const MoveTaken move = desktop.MoveTarget(desktop.LastingWay());
+  const MoveTaken move = run.MoveTarget(run.LastingWay());
   if (move.end != MoveEnd::Moved) {
-    return {Verdict::Fail, desktop.TargetText() + ": " + WordsOf(move)};
+    return {Verdict::Fail, run.TargetText() + ": " + WordsOf(move)};
   }
   if (const std::vector<std::string> told = RunCommand(Command::Load, shell, services, slotFolder, kLoadSlot);
       !told.empty()) {
     return {Verdict::Fail, "the load said " + Joined(told)};
   }
-  const Settling settling = desktop.RefreshAndSettle();
-  if (desktop.Silent()) {
+  const Settling settling = run.RefreshAndSettle();
+  if (run.Silent()) {
     return {Verdict::Fail, "the shell stopped answering after the load"};
   }
   const std::string done =
-      "saved into a temporary slot, " + desktop.TargetText() + " moved to " + PointText(move.at) + ", loaded, " +
+      "saved into a temporary slot, " + run.TargetText() + " moved to " + PointText(move.at) + ", loaded, " +
       (settling.end != SettleEnd::Settled ? "not refreshed (" + WordsOf(settling) + ")" : "refreshed");
-  const DesktopRead now = desktop.Positions();
+  const DesktopRead now = run.Positions();
   if (now.reply != Reply::Done) {
     return {Verdict::Fail, done + "; then the icons could not be read" + NoAnswerSuffix(now.reply)};
   }
   if (const std::vector<Mismatch> mismatches = CompareWithSaved(now.items, saved.items); !mismatches.empty()) {
     return {Verdict::Fail, done + "; " + SavedMismatchWords(mismatches, now.items, saved.items)};
   }
-  const IconPoint savedPlace = saved.items[desktop.Target()].at;
+  const IconPoint savedPlace = saved.items[run.Target()].at;
   return {Verdict::Ok,
           done + ": it stands at its saved place " + PointText(savedPlace) + " and every other icon where it stood"};
 }
 
 // put-back: every icon that a check moved goes back through the way that lasts, and every
 // icon stands where it stood at the start.
-Line PutBack(CheckedDesktop& desktop) {
-  const DesktopRead& start = desktop.Start();
+Line PutBack(CheckRun& run) {
+  const DesktopRead& start = run.Start();
   if (start.reply != Reply::Done) {
-    return {desktop.Moved() ? Verdict::Fail : Verdict::Skip,
+    return {run.Moved() ? Verdict::Fail : Verdict::Skip,
             "the icons could not be read at the start" + NoAnswerSuffix(start.reply)};
   }
-  const bool putBack = desktop.PutMovedBack();
-  const DesktopRead now = putBack ? desktop.Positions() : DesktopRead{Reply::NoAnswer, {}};
+  const bool putBack = run.PutMovedBack();
+  const DesktopRead now = putBack ? run.Positions() : DesktopRead{Reply::NoAnswer, {}};
   if (now.reply != Reply::Done) {
     std::string what = "could not put back";
-    if (desktop.Moved()) {
-      const std::optional<IconPoint>& place = desktop.PlaceOfTarget();
-      what += " " + desktop.TargetText() + ": it stood at " + PointText(desktop.StartOfTarget()) +
-              " and was moved to " + (place ? PointText(*place) : std::string("another place"));
+    if (run.Moved()) {
+      const std::optional<IconPoint>& place = run.PlaceOfTarget();
+      what += " " + run.TargetText() + ": it stood at " + PointText(run.StartOfTarget()) + " and was moved to " +
+              (place ? PointText(*place) : std::string("another place"));
     }
     return {Verdict::Fail,
-            what + (desktop.Silent() ? "; " + NoAnswerWords() : std::string("; the icons could not be read or moved"))};
+            what + (run.Silent() ? "; " + NoAnswerWords() : std::string("; the icons could not be read or moved"))};
   }
   const std::vector<Mismatch> mismatches = CompareWithStart(now.items, start.items);
   if (!mismatches.empty()) {
     return {Verdict::Fail,
-            "not where they stood: " + StartMismatchWords(mismatches, now.items, start.items, desktop.Names())};
+            "not where they stood: " + StartMismatchWords(mismatches, now.items, start.items, run.Names())};
   }
   return {Verdict::Ok,
           "every icon (" + std::to_string(now.items.size()) + ") stands where it stood at the start" +
-              (desktop.Moved() ? ", put back through the " + std::string(desktop.Folder() ? "folder view" : "list view")
-                               : ", nothing was moved")};
+              (run.Moved() ? ", put back through the " + std::string(run.Folder() ? "folder view" : "list view")
+                           : ", nothing was moved")};
 }
+
+// Whether the user stopped the checks (Ctrl-C) before a step.
+enum class Stopped { No, ByUser };
 
 // Runs one check into the report, or says that the user stopped the checks before it. An
 // error inside a request ends this check only: the others still run, and the put-back
 // after them.
-void Step(Report& report, const char* name, Line (*check)(CheckedDesktop&), CheckedDesktop& desktop, bool stopped) {
-  if (stopped) {
+void Step(Report& report, const char* name, Line (*check)(CheckRun&), CheckRun& run, Stopped stopped) {
+  if (stopped == Stopped::ByUser) {
     report.Add(Verdict::Skip, name, "stopped by the user (Ctrl-C)");
     return;
   }
   try {
-    const Line line = check(desktop);
+    const Line line = check(run);
     report.Add(line.verdict, name, line.details);
   } catch (const std::exception& error) {
     report.Add(Verdict::Fail, name, std::string("error: ") + error.what());
@@ -602,30 +604,32 @@ void Step(Report& report, const char* name, Line (*check)(CheckedDesktop&), Chec
 }  // namespace
 
 bool RunDesktopChecks(Report& report, const CheckSettings& settings, const CheckServices& services) {
-  CheckedDesktop desktop(settings, services);
-  desktop.Find();
-  report.Add(Verdict::Info, "system", SystemReport(services.user, desktop.ListView()));
-  const Line found = DesktopFound(desktop);
+  CheckRun run(settings, services);
+  run.Find();
+  report.Add(Verdict::Info, "system", SystemReport(services.user, run.ListView()));
+  const Line found = DesktopFound(run);
   report.Add(found.verdict, "desktop-found", found.details);
-  if (desktop.ListView() == nullptr) {
+  if (run.ListView() == nullptr) {
     for (const char* name : {"folder-view", "same-icons", "same-slot", "list-view-move-lasts", "folder-view-move-lasts",
                              "load-lasts", "put-back"}) {
       report.Add(Verdict::Skip, name, "no desktop");
     }
     return false;
   }
-  const auto stopped = [&settings] { return settings.stop != nullptr && settings.stop->load(); };
-  Step(report, "folder-view", FolderView, desktop, stopped());
-  if (!stopped()) {
-    desktop.ReadStart();
+  const auto stopped = [&settings] {
+    return settings.stop != nullptr && settings.stop->load() ? Stopped::ByUser : Stopped::No;
+  };
+  Step(report, "folder-view", FolderView, run, stopped());
+  if (stopped() == Stopped::No) {
+    run.ReadStart();
   }
-  Step(report, "same-icons", SameIcons, desktop, stopped());
-  Step(report, "same-slot", SameSlot, desktop, stopped());
-  Step(report, "list-view-move-lasts", ListViewMoveLasts, desktop, stopped());
-  Step(report, "folder-view-move-lasts", FolderViewMoveLasts, desktop, stopped());
-  Step(report, "load-lasts", LoadLasts, desktop, stopped());
+  Step(report, "same-icons", SameIcons, run, stopped());
+  Step(report, "same-slot", SameSlot, run, stopped());
+  Step(report, "list-view-move-lasts", ListViewMoveLasts, run, stopped());
+  Step(report, "folder-view-move-lasts", FolderViewMoveLasts, run, stopped());
+  Step(report, "load-lasts", LoadLasts, run, stopped());
   // Runs whatever happened before, Ctrl-C included: it is what puts the desktop back.
-  Step(report, "put-back", PutBack, desktop, false);
+  Step(report, "put-back", PutBack, run, Stopped::No);
   return true;
 }
 

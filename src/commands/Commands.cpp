@@ -131,10 +131,10 @@ Reply WithDesktop(DesktopAccess& access, UserServices& user, Work work) {
 
 // Fills the layout with the desktop's icons: positions first, then labels. An icon that
 // went away while the desktop was read is left out; the others keep their item order.
-Reply ReadDesktop(DesktopIcons& desktop, std::uint16_t itemCount, IconLayout& layout) {
+Reply ReadDesktop(DesktopIcons& way, std::uint16_t itemCount, IconLayout& layout) {
   // Entries are added only once the whole read is done: a way that gives up part of the
   // way through leaves nothing behind for the next.
-  DesktopRead read = ReadItems(desktop, itemCount, kPositionsAndLabels);
+  DesktopRead read = ReadItems(way, itemCount, kPositionsAndLabels);
   if (read.reply != Reply::Done) {
     return read.reply;
   }
@@ -165,8 +165,8 @@ Reply ReadDesktop(DesktopIcons& desktop, std::uint16_t itemCount, IconLayout& la
 // labels in file order: the k-th item of a label with the k-th entry of it (-1: no
 // partner). An item whose label the desktop refused stays without a partner and takes
 // no entry.
-Reply PairItems(DesktopIcons& desktop, const IconLayout& layout, std::vector<std::int32_t>& labelMap) {
-  const DesktopRead read = ReadItems(desktop, static_cast<std::uint16_t>(labelMap.size()), kLabels);
+Reply PairItems(DesktopIcons& way, const IconLayout& layout, std::vector<std::int32_t>& labelMap) {
+  const DesktopRead read = ReadItems(way, static_cast<std::uint16_t>(labelMap.size()), kLabels);
   if (read.reply != Reply::Done) {
     return read.reply;
   }
@@ -184,11 +184,11 @@ Reply PairItems(DesktopIcons& desktop, const IconLayout& layout, std::vector<std
 // screen may change size meanwhile, so its width is asked for at every move of the first
 // pass. Moves go to the desktop as many at a time as its way carries in one request. A
 // move that the desktop refuses does not stop the others.
-Reply MoveItems(DesktopIcons& desktop, UserServices& user, const IconLayout& layout,
+Reply MoveItems(DesktopIcons& way, UserServices& user, const IconLayout& layout,
                 const std::vector<std::int32_t>& labelMap) {
   // Sets the screen questions up once for both passes instead of once for every move.
   const ScreenQueryScope screenQueries = user.HoldScreenQueries();
-  MoveBatch batch(desktop);
+  MoveBatch batch(way);
   // What a send's reply means for the load: a way that cannot move hands the command on
   // only while nothing was moved, that is on its first request; after that the moves go on.
   const auto taken = [&batch](Reply reply) {
@@ -220,19 +220,19 @@ Reply MoveItems(DesktopIcons& desktop, UserServices& user, const IconLayout& lay
 }
 
 // Moves every desktop icon whose label the slot in layout holds to its saved place.
-Reply PutIconsBack(DesktopIcons& desktop, std::uint16_t itemCount, UserServices& user, const IconLayout& layout) {
+Reply PutIconsBack(DesktopIcons& way, std::uint16_t itemCount, UserServices& user, const IconLayout& layout) {
   // A desktop that arranges its icons itself puts every moved icon straight back: the
   // load would only make the desktop flicker. It is asked before any label request or
   // move, so that such a desktop is sent nothing more, and the user learns why.
-  if (const Reply arrangement = ArrangementOf(desktop); arrangement != Reply::Done) {
+  if (const Reply arrangement = ArrangementOf(way); arrangement != Reply::Done) {
     return arrangement;
   }
   std::vector<std::int32_t> labelMap(itemCount, -1);
-  const Reply paired = PairItems(desktop, layout, labelMap);
+  const Reply paired = PairItems(way, layout, labelMap);
   if (paired != Reply::Done) {
     return paired;
   }
-  return MoveItems(desktop, user, layout, labelMap);
+  return MoveItems(way, user, layout, labelMap);
 }
 
 // Whether the command has a data folder to work in; without one (the window outlived a
@@ -257,9 +257,9 @@ void SaveLayout(CommandContext& context, int slotIndex) {
   IconLayout layout;
   // Only a desktop that was read replaces what the slot holds: a slot is never emptied
   // because the icons could not be read.
-  const Reply read = WithDesktop(
-      context.desktop, context.user,
-      [&layout](DesktopIcons& desktop, std::uint16_t itemCount) { return ReadDesktop(desktop, itemCount, layout); });
+  const Reply read = WithDesktop(context.desktop, context.user, [&layout](DesktopIcons& way, std::uint16_t itemCount) {
+    return ReadDesktop(way, itemCount, layout);
+  });
   if (read == Reply::Done) {
     // Labels reach at most kCopiedLabelBytes bytes on the way that reads names in UTF-16.
     TellAbout(context.user,
@@ -279,8 +279,8 @@ void RestoreLayout(CommandContext& context, int slotIndex) {
   }
   IconLayout layout;
   TellAbout(context.user, ReadSlotFile(DataFolder{context.files, context.DataFolderPath}, slotIndex, layout));
-  const Reply moved = WithDesktop(context.desktop, context.user, [&](DesktopIcons& desktop, std::uint16_t itemCount) {
-    return PutIconsBack(desktop, itemCount, context.user, layout);
+  const Reply moved = WithDesktop(context.desktop, context.user, [&](DesktopIcons& way, std::uint16_t itemCount) {
+    return PutIconsBack(way, itemCount, context.user, layout);
   });
   ClearLayout(layout);
   if (moved != Reply::Done) {

@@ -10,8 +10,7 @@ DesktopAnswer<IconLabel> DesktopIcons::GetIconLabelAndName(int index) {
   return {label.reply, {std::move(label.value), std::nullopt}};
 }
 
-MoveBatch::MoveBatch(DesktopIcons& desktop)
-    : desktop_(desktop), perRequest_(std::max<std::size_t>(1, desktop.MovesPerRequest())) {}
+MoveBatch::MoveBatch(DesktopIcons& way) : way_(way), perRequest_(std::max<std::size_t>(1, way.MovesPerRequest())) {}
 
 Reply MoveBatch::Add(IconMove move) {
   moves_.push_back(move);
@@ -22,7 +21,7 @@ Reply MoveBatch::Send() {
   if (moves_.empty()) {
     return Reply::Done;
   }
-  const Reply reply = desktop_.MoveIcons(moves_);
+  const Reply reply = way_.MoveIcons(moves_);
   ++requests_;
   moves_.clear();
   return reply;

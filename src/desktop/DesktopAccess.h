@@ -86,14 +86,12 @@ struct IconLabel {
   std::optional<std::u16string> utf16;
 };
 
-// One move of a pass: item index to (x, y).
 struct IconMove {
   int index = 0;
   std::int32_t x = 0;
   std::int32_t y = 0;
 };
 
-// Which of a read's two loops over the items: the positions' or the labels'.
 enum class ItemLoop { Positions, Labels };
 
 // The desktop that a search found, on one way to its icons, with everything that talking
@@ -142,7 +140,7 @@ class DesktopIcons {
 // the sender's to decide.
 class MoveBatch {
  public:
-  explicit MoveBatch(DesktopIcons& desktop);
+  explicit MoveBatch(DesktopIcons& way);
 
   // Adds a move and, once the batch holds as many as one request carries, sends it: the
   // send's reply, or Done when the batch was not full yet.
@@ -154,7 +152,7 @@ class MoveBatch {
   std::size_t Requests() const { return requests_; }
 
  private:
-  DesktopIcons& desktop_;
+  DesktopIcons& way_;
   std::size_t perRequest_;
   std::vector<IconMove> moves_;
   std::size_t requests_ = 0;
@@ -163,7 +161,6 @@ class MoveBatch {
 // The desktop as one locate found it: the one value that every user of the desktop takes,
 // so that the platform and the way to the icons, with its fallback, are decided once.
 struct LocatedDesktop {
-  // What the platform query reported.
   SystemPlatform platform;
   // The way to the icons; null when no desktop was found.
   std::shared_ptr<DesktopIcons> way;

@@ -21,8 +21,8 @@ bool EndsItemLoop(Reply reply) { return reply == Reply::NoAnswer || reply == Rep
 // One loop over the items: ask fills an item and gives its reply. An
 // item that the desktop refused is no longer there.
 template <typename Ask>
-Reply EveryItem(DesktopIcons& desktop, ItemLoop loop, std::vector<ReadItem>& items, Ask ask) {
-  return desktop.InItemLoop(loop, !items.empty(), [&items, &ask] {
+Reply EveryItem(DesktopIcons& way, ItemLoop loop, std::vector<ReadItem>& items, Ask ask) {
+  return way.InItemLoop(loop, !items.empty(), [&items, &ask] {
     for (std::size_t i = 0; i < items.size(); ++i) {
       const Reply reply = ask(static_cast<int>(i), items[i]);
       if (EndsItemLoop(reply)) {
@@ -36,24 +36,24 @@ Reply EveryItem(DesktopIcons& desktop, ItemLoop loop, std::vector<ReadItem>& ite
   });
 }
 
-Reply ReadPosition(DesktopIcons& desktop, int index, ReadItem& item) {
-  const DesktopAnswer<IconPoint> answer = desktop.GetIconPosition(index);
+Reply ReadPosition(DesktopIcons& way, int index, ReadItem& item) {
+  const DesktopAnswer<IconPoint> answer = way.GetIconPosition(index);
   item.at = answer.value;
   return answer.reply;
 }
 
 // The label in both forms; with eightBitAnswer, its bytes as the way's own 8-bit answer
 // gives them, asked for first.
-Reply ReadLabel(DesktopIcons& desktop, int index, bool eightBitAnswer, ReadItem& item) {
+Reply ReadLabel(DesktopIcons& way, int index, bool eightBitAnswer, ReadItem& item) {
   std::optional<std::string> answered;
   if (eightBitAnswer) {
-    DesktopAnswer<std::string> label = desktop.GetIconLabel(index);
+    DesktopAnswer<std::string> label = way.GetIconLabel(index);
     if (label.reply != Reply::Done) {
       return label.reply;
     }
     answered = std::move(label.value);
   }
-  DesktopAnswer<IconLabel> label = desktop.GetIconLabelAndName(index);
+  DesktopAnswer<IconLabel> label = way.GetIconLabelAndName(index);
   if (label.reply != Reply::Done) {
     return label.reply;
   }
@@ -68,34 +68,34 @@ std::uint16_t CutItemCount(std::int64_t count) {
   return static_cast<std::uint16_t>(static_cast<std::uint64_t>(count) & 0xFFFFu);
 }
 
-DesktopAnswer<std::uint16_t> CountIcons(DesktopIcons& desktop) {
-  const DesktopAnswer<std::int64_t> count = desktop.GetIconCount();
+DesktopAnswer<std::uint16_t> CountIcons(DesktopIcons& way) {
+  const DesktopAnswer<std::int64_t> count = way.GetIconCount();
   if (count.reply != Reply::Done) {
     return {WholeDesktopReply(count.reply)};
   }
   return {Reply::Done, CutItemCount(count.value)};
 }
 
-Reply ArrangementOf(DesktopIcons& desktop) {
-  const DesktopAnswer<bool> arranges = desktop.ArrangesAutomatically();
+Reply ArrangementOf(DesktopIcons& way) {
+  const DesktopAnswer<bool> arranges = way.ArrangesAutomatically();
   if (arranges.reply != Reply::Done) {
     return WholeDesktopReply(arranges.reply);
   }
   return arranges.value ? Reply::ArrangesItself : Reply::Done;
 }
 
-DesktopRead ReadItems(DesktopIcons& desktop, std::uint16_t itemCount, ItemParts parts) {
+DesktopRead ReadItems(DesktopIcons& way, std::uint16_t itemCount, ItemParts parts) {
   DesktopRead read;
   ReadItem unread;
   unread.there = true;
   read.items.resize(itemCount, unread);
   if (parts.positions) {
-    read.reply = EveryItem(desktop, ItemLoop::Positions, read.items,
-                           [&desktop](int index, ReadItem& item) { return ReadPosition(desktop, index, item); });
+    read.reply = EveryItem(way, ItemLoop::Positions, read.items,
+                           [&way](int index, ReadItem& item) { return ReadPosition(way, index, item); });
   }
   if (read.reply == Reply::Done && parts.labels) {
-    read.reply = EveryItem(desktop, ItemLoop::Labels, read.items, [&desktop, parts](int index, ReadItem& item) {
-      return ReadLabel(desktop, index, parts.eightBitAnswers, item);
+    read.reply = EveryItem(way, ItemLoop::Labels, read.items, [&way, parts](int index, ReadItem& item) {
+      return ReadLabel(way, index, parts.eightBitAnswers, item);
     });
   }
   // A desktop that reported icons and gave back none of them was not read: requests that
@@ -110,12 +110,12 @@ DesktopRead ReadItems(DesktopIcons& desktop, std::uint16_t itemCount, ItemParts 
   return read;
 }
 
-DesktopRead ReadIcons(DesktopIcons& desktop, ItemParts parts) {
-  const DesktopAnswer<std::uint16_t> count = CountIcons(desktop);
+DesktopRead ReadIcons(DesktopIcons& way, ItemParts parts) {
+  const DesktopAnswer<std::uint16_t> count = CountIcons(way);
   if (count.reply != Reply::Done) {
     return {count.reply, {}};
   }
-  return ReadItems(desktop, count.value, parts);
+  return ReadItems(way, count.value, parts);
 }
 
 }  // namespace pelmora

@@ -32,11 +32,9 @@ class ExchangeBuffer {
   virtual bool Usable() const = 0;
   // The buffer's address as the list view sees it.
   virtual std::uint64_t Address() const = 0;
-  // Puts bytes into the buffer, offset bytes from its start; false when they did not
-  // arrive.
+  // False when the bytes did not arrive.
   virtual bool Write(std::size_t offset, std::span<const std::byte> bytes) = 0;
-  // Fills bytes from the buffer, offset bytes from its start; false when they could not
-  // be read.
+  // False when the bytes could not be read.
   virtual bool Read(std::size_t offset, std::span<std::byte> bytes) = 0;
   // Up to limit bytes at an address that the list view answered with (it may point a
   // record at text of its own instead of filling the buffer): as many of them as this

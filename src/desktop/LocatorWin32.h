@@ -12,7 +12,6 @@
 
 namespace pelmora {
 
-// Asks the system for its platform family and its version.
 SystemPlatform CheckPlatform();
 
 // The desktop list view on the platform with that id, or null: the family's three window

@@ -56,7 +56,6 @@ struct FindCloser {
   void operator()(HANDLE handle) const noexcept { ::FindClose(handle); }
 };
 
-// A directory search that FindFirstFile began, which FindClose ends.
 using UniqueFindHandle = UniqueInvalidValueHandle<FindCloser>;
 
 }  // namespace pelmora

@@ -7,7 +7,6 @@
 
 namespace pelmora {
 
-// One captured desktop icon.
 struct IconEntry {
   // The label as the list view gave it (system code page), its terminating zero byte
   // included; normally the last byte is zero, but a label read from a damaged file is
@@ -32,7 +31,6 @@ struct IconLayout {
   std::uint16_t count() const { return static_cast<std::uint16_t>(entries.size()); }
 };
 
-// Empties the layout and releases what it owns.
 void ClearLayout(IconLayout& layout);
 
 // The label's text: its bytes up to the first zero byte, or all of its bytes when none of

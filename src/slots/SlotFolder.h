@@ -23,7 +23,7 @@ std::u16string SlotFileName(int slotNumber);
 // The data folder's path followed by the file name of slot number slotIndex + 1.
 std::u16string SlotFilePath(const DataFolder& folder, int slotIndex);
 
-// Makes sure the data folder exists: whether it is there or was made.
+// Whether the data folder is there, or was made.
 bool EnsureDataFolder(const DataFolder& folder);
 
 // The data folder that belongs to the executable at exePath: the executable's folder,

@@ -57,9 +57,9 @@ class FolderViewTest : public ::testing::Test {
   // Reaches the folder view of the running stand-in, or fails the test.
   FolderViewClient Reach() {
     FolderViewClient client;
-    std::string step;
-    const HRESULT result = test_support::ReachDesktopFolderView(client, step);
-    EXPECT_HRESULT_SUCCEEDED(result) << "at " << step;
+    pelmora::RoadTaken road;
+    const pelmora::RoadEnd end = test_support::ReachDesktopFolderView(client, road);
+    EXPECT_EQ(end, pelmora::RoadEnd::DesktopView) << test_support::RoadEndText(end, road);
     return client;
   }
 
@@ -111,20 +111,16 @@ HWND ExpectedViewWindow(bool workerWindow) {
 }
 
 TEST_F(FolderViewTest, TheChainEndsAtTheStandInsViewWindowWhereverItStands) {
-  struct Case {
-    const char* name;
-    bool workerWindow;
-  };
-  for (const Case& c : {Case{"under Progman", false}, Case{"in a worker window", true}}) {
-    SCOPED_TRACE(c.name);
+  for (const bool workerWindow : {false, true}) {
+    SCOPED_TRACE(workerWindow ? "in a worker window" : "under Progman");
     StandInOptions options = StandInOptions::Icons({{20, 10, "one"}});
-    if (c.workerWindow) {
+    if (workerWindow) {
       options.WithWorkerWindow();
     }
     const StandInDesktop desktop(options);
     const FolderViewClient client = Reach();
     ASSERT_NE(client.viewWindow, nullptr);
-    EXPECT_EQ(client.viewWindow, ExpectedViewWindow(c.workerWindow));
+    EXPECT_EQ(client.viewWindow, ExpectedViewWindow(workerWindow));
     wchar_t className[64] = {};
     GetClassNameW(client.viewWindow, className, 64);
     EXPECT_STREQ(className, L"SHELLDLL_DefView");

@@ -18,18 +18,19 @@ void Say(const std::string& line) {
 
 DesktopFolderView ReachDesktopFolderViewWithin(DWORD timeoutMs) {
   DesktopFolderView reached;
-  std::string step;
-  HRESULT result = E_FAIL;
+  pelmora::RoadTaken road;
+  pelmora::RoadEnd end = pelmora::RoadEnd::StepFailed;
   const bool done = WaitFor(
       [&] {
         reached = DesktopFolderView();
-        result = ReachDesktopFolderView(reached, step);
-        return SUCCEEDED(result);
+        road = pelmora::RoadTaken();
+        end = ReachDesktopFolderView(reached, road);
+        return end == pelmora::RoadEnd::DesktopView;
       },
       timeoutMs);
   if (!done) {
     throw std::runtime_error("no folder view of the desktop within " + std::to_string(timeoutMs / 1000) +
-                             " s: " + step + " failed with HRESULT " + HresultText(result));
+                             " s: " + RoadEndText(end, road));
   }
   return reached;
 }

@@ -31,24 +31,28 @@ std::wstring NameOf(IShellFolder* folder, PCUITEMID_CHILD item, SHGDNF form, con
   return text != nullptr ? std::wstring(text) : std::wstring();
 }
 
+// Notes a step of the road; where the road ends at it (a call that failed, or one that
+// succeeded, with S_OK or any other success code, and handed out nothing: no view), or
+// nothing where it goes on.
+template <typename Handed>
+std::optional<pelmora::RoadEnd> EndAt(pelmora::RoadTaken& road, const char* call, HRESULT result,
+                                      const Handed& handed) {
+  road.steps.push_back({call, result});
+  if (FAILED(result)) {
+    return pelmora::RoadEnd::StepFailed;
+  }
+  if (handed == nullptr) {
+    return pelmora::RoadEnd::OtherView;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-HRESULT ReachDesktopFolderView(DesktopFolderView& reached, std::string& failedStep) {
-  // Names the step that failed.
-  const auto step = [&failedStep](const char* call, HRESULT result) {
-    if (FAILED(result)) {
-      failedStep = call;
-    }
-    return result;
-  };
-  // A step that hands out an object: one that succeeded (with S_OK or any other success
-  // code) without handing it out found nothing, and fails with E_FAIL.
-  const auto handing = [&step](const char* call, HRESULT result, bool handed) {
-    return step(call, SUCCEEDED(result) && !handed ? E_FAIL : result);
-  };
+pelmora::RoadEnd ReachDesktopFolderView(DesktopFolderView& reached, pelmora::RoadTaken& road) {
   ComPtr<IShellWindows> windows;
-  PELMORA_RETURN_IF_FAILED(step("CoCreateInstance(CLSID_ShellWindows)",
-                                CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows))));
+  const HRESULT made = CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&windows));
+  if (const auto end = EndAt(road, "CoCreateInstance(CLSID_ShellWindows)", made, windows)) return *end;
   VARIANT location;
   VariantInit(&location);
   location.vt = VT_I4;
@@ -58,19 +62,34 @@ HRESULT ReachDesktopFolderView(DesktopFolderView& reached, std::string& failedSt
   LONG window = 0;
   ComPtr<IDispatch> dispatch;
   const HRESULT found = windows->FindWindowSW(&location, &root, SWC_DESKTOP, &window, SWFO_NEEDDISPATCH, &dispatch);
-  PELMORA_RETURN_IF_FAILED(handing("FindWindowSW", found, dispatch != nullptr));
+  if (const auto end = EndAt(road, "FindWindowSW", found, dispatch)) return *end;
   ComPtr<IServiceProvider> services;
-  PELMORA_RETURN_IF_FAILED(step("IServiceProvider", dispatch.As(&services)));
+  if (const auto end = EndAt(road, "IServiceProvider", dispatch.As(&services), services)) return *end;
   ComPtr<IShellBrowser> browser;
   const HRESULT served = services->QueryService(SID_STopLevelBrowser, IID_PPV_ARGS(&browser));
-  PELMORA_RETURN_IF_FAILED(handing("QueryService(SID_STopLevelBrowser)", served, browser != nullptr));
+  if (const auto end = EndAt(road, "QueryService(SID_STopLevelBrowser)", served, browser)) return *end;
   const HRESULT active = browser->QueryActiveShellView(&reached.view);
-  PELMORA_RETURN_IF_FAILED(handing("QueryActiveShellView", active, reached.view != nullptr));
-  PELMORA_RETURN_IF_FAILED(step("IShellView::GetWindow", reached.view->GetWindow(&reached.viewWindow)));
-  PELMORA_RETURN_IF_FAILED(step("IFolderView", reached.view.As(&reached.folderView)));
-  PELMORA_RETURN_IF_FAILED(
-      step("GetFolder(IShellFolder)", reached.folderView->GetFolder(IID_PPV_ARGS(&reached.folder))));
-  return S_OK;
+  if (const auto end = EndAt(road, "QueryActiveShellView", active, reached.view)) return *end;
+  const HRESULT windowed = reached.view->GetWindow(&reached.viewWindow);
+  road.viewWindow = reached.viewWindow;
+  if (const auto end = EndAt(road, "IShellView::GetWindow", windowed, reached.viewWindow)) return *end;
+  if (const auto end = EndAt(road, "IFolderView", reached.view.As(&reached.folderView), reached.folderView)) {
+    return *end;
+  }
+  const HRESULT folder = reached.folderView->GetFolder(IID_PPV_ARGS(&reached.folder));
+  if (const auto end = EndAt(road, "GetFolder(IShellFolder)", folder, reached.folder)) return *end;
+  return pelmora::RoadEnd::DesktopView;
+}
+
+std::string RoadEndText(pelmora::RoadEnd end, const pelmora::RoadTaken& road) {
+  if (road.steps.empty()) {
+    return "no step taken";
+  }
+  const pelmora::RoadStep& last = road.steps.back();
+  if (end == pelmora::RoadEnd::StepFailed) {
+    return std::string(last.call) + " failed with HRESULT " + HresultText(last.result);
+  }
+  return std::string(last.call) + " succeeded (HRESULT " + HresultText(last.result) + ") and handed out nothing";
 }
 
 std::vector<ShownItem> ReadShownItems(const DesktopFolderView& reached) {

@@ -17,6 +17,7 @@
 
 #include <wrl/client.h>
 
+#include "desktop/FolderViewWayWin32.h"
 #include "platform/ComWin32.h"
 
 namespace test_support {
@@ -31,9 +32,14 @@ struct DesktopFolderView {
   HWND viewWindow = nullptr;
 };
 
-// Follows the road to the desktop's folder view. On failure the HRESULT (E_FAIL where a
-// step answered without one) and, in failedStep, the call that failed.
-HRESULT ReachDesktopFolderView(DesktopFolderView& reached, std::string& failedStep);
+// Follows the road to the desktop's folder view, each step into road (its view window
+// too, once asked for). DesktopView: reached holds the view, its folder and its window;
+// OtherView: a step succeeded and handed out nothing; StepFailed: the last step of road
+// failed, with its result.
+pelmora::RoadEnd ReachDesktopFolderView(DesktopFolderView& reached, pelmora::RoadTaken& road);
+
+// Where a road that did not reach the view ended, in a line: the call and its result.
+std::string RoadEndText(pelmora::RoadEnd end, const pelmora::RoadTaken& road);
 
 // One item as the view shows it.
 struct ShownItem {
