@@ -4,11 +4,13 @@
 
 #include <tlhelp32.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/DllSearchWin32.h"
+#include "platform/SystemFunctionsWin32.h"
 #include "platform/UniqueHandleWin32.h"
 #include "platform/Utf16Win32.h"
 
@@ -75,10 +77,36 @@ bool InSystemFolder(const std::wstring& path, const std::vector<std::wstring>& f
   return false;
 }
 
-}  // namespace
+// The modules from outside the system folders, as the rest of the line; may take long
+// (see ModulesReport).
+// ntdll's loader lock, held while the snapshot walks the module list, so that no other
+// thread loads or unloads a module meanwhile (COM unloads proxy DLLs on threads of its own).
+using LockLoaderLock = LONG(NTAPI*)(ULONG flags, ULONG* disposition, ULONG_PTR* cookie);
+using UnlockLoaderLock = LONG(NTAPI*)(ULONG flags, ULONG_PTR cookie);
 
-std::string ModulesReport() {
-  const std::string search = SearchText();
+class LoaderLockScope {
+ public:
+  LoaderLockScope() {
+    const auto lock = LoadedModuleFunction<LockLoaderLock>(L"ntdll.dll", "LdrLockLoaderLock");
+    unlock_ = LoadedModuleFunction<UnlockLoaderLock>(L"ntdll.dll", "LdrUnlockLoaderLock");
+    held_ = lock && unlock_ && lock(0, nullptr, &cookie_) >= 0;
+  }
+  ~LoaderLockScope() {
+    if (held_) {
+      unlock_(0, cookie_);
+    }
+  }
+  LoaderLockScope(const LoaderLockScope&) = delete;
+  LoaderLockScope& operator=(const LoaderLockScope&) = delete;
+
+ private:
+  UnlockLoaderLock unlock_ = nullptr;
+  ULONG_PTR cookie_ = 0;
+  bool held_ = false;
+};
+
+std::string OutsideModules() {
+  const LoaderLockScope loaderLock;
   // A snapshot may fail while a module is being loaded (ERROR_BAD_LENGTH): asked again.
   UniqueInvalidValueHandle<HandleCloser> snapshot;
   DWORD error = ERROR_SUCCESS;
@@ -90,7 +118,7 @@ std::string ModulesReport() {
     }
   }
   if (!snapshot) {
-    return search + "; the modules were not told (Windows error " + std::to_string(error) + ")";
+    return "; the modules were not told (Windows error " + std::to_string(error) + ")";
   }
   const std::vector<std::wstring> folders = SystemFolders();
   const HMODULE program = ::GetModuleHandleW(nullptr);
@@ -105,8 +133,43 @@ std::string ModulesReport() {
     }
     outside += (count++ == 0 ? "" : ", ") + ToUtf8(module.szExePath);
   }
-  return search + "; modules from outside the system folders and the side-by-side store: " +
+  return "; modules from outside the system folders and the side-by-side store: " +
          (count == 0 ? std::string("none") : std::to_string(count) + ": " + outside);
+}
+
+// How long the module list may take before the line says it was not told, in ms.
+constexpr DWORD kModulesLimitMs = 10000;
+
+struct ModulesJob {
+  std::string outside;
+};
+
+DWORD WINAPI ListOutsideModules(void* parameter) {
+  const std::unique_ptr<std::shared_ptr<ModulesJob>> job(static_cast<std::shared_ptr<ModulesJob>*>(parameter));
+  (*job)->outside = OutsideModules();
+  return 0;
+}
+
+}  // namespace
+
+std::string ModulesReport() {
+  const std::string search = SearchText();
+  // The snapshot walks the process's module list; under Wine, a walk that meets a module
+  // being unloaded by another thread can run on without end. The check must end all the
+  // same: the walk runs on a thread of its own, which shares the job with this one, and a
+  // walk that has not ended in time is left behind (the process's end stops it).
+  const auto job = std::make_shared<ModulesJob>();
+  auto handedOver = std::make_unique<std::shared_ptr<ModulesJob>>(job);
+  const UniqueHandle thread(::CreateThread(nullptr, 0, ListOutsideModules, handedOver.get(), 0, nullptr));
+  if (!thread) {
+    return search + OutsideModules();
+  }
+  handedOver.release();  // the thread owns it now
+  if (::WaitForSingleObject(thread.get(), kModulesLimitMs) != WAIT_OBJECT_0) {
+    return search + "; the modules were not told (the list took more than " + std::to_string(kModulesLimitMs / 1000) +
+           " s)";
+  }
+  return search + job->outside;
 }
 
 }  // namespace pelmora::check
